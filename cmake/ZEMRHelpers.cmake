@@ -1,0 +1,77 @@
+# Shared build settings of the project's targets.
+include_guard(GLOBAL)
+include(GenerateExportHeader)
+
+set(ZEMR_GENERATED_INCLUDE_DIR "${PROJECT_BINARY_DIR}/generated/include")
+
+# Compile options every target of the project gets.
+function(zemr_target_defaults target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  set_target_properties(${target} PROPERTIES
+    CXX_EXTENSIONS OFF
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4 /utf-8)
+    if(ZEMR_WARNINGS_AS_ERRORS)
+      target_compile_options(${target} PRIVATE /WX)
+    endif()
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+    if(ZEMR_WARNINGS_AS_ERRORS)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
+  endif()
+endfunction()
+
+# zemr_add_library(<name>
+#   HEADER_FOLDER <folder>      folder name under include/ that the export header joins
+#   [INCLUDE_DIR <dir>]         public include directory (default: include/ of this folder)
+#   SOURCES <files...>
+#   [PUBLIC <targets...>] [PRIVATE <targets...>])
+#
+# A shared library with hidden default visibility and an export header
+# <HEADER_FOLDER>/<name>Export.h defining <NAME>_EXPORT.
+function(zemr_add_library name)
+  cmake_parse_arguments(ARG "" "HEADER_FOLDER;INCLUDE_DIR" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  if(NOT ARG_HEADER_FOLDER)
+    message(FATAL_ERROR "zemr_add_library(${name}): HEADER_FOLDER is required")
+  endif()
+  if(NOT ARG_INCLUDE_DIR)
+    set(ARG_INCLUDE_DIR "${CMAKE_CURRENT_SOURCE_DIR}/include")
+  endif()
+  add_library(${name} SHARED ${ARG_SOURCES})
+  add_library(ZEMR::${name} ALIAS ${name})
+  zemr_target_defaults(${name})
+  string(TOUPPER "${name}" upper)
+  generate_export_header(${name}
+    BASE_NAME ${upper}
+    EXPORT_FILE_NAME "${ZEMR_GENERATED_INCLUDE_DIR}/${ARG_HEADER_FOLDER}/${name}Export.h")
+  target_include_directories(${name} PUBLIC
+    "$<BUILD_INTERFACE:${ARG_INCLUDE_DIR}>"
+    "$<BUILD_INTERFACE:${ZEMR_GENERATED_INCLUDE_DIR}>"
+    "$<INSTALL_INTERFACE:include>")
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  set_target_properties(${name} PROPERTIES
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR})
+endfunction()
+
+# zemr_add_test(<name> SOURCES <files...> LIBS <targets...>)
+#
+# One GoogleTest executable, run by CTest as one test.
+function(zemr_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  zemr_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  add_test(NAME ${name} COMMAND ${name})
+endfunction()
+
+# zemr_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
+function(zemr_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  zemr_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()
