@@ -10,4 +10,4 @@ cmake --build --preset windows
 # from every output stream, so the test run never waits on them.
 cmake/WineSession.sh start "$prefix"
 trap 'cmake/WineSession.sh stop "$prefix"' EXIT
-ctest --preset windows
+ctest --preset windows -j "$(nproc)"
