@@ -7,3 +7,5 @@
 #include <platform/MessageBox.h>
 #include <platform/Module.h>
 #include <platform/Profile.h>
+#include <platform/Console.h>
+#include <platform/Process.h>
