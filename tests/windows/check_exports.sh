@@ -1,18 +1,49 @@
 #!/usr/bin/env bash
-# check_exports.sh OBJDUMP CXXFILT BINDIR EXPECTED DLL...
+# check_exports.sh OBJDUMP CXXFILT BINDIR EXPECTED PLATFORM_INCLUDE DLL...
 #
 # Reads the export table of each DLL and checks it against EXPECTED (lines
 # "<dll> <start of a demangled name>"): every listed name is exported, no DLL
 # exports anything of an anonymous or a detail namespace, only the platform
 # DLL exports names of namespace platform, and it exports nothing but the
-# platform layer's public interface.
+# platform layer's public interface (PLATFORM_INCLUDE: its public headers).
 set -uo pipefail
 
-objdump=$1 cxxfilt=$2 bindir=$3 expected=$4
-shift 4
+objdump=$1 cxxfilt=$2 bindir=$3 expected=$4 platform_include=$5
+shift 5
 
-# The public interface of ZEMRPlatform (platform/include/platform/).
-platform_api='^(platform::(CString::|CMutex::|(AfxMessageBox|SetMessageBoxHandler|ProgramFilePath|CurrentDirectory|AnsiToWide|WideToAnsi|GetPrivateProfileStringA|WritePrivateProfileStringA|ReplaceFile|operator\+|operator==|operator!=)\()|(vtable|typeinfo|typeinfo name) for platform::(CString|CMutex)$)'
+# The public interface of ZEMRPlatform: what its public headers declare
+# exported. Everything else in it is internal.
+platform_classes=" $(cat "$platform_include"/*.h | tr '\n' ' ' |
+  grep -oE '(class|struct) ZEMRPLATFORM_EXPORT [A-Za-z_0-9]+' | sed 's/.* //' | tr '\n' ' ')"
+platform_functions=" "
+while IFS= read -r decl; do
+  before=${decl%%(*}
+  name=${before##*[ *&]}
+  platform_functions+="$name "
+done < <(cat "$platform_include"/*.h | tr '\n' ' ' | grep -oE 'ZEMRPLATFORM_EXPORT [^;{]*\(')
+
+# is_platform_interface NAME: true when the demangled export NAME belongs to
+# the platform layer's public interface.
+is_platform_interface() {
+  local name=$1 rest owner
+  case $name in
+    "vtable for platform::"* | "typeinfo for platform::"* | "typeinfo name for platform::"*)
+      owner=${name##* for platform::}
+      [[ $platform_classes == *" $owner "* ]]
+      return
+      ;;
+    platform::*) rest=${name#platform::} ;;
+    *) return 1 ;;
+  esac
+  owner=${rest%%::*}
+  if [[ $owner != "$rest" && $owner != *"("* ]]; then
+    [[ $platform_classes == *" $owner "* ]]
+    return
+  fi
+  [[ $platform_functions == *" ${rest%%(*} "* ]]
+}
+
+[ -n "${ZEMR_EXPORTS_DEBUG:-}" ] && echo "platform interface: classes$platform_classes; functions$platform_functions"
 
 failures=0
 fail() {
@@ -54,7 +85,7 @@ for dll in "$@"; do
       *"(anonymous namespace)"* | *"::detail::"*) fail "$dll: exports internal $name" ;;
     esac
     if [ "$dll" = ZEMRPlatform.dll ]; then
-      [[ $name =~ $platform_api ]] || fail "$dll: exports $name, not part of the platform interface"
+      is_platform_interface "$name" || fail "$dll: exports $name, not part of the platform interface"
     elif [[ $name == platform::* || $name == *" for platform::"* ]]; then
       fail "$dll: exports the platform layer's $name"
     fi
