@@ -61,17 +61,25 @@ function(zemr_add_library name)
     # A Windows DLL is named after its library: ZEMRGeometry.dll.
     set_target_properties(${name} PROPERTIES PREFIX "")
   endif()
+  # Recorded for zemr_install().
+  set_property(GLOBAL APPEND PROPERTY ZEMR_LIBRARY_TARGETS ${name})
+  set_property(GLOBAL APPEND PROPERTY ZEMR_LIBRARY_INCLUDE_DIRS "${ARG_INCLUDE_DIR}")
 endfunction()
 
-# zemr_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# zemr_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 #
-# One GoogleTest executable, run by CTest as one test.
+# One GoogleTest executable, run by CTest as one test. The label "threads"
+# marks the tests that run code on several threads: the tsan test preset runs
+# only those.
 function(zemr_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   zemr_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
   zemr_test_environment(${name})
 endfunction()
 
