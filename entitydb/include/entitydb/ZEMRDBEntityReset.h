@@ -24,7 +24,7 @@ public:
     // unchanged) when the id holds none.
     int GetGePrint(int id, ZEMRGePrint& out);
     // The mesh kept under the id, or null; valid until the store changes.
-    const ZEMRGePrint* FindGePrint(int id) const;
+    ZEMRGePrint* FindGePrint(int id);
     // The number of meshes kept.
     int GetCount() const;
 

@@ -103,6 +103,9 @@ public:
     static constexpr double kMinScaleFactor = 0.01;
 
 private:
+    ZEMRGePoint3d Pivot() const;
+    void ApplyMove(const ZEMRGePoint3d& offset);
+    void ApplyTransform(const ZEMRGeMatrix3d& matrix);
     void Rebuild();
     void GetMoveRange(int axis, double& min, double& max);
     void GetAxisScaleRange(int axis, double& min, double& max);
