@@ -2,6 +2,7 @@
 #include "CliTestSupport.h"
 
 #include <common/ZEMRCommon.h>
+#include <common/ZEMRMachineControl.h>
 
 #include <gtest/gtest.h>
 
