@@ -9,12 +9,6 @@
 
 namespace zemrcli {
 
-namespace {
-
-// Any type other than the height or the temperature alone checks both.
-constexpr auto kCheckBoth = static_cast<CheckType_HeightorTemperature>(2);
-
-} // namespace
 
 int RunCheck(ArgumentCursor& args) {
     std::optional<std::string> height, temperature, third;
@@ -49,7 +43,7 @@ int RunCheck(ArgumentCursor& args) {
     } else if (temperature) {
         temperaturePasses =
             ZEMRCAD::CheckPrintHeightandTemperature(h, t, CheckTemperature) == 1;
-        passes = ZEMRCAD::CheckPrintHeightandTemperature(h, t, kCheckBoth) == 1;
+        passes = ZEMRCAD::CheckPrintHeightandTemperature(h, t, CheckHeightAndTemperature) == 1;
     }
 
     if (json) {

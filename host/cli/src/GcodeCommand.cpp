@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include <common/ZEMRCommon.h>
+#include <common/ZEMRMachineControl.h>
 
 #include <cstdio>
 #include <fstream>

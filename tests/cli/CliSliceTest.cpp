@@ -1,0 +1,116 @@
+// zemr slice: the slicer's argument vector, as printed and as started.
+#include "CliTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using namespace clitest;
+
+namespace fs = std::filesystem;
+
+// Where the library expects the slicer script below the program directory.
+fs::path SlicerScript(const Sandbox& sandbox) {
+    return sandbox.ProgramDir() / "skein_engines" / "skeinforge-50" / "skeinforge_application" /
+           "skeinforge.py";
+}
+
+void InstallSlicerScript(const Sandbox& sandbox) {
+    fs::create_directories(SlicerScript(sandbox).parent_path());
+    sandbox.WriteFile(fs::relative(SlicerScript(sandbox), sandbox.Root()).string(), "# slicer\n");
+}
+
+bool Holds(const std::vector<std::string>& args, const std::string& arg) {
+    return std::find(args.begin(), args.end(), arg) != args.end();
+}
+
+TEST(CliSlice, RunStartsTheInterpreterWithTheArgumentsPrintedByArgs) {
+    Sandbox sandbox;
+    InstallSlicerScript(sandbox);
+    const std::string recorder = sandbox.InstallRecorder();
+    const std::string model = (sandbox.Root() / "model with space.stl").string();
+    const std::vector<std::string> common = {"slice",   SamplePath("cube.stl"), "-o", model,
+                                             "--no-raft", "--layer-height",       "0.3",
+                                             "--profile", "My \"odd\" profile"};
+
+    std::vector<std::string> printArgs = common;
+    printArgs.push_back("--args");
+    const RunResult printed = sandbox.Run(printArgs);
+    std::vector<std::string> runArgs = common;
+    runArgs.insert(runArgs.end(), {"--run", "--python", recorder});
+    const RunResult ran = sandbox.Run(runArgs);
+
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const auto expected = SplitLines(printed.out);
+    const auto recorded = SplitLines(ReadFile(recorder + ".args"));
+    ASSERT_FALSE(expected.empty());
+    // The interpreter sees every argument after its own name, unchanged.
+    EXPECT_EQ(recorded, std::vector<std::string>(expected.begin() + 1, expected.end()));
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded.back(), model);
+    EXPECT_EQ(recorded[1], SlicerScript(sandbox).string());
+    EXPECT_TRUE(Holds(recorded, "raft.csv:Add Raft, Elevate Nozzle, Orbit:=false"));
+    EXPECT_TRUE(Holds(recorded, "carve.csv:Layer Height (mm):=0.3"));
+    EXPECT_NE(std::find_if(recorded.begin(), recorded.end(),
+                           [](const std::string& a) {
+                               return a.size() > 18 &&
+                                      a.compare(a.size() - 18, 18, "My \"odd\" profile") == 0;
+                           }),
+              recorded.end());
+}
+
+TEST(CliSlice, CommandLineEndsWithTheQuotedModelFile) {
+    Sandbox sandbox;
+    const std::string model = (sandbox.Root() / "plate.stl").string();
+    const RunResult run = sandbox.Run({"slice", SamplePath("cube.stl"), "-o", model});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = SplitLines(run.out);
+    ASSERT_FALSE(lines.empty());
+    const std::string& line = lines.back();
+    EXPECT_EQ(line.substr(line.size() - model.size() - 2), "\"" + model + "\"");
+    EXPECT_NE(line.find(" -u \""), std::string::npos) << line;
+}
+
+struct MissingPieceCase {
+    const char* name;
+    bool installScript;
+    bool installInterpreter;
+    const char* message;
+};
+
+class CliSliceMissing : public testing::TestWithParam<MissingPieceCase> {};
+
+TEST_P(CliSliceMissing, RunSaysWhichPieceIsMissing) {
+    const MissingPieceCase& c = GetParam();
+    Sandbox sandbox;
+    if (c.installScript) {
+        InstallSlicerScript(sandbox);
+    }
+    const std::string interpreter = c.installInterpreter
+                                        ? sandbox.InstallRecorder()
+                                        : (sandbox.Root() / "no-such-python").string();
+
+    const RunResult run = sandbox.Run({"slice", SamplePath("cube.stl"), "-o",
+                                       (sandbox.Root() / "m.stl").string(), "--run", "--python",
+                                       interpreter});
+
+    EXPECT_EQ(run.status, 1);
+    const auto lines = SplitLines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
+    EXPECT_FALSE(fs::exists(interpreter + ".args"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, CliSliceMissing,
+                         testing::Values(MissingPieceCase{"Interpreter", true, false,
+                                                          "interpreter"},
+                                         MissingPieceCase{"Script", false, true, "slicer script"}),
+                         [](const testing::TestParamInfo<MissingPieceCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
