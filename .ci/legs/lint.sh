@@ -22,3 +22,6 @@ run-clang-tidy-14 -quiet -j "$(nproc)" -p build/relwithdebinfo \
   exit 1
 }
 echo "lint: clang-tidy clean"
+
+echo "lint: class comments in the public headers"
+.ci/check-header-comments.sh
