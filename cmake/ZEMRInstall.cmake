@@ -50,15 +50,15 @@ function(zemr_install)
   set(ZEMR_CONFIG_LIBRARIES ${libraries})
   configure_package_config_file(
     "${PROJECT_SOURCE_DIR}/cmake/ZEMRConfig.cmake.in"
-    "${PROJECT_BINARY_DIR}/package/ZEMRConfig.cmake"
+    "${PROJECT_BINARY_DIR}/cmake-package/ZEMRConfig.cmake"
     INSTALL_DESTINATION ${ZEMR_INSTALL_CMAKEDIR})
   write_basic_package_version_file(
-    "${PROJECT_BINARY_DIR}/package/ZEMRConfigVersion.cmake"
+    "${PROJECT_BINARY_DIR}/cmake-package/ZEMRConfigVersion.cmake"
     VERSION ${PROJECT_VERSION}
     COMPATIBILITY SameMajorVersion)
   install(FILES
-    "${PROJECT_BINARY_DIR}/package/ZEMRConfig.cmake"
-    "${PROJECT_BINARY_DIR}/package/ZEMRConfigVersion.cmake"
+    "${PROJECT_BINARY_DIR}/cmake-package/ZEMRConfig.cmake"
+    "${PROJECT_BINARY_DIR}/cmake-package/ZEMRConfigVersion.cmake"
     DESTINATION ${ZEMR_INSTALL_CMAKEDIR})
 endfunction()
 
@@ -70,7 +70,7 @@ macro(zemr_package)
   set(CPACK_PACKAGE_CONTACT "ZEMR developers <zemr@localhost>")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
   set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
-  set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/package")
+  set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/deb")
   set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
   set(CPACK_DEBIAN_PACKAGE_SECTION "libs")
