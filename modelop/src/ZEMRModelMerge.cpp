@@ -77,7 +77,7 @@ int ZEMRModelEdit::MergePrintModel(CString path) {
 
     const std::string name = ZEMRCAD::WideCharToMultiByte_ZEMR(path);
     ZEMRDBPrint merged;
-    merged.SetPrint(MergedMesh(std::move(triangles)));
+    merged.SetPrint(std::move(triangles));
     merged.SetName(name);
     if (ZEMRPrintMode::GetLoadModeObject()->SaveStl(name, merged.GetPrint()) == 0) {
         // A model file that was not written must not count as saved.

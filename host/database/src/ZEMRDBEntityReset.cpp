@@ -19,8 +19,8 @@ void ZEMRDBEntityReset::RemoveAll() {
     m_meshes.clear();
 }
 
-void ZEMRDBEntityReset::Add(int id, ZEMRGePrint mesh) {
-    m_meshes[id] = std::move(mesh);
+void ZEMRDBEntityReset::Add(int id, const ZEMRGePrint& mesh) {
+    m_meshes[id] = mesh;
 }
 
 int ZEMRDBEntityReset::GetGePrint(int id, ZEMRGePrint& out) {

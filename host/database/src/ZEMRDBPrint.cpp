@@ -96,20 +96,27 @@ ZEMRGePrint& ZEMRDBPrint::GetPrint() {
 }
 
 void ZEMRDBPrint::SetPrint(const ZEMRGePrint& mesh) {
-    SetPrint(ZEMRGePrint(mesh));
+    m_current = mesh;
+    ClearEdits();
 }
 
-void ZEMRDBPrint::SetPrint(ZEMRGePrint&& mesh) {
-    m_loaded = std::move(mesh);
+void ZEMRDBPrint::SetPrint(std::vector<Triangle>&& triangles) {
+    m_current = ZEMRGePrint();
+    m_current.SetGePrint(std::move(triangles));
+    ClearEdits();
+}
+
+void ZEMRDBPrint::ClearEdits() {
+    m_loaded = ZEMRGePrint();
+    m_loadedKept = false;
     ZEMRGePoint3d min;
     ZEMRGePoint3d max;
-    m_loaded.GetMinMaxPoint(min, max);
+    m_current.GetMinMaxPoint(min, max);
     m_loadedCentre =
         ZEMRGePoint3d((min.x + max.x) * 0.5, (min.y + max.y) * 0.5, (min.z + max.z) * 0.5);
     m_move = ZEMRGePoint3d();
     m_rotation.Reset();
     std::fill(std::begin(m_scale), std::end(m_scale), 1.0);
-    m_current = m_loaded;
 }
 
 void ZEMRDBPrint::GetCenterPointBoundingBox(ZEMRGePoint3d& centre) {
@@ -238,6 +245,10 @@ void ZEMRDBPrint::Rebuild() {
     const ZEMRGePoint3d toOrigin(-m_loadedCentre.x, -m_loadedCentre.y, -m_loadedCentre.z);
     const ZEMRGeMatrix3d placement =
         Translation(toOrigin) * scale * m_rotation * Translation(Pivot());
+    if (!m_loadedKept) {
+        m_loaded = m_current;
+        m_loadedKept = true;
+    }
     m_current = m_loaded;
     m_current.TransformBy(placement);
 }
