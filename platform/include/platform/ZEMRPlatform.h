@@ -4,6 +4,7 @@
 #include <platform/CString.h>
 #include <platform/CodePage.h>
 #include <platform/File.h>
+#include <platform/LocalTime.h>
 #include <platform/MessageBox.h>
 #include <platform/Module.h>
 #include <platform/Profile.h>
