@@ -51,12 +51,14 @@ fail() {
   failures=$((failures + 1))
 }
 
-# exports DLL: the demangled names of the DLL's export table, one a line.
+# exports DLL: the demangled names of the DLL's export table, one a line,
+# without ABI tags.
 exports() {
   "$objdump" -p "$1" |
     sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' |
     sed -n 's/^[[:space:]]*\[ *[0-9]*\] //p' |
-    "$cxxfilt"
+    "$cxxfilt" |
+    sed 's/\[abi:[A-Za-z0-9_]*\]//g'
 }
 
 for dll in "$@"; do
