@@ -84,7 +84,7 @@ public:
                 const std::size_t facetOffset = m_words.Offset();
                 std::string_view next = m_words.Next();
                 if (IsKeyword(next, "normal")) {
-                    if (!ReadFacet()) {
+                    if (!ReadFacet(facetOffset)) {
                         return m_result;
                     }
                     inName = false;
@@ -133,7 +133,7 @@ private:
     bool Number(double& value) {
         const std::string_view word = m_words.Next();
         if (word.empty()) {
-            Fail(StlFailure::EndInsideFacet, word, {}, m_words.Offset());
+            Fail(StlFailure::EndInsideFacet, word, {}, m_facetOffset);
             return false;
         }
         if (!ParseStlNumber(word, value)) {
@@ -146,7 +146,7 @@ private:
     bool Keyword(std::string_view keyword) {
         const std::string_view word = m_words.Next();
         if (word.empty()) {
-            Fail(StlFailure::EndInsideFacet, word, {}, m_words.Offset());
+            Fail(StlFailure::EndInsideFacet, word, {}, m_facetOffset);
             return false;
         }
         if (!IsKeyword(word, keyword)) {
@@ -157,7 +157,8 @@ private:
     }
 
     // After "facet normal": the rest of one facet.
-    bool ReadFacet() {
+    bool ReadFacet(std::size_t facetOffset) {
+        m_facetOffset = facetOffset;
         Triangle triangle{};
         if (!Number(triangle.normal.x) || !Number(triangle.normal.y) ||
             !Number(triangle.normal.z) || !Keyword("outer") || !Keyword("loop")) {
@@ -178,6 +179,7 @@ private:
 
     StlWordReader m_words;
     std::vector<Triangle>& m_triangles;
+    std::size_t m_facetOffset = 0; // of the facet being read
     StlResult m_result;
 };
 

@@ -38,7 +38,7 @@ std::string Describe(const StlResult& result) {
         return AtLine(result) + "expected '" + result.expected + "' but found '" + result.found +
                "'";
     case StlFailure::EndInsideFacet:
-        return AtLine(result) + "the file ends inside the facet";
+        return AtLine(result) + "the file ends inside the facet that starts there";
     case StlFailure::KeywordOutsideFacet:
         return AtLine(result) + "'" + result.found + "' stands outside a facet";
     }
