@@ -18,13 +18,13 @@ public:
 
     // Forgets every mesh.
     void RemoveAll();
-    // Keeps the mesh under the id, replacing what the id held.
-    void Add(int id, ZEMRGePrint mesh);
+    // Keeps a copy of the mesh under the id, replacing what the id held.
+    void Add(int id, const ZEMRGePrint& mesh);
     // Copies the mesh kept under the id into out; returns 1, or 0 (out
     // unchanged) when the id holds none.
     int GetGePrint(int id, ZEMRGePrint& out);
     // The mesh kept under the id, or null; valid until the store changes.
-    const ZEMRGePrint* FindGePrint(int id) const;
+    ZEMRGePrint* FindGePrint(int id);
     // The number of meshes kept.
     int GetCount() const;
 

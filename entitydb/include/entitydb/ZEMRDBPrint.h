@@ -8,6 +8,8 @@
 #include <geometry/ZEMRGePrint.h>
 #include <geometry/ZEMRGeVector3d.h>
 
+#include <vector>
+
 // A printable model: a mesh with the way it has been edited since it was loaded.
 //
 // The print keeps the mesh as loaded (SetPrint) and three accumulated parts:
@@ -18,8 +20,9 @@
 // rotated, then moved, so each Resetting* member undoes its own part and keeps
 // the other two. The model's own centre is the centre of the loaded mesh's
 // bounds, carried along by moves and by rotations about other points.
-// Changes made through GetPrint last until the next edit or reset, which
-// rebuild the current mesh from the loaded one.
+// Until the first edit the current mesh is the loaded mesh itself, so changes
+// made through GetPrint before then become part of it; later ones last until
+// the next edit or reset, which rebuild the current mesh from the loaded one.
 class ZEMRDATABASE_EXPORT ZEMRDBPrint : public ZEMRDBEntity {
 public:
     // No facets, no edits, degree values 0 and scale values 100.
@@ -52,8 +55,8 @@ public:
     ZEMRGePrint& GetPrint();
     // Takes a copy of the mesh as the loaded mesh and clears all edits.
     void SetPrint(const ZEMRGePrint& mesh);
-    // Takes the mesh over as the loaded mesh and clears all edits.
-    void SetPrint(ZEMRGePrint&& mesh);
+    // Takes the facets over as the loaded mesh and clears all edits.
+    void SetPrint(std::vector<Triangle>&& triangles);
     // Centre of the current mesh's bounds.
     void GetCenterPointBoundingBox(ZEMRGePoint3d& centre);
     // Undoes the accumulated move; keeps rotation and scale.
@@ -103,12 +106,18 @@ public:
     static constexpr double kMinScaleFactor = 0.01;
 
 private:
+    ZEMRGePoint3d Pivot() const;
+    void ApplyMove(const ZEMRGePoint3d& offset);
+    void ApplyTransform(const ZEMRGeMatrix3d& matrix);
     void Rebuild();
     void GetMoveRange(int axis, double& min, double& max);
     void GetAxisScaleRange(int axis, double& min, double& max);
 
-    ZEMRGePrint m_loaded;
+    void ClearEdits();
+
+    ZEMRGePrint m_loaded; // kept from the first edit on
     ZEMRGePrint m_current;
+    bool m_loadedKept = false;
     ZEMRGePoint3d m_loadedCentre;
     ZEMRGePoint3d m_move;
     ZEMRGeMatrix3d m_rotation;
