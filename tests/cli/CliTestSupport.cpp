@@ -64,6 +64,13 @@ std::string Sandbox::InstallRecorder() const {
     const fs::path built = ZEMR_RECORD_ARGS;
     const fs::path copy = m_root / built.filename();
     fs::copy_file(built, copy, fs::copy_options::overwrite_existing);
+    // Windows finds DLLs beside the program only.
+    for (const auto& entry : fs::directory_iterator(built.parent_path())) {
+        if (entry.path().extension() == ".dll") {
+            fs::copy_file(entry.path(), m_root / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
     return copy.string();
 }
 
@@ -159,14 +166,30 @@ private:
             }
             const char e = m_text[m_pos++];
             switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
             case 'u': {
                 if (m_pos + 4 > m_text.size()) {
                     return false;
@@ -176,7 +199,8 @@ private:
                 out += code < 0x80 ? static_cast<char>(code) : '?';
                 break;
             }
-            default: return false;
+            default:
+                return false;
             }
         }
         return false;
