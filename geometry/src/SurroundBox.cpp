@@ -1,6 +1,7 @@
 #include "SurroundBox.h"
 
 #include <geometry/ZEMRGeMatrix3d.h>
+#include <geometry/ZEMRGePrint.h>
 
 #include <algorithm>
 #include <cmath>
@@ -244,16 +245,19 @@ private:
 };
 
 // One pass over the mesh: its bounds, exactly as the mesh computes them, and the footprint
-// of every vertex that is not at least the margin inside the first hull.
-void CollectNearHull(const std::vector<Triangle>& facets, const InteriorTest& test,
+// of every vertex that is not at least the margin inside the first hull. Returns false when
+// some coordinate is infinite or NaN.
+bool CollectNearHull(const std::vector<Triangle>& facets, const InteriorTest& test,
                      std::vector<Point2>& near, ZEMRGePoint3d& lower, ZEMRGePoint3d& upper) {
     near.clear();
     lower = facets.front().vertex[0];
     upper = lower;
     RecentPoints recent;
     const bool usable = test.Usable();
+    double finite = 0.0; // stays 0 unless a coordinate is infinite or NaN
     for (const Triangle& facet : facets) {
         for (const ZEMRGePoint3d& v : facet.vertex) {
+            finite += v.x * 0.0 + v.y * 0.0 + v.z * 0.0;
             Extend(v.x, lower.x, upper.x);
             Extend(v.y, lower.y, upper.y);
             Extend(v.z, lower.z, upper.z);
@@ -265,6 +269,35 @@ void CollectNearHull(const std::vector<Triangle>& facets, const InteriorTest& te
             }
         }
     }
+    return finite == 0.0;
+}
+
+// The search done on a copy of the whole mesh. Used where the shortcut's reasoning does not
+// hold: with infinite or NaN coordinates a turn can make x or y NaN, and which points then
+// take part in the bounds depends on every point.
+Footprint TurnWholeMesh(const std::vector<Triangle>& facets) {
+    Footprint result;
+    ZEMRGePrint work;
+    work.SetGePrint(facets);
+    ZEMRGePoint3d lower;
+    ZEMRGePoint3d upper;
+    work.GetMinMaxPoint(lower, upper);
+    const ZEMRGeVector3d vertical(0.0, 0.0, 1.0);
+    result.centre = ZEMRGePoint3d((lower.x + upper.x) * 0.5, (lower.y + upper.y) * 0.5, 0.0);
+    double bestArea = Area(lower, upper);
+    for (int turn = 1; turn <= kTurns; ++turn) {
+        work.RotateBy(kStep, vertical, result.centre);
+        work.GetMinMaxPoint(lower, upper);
+        const double area = Area(lower, upper);
+        if (area < bestArea) {
+            bestArea = area;
+            result.angle = kStep * turn;
+        }
+    }
+    work.RotateBy(-kStep * kTurns, vertical, result.centre);
+    work.RotateBy(result.angle, vertical, result.centre);
+    work.GetMinMaxPoint(result.lower, result.upper);
+    return result;
 }
 
 double Magnitude(double a, double b, double c, double d) {
@@ -285,8 +318,10 @@ Footprint SmallestFootprint(const std::vector<Triangle>& facets) {
     double sampleScale = 0.0;
     for (std::size_t i = 0; i < facets.size(); i += kSampleStride) {
         const ZEMRGePoint3d& v = facets[i].vertex[0];
-        sample.push_back(Point2{v.x, v.y});
-        sampleScale = std::max({sampleScale, std::fabs(v.x), std::fabs(v.y)});
+        if (std::isfinite(v.x) && std::isfinite(v.y)) {
+            sample.push_back(Point2{v.x, v.y});
+            sampleScale = std::max({sampleScale, std::fabs(v.x), std::fabs(v.y)});
+        }
     }
     SortUnique(sample);
 
@@ -296,7 +331,9 @@ Footprint SmallestFootprint(const std::vector<Triangle>& facets) {
     std::vector<Point2> near;
     ZEMRGePoint3d lower;
     ZEMRGePoint3d upper;
-    CollectNearHull(facets, InteriorTest(Hull(sample), margin), near, lower, upper);
+    if (!CollectNearHull(facets, InteriorTest(Hull(sample), margin), near, lower, upper)) {
+        return TurnWholeMesh(facets);
+    }
     const double scale = Magnitude(lower.x, upper.x, lower.y, upper.y);
     if (margin < kMinMargin * scale) {
         margin = kMargin * scale;
