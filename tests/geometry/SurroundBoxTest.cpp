@@ -76,6 +76,13 @@ std::vector<Triangle> NonFiniteFacets() {
     return facets;
 }
 
+// Small random facets and, away from the sampled ones, one facet far off.
+std::vector<Triangle> FarOutlierFacets() {
+    std::vector<Triangle> facets = testmesh::RandomFacets(5000, 14, 1.0);
+    facets[1001].vertex[0].Set(1e5, 3e4, 0.0);
+    return facets;
+}
+
 // A regular polygon footprint: turns by multiples of its symmetry give equal areas.
 std::vector<Triangle> PolygonPrismFacets(int sides, double radius) {
     std::vector<Triangle> facets;
@@ -123,6 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         MeshCase{"RandomFewFacets", [] { return testmesh::RandomFacets(5, 4); }},
         MeshCase{"Collinear", CollinearFacets}, MeshCase{"Duplicates", DuplicateFacets},
         MeshCase{"Flat", FlatFacets}, MeshCase{"NonFinite", NonFiniteFacets},
+        MeshCase{"FarOutlier", FarOutlierFacets},
         MeshCase{"SquareFootprintTies", [] { return testmesh::BoxFacets(10, 10, 4, 1); }},
         MeshCase{"SquareFootprintSubdivided", [] { return testmesh::BoxFacets(10, 10, 4, 12); }},
         MeshCase{"SquareTurned45", [] { return testmesh::BoxFacets(10, 10, 4, 5, 45.0); }},
