@@ -79,11 +79,67 @@ bool ParseWithFromChars(std::string_view text, std::chars_format format, double&
     return parsed.ec == std::errc();
 }
 
+// Quick reading of one well-formed facet body. Any surprise returns nullptr, and the
+// careful reading below then takes the facet from its start and names the fault.
+const char* QuickSpace(const char* p, const char* end) {
+    while (p < end && IsSpace(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+// keyword is lower case letters, at most 8 of them.
+const char* QuickKeyword(const char* p, const char* end, std::string_view keyword) {
+    p = QuickSpace(p, end);
+    const std::size_t n = keyword.size();
+    if (static_cast<std::size_t>(end - p) <= n) {
+        return nullptr; // also when the keyword would end the text: the careful path decides
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        // A letter's upper and lower case differ only in bit 0x20.
+        if ((static_cast<unsigned char>(p[i]) | 0x20u) != static_cast<unsigned char>(keyword[i])) {
+            return nullptr;
+        }
+    }
+    return IsSpace(p[n]) ? p + n : nullptr;
+}
+
+const char* QuickNumber(const char* p, const char* end, double& value) {
+    p = QuickSpace(p, end);
+    const char* stop = ParseSimpleDecimal(p, end, value);
+    if (stop == nullptr || stop == end || !IsSpace(*stop)) {
+        return nullptr;
+    }
+    return stop;
+}
+
+const char* QuickFacetBody(const char* p, const char* end, Triangle& triangle) {
+    if (!(p = QuickNumber(p, end, triangle.normal.x)) ||
+        !(p = QuickNumber(p, end, triangle.normal.y)) ||
+        !(p = QuickNumber(p, end, triangle.normal.z)) || !(p = QuickKeyword(p, end, "outer")) ||
+        !(p = QuickKeyword(p, end, "loop"))) {
+        return nullptr;
+    }
+    for (int v = 0; v < 3; ++v) {
+        if (!(p = QuickKeyword(p, end, "vertex")) ||
+            !(p = QuickNumber(p, end, triangle.vertex[v].x)) ||
+            !(p = QuickNumber(p, end, triangle.vertex[v].y)) ||
+            !(p = QuickNumber(p, end, triangle.vertex[v].z))) {
+            return nullptr;
+        }
+    }
+    if (!(p = QuickKeyword(p, end, "endloop")) || !(p = QuickKeyword(p, end, "endfacet"))) {
+        return nullptr;
+    }
+    return p;
+}
+
 // Parsing state of one text.
 class AsciiParser {
 public:
     AsciiParser(std::string_view text, std::vector<Triangle>& triangles)
-        : m_words(text)
+        : m_text(text)
+        , m_words(text)
         , m_triangles(triangles)
         , m_size(text.size()) {}
 
@@ -174,6 +230,15 @@ private:
     bool ReadFacet(std::size_t facetOffset) {
         m_facetOffset = facetOffset;
         Triangle triangle{};
+        const char* begin = m_text.data();
+        const char* quickEnd =
+            QuickFacetBody(begin + m_words.Position(), begin + m_text.size(), triangle);
+        if (quickEnd != nullptr) {
+            m_words.Seek(static_cast<std::size_t>(quickEnd - begin));
+            Keep(triangle, facetOffset);
+            return true;
+        }
+        triangle = Triangle{};
         if (!Number(triangle.normal.x) || !Number(triangle.normal.y) ||
             !Number(triangle.normal.z) || !Keyword("outer") || !Keyword("loop")) {
             return false;
@@ -187,13 +252,17 @@ private:
         if (!Keyword("endloop") || !Keyword("endfacet")) {
             return false;
         }
+        Keep(triangle, facetOffset);
+        return true;
+    }
+
+    void Keep(const Triangle& triangle, std::size_t facetOffset) {
         if (m_triangles.empty()) {
             m_firstFacetOffset = facetOffset;
         } else if (m_triangles.size() == kSampleFacets) {
             ReserveLike(facetOffset);
         }
         m_triangles.push_back(triangle);
-        return true;
     }
 
     // Room for as many facets as the rest of the text holds if they are as long on average
@@ -206,6 +275,7 @@ private:
         platform::AdviseLargeFill(m_triangles.data(), m_triangles.capacity() * sizeof(Triangle));
     }
 
+    std::string_view m_text;
     StlWordReader m_words;
     std::vector<Triangle>& m_triangles;
     std::size_t m_size;
@@ -314,7 +384,7 @@ std::uint32_t EightDigits(std::uint64_t word) {
 
 // Adds the run of digits at p to mantissa; returns how many there were. Stops taking
 // digits into mantissa once more than kMaxQuickDigits are counted (the caller gives up).
-int TakeDigits(const char*& p, const char* last, std::uint64_t& mantissa, int counted) {
+inline int TakeDigits(const char*& p, const char* last, std::uint64_t& mantissa, int counted) {
     int taken = 0;
     if constexpr (std::endian::native == std::endian::little) {
         while (last - p >= 8 && counted + taken <= kMaxQuickDigits) {
@@ -353,7 +423,13 @@ const char* ParseSimpleDecimal(const char* first, const char* last, double& valu
         ++p;
     }
     std::uint64_t mantissa = 0;
-    int digits = TakeDigits(p, last, mantissa, 0);
+    int digits = 0;
+    // The whole part is mostly short: digit by digit.
+    while (p < last && *p >= '0' && *p <= '9' && digits <= kMaxQuickDigits) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        ++digits;
+        ++p;
+    }
     int exponent = 0;
     if (p < last && *p == '.') {
         ++p;

@@ -25,6 +25,10 @@ public:
     std::size_t Offset() const { return m_wordStart; }
     //! The word Next, NextIsKeyword or NextNumber took last.
     std::string_view LastWord() const { return m_lastWord; }
+    //! Offset where the next word is looked for.
+    std::size_t Position() const { return m_position; }
+    //! Continues at offset (not beyond the text).
+    void Seek(std::size_t offset) { m_position = offset < m_text.size() ? offset : m_text.size(); }
     //! 1-based line number of the character at offset.
     std::size_t LineAt(std::size_t offset) const;
 
