@@ -43,7 +43,7 @@ void ReplaceAll(std::u16string& text, const std::u16string& from, const std::u16
     }
 }
 
-// The documented line for the default record and a program in C:\App\, moved
+// The line for the default record with the program in C:\App\, moved
 // to this platform: interpreter, program directory and separators.
 std::u16string ExpectedDefaultLine() {
     std::u16string line =
@@ -116,7 +116,7 @@ TEST(WindowsCommandLineSplitter, FollowsTheRecordedWindowsRules) {
     }
 }
 
-TEST_F(SkfCommandLine, DefaultRecordGivesTheDocumentedLine) {
+TEST_F(SkfCommandLine, DefaultRecordGivesTheReferenceLine) {
     EXPECT_EQ(Units(cmd->GetSkeinforgeCmdLiens()), ExpectedDefaultLine());
 }
 
