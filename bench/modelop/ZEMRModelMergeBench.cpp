@@ -107,32 +107,46 @@ fs::path ScratchFile() {
     return fs::temp_directory_path() / "zemr-bench-merge.stl";
 }
 
-void BM_MergePrintModel(benchmark::State& state) {
-    FillDatabase();
-    const std::string file = ScratchFile().string();
-    const CString path = ZEMRCAD::MultiByteToWideChar_ZEMR(file.c_str());
-    RunAgainstCopy(state, [&path] {
-        benchmark::DoNotOptimize(ZEMRModelEdit::GetModelEditObject()->MergePrintModel(path));
-    });
+void Clear() {
     std::error_code ignored;
     fs::remove(ScratchFile(), ignored);
     ZEMDBEntityDatabase::GetInterFace()->RemoveAll();
     ZEMRDBEntityReset::getInstance()->RemoveAll();
 }
 
-void BM_IsModelNeedSaving(benchmark::State& state) {
+// Fills the database and merges once; false when that merge fails.
+bool FillAndMerge(const CString& path) {
     FillDatabase();
+    return ZEMRModelEdit::GetModelEditObject()->MergePrintModel(path) == 1;
+}
+
+void BM_MergePrintModel(benchmark::State& state) {
     const std::string file = ScratchFile().string();
-    ZEMRModelEdit::GetModelEditObject()->MergePrintModel(
-        ZEMRCAD::MultiByteToWideChar_ZEMR(file.c_str()));
+    const CString path = ZEMRCAD::MultiByteToWideChar_ZEMR(file.c_str());
+    if (!FillAndMerge(path)) {
+        state.SkipWithError("the merge could not write its file");
+        Clear();
+        return;
+    }
+    RunAgainstCopy(state, [&path] {
+        benchmark::DoNotOptimize(ZEMRModelEdit::GetModelEditObject()->MergePrintModel(path));
+    });
+    Clear();
+}
+
+void BM_IsModelNeedSaving(benchmark::State& state) {
+    const std::string file = ScratchFile().string();
+    const CString path = ZEMRCAD::MultiByteToWideChar_ZEMR(file.c_str());
+    if (!FillAndMerge(path) || ZEMRModelEdit::GetModelEditObject()->IsModelNeedSaving() != 0) {
+        state.SkipWithError("the models count as changed right after the merge");
+        Clear();
+        return;
+    }
     RunAgainstCopy(state, [] {
         // Nothing changed since the merge, so every vertex is compared.
         benchmark::DoNotOptimize(ZEMRModelEdit::GetModelEditObject()->IsModelNeedSaving());
     });
-    std::error_code ignored;
-    fs::remove(ScratchFile(), ignored);
-    ZEMDBEntityDatabase::GetInterFace()->RemoveAll();
-    ZEMRDBEntityReset::getInstance()->RemoveAll();
+    Clear();
 }
 
 } // namespace
