@@ -61,7 +61,8 @@ int RunProgram(const std::vector<std::string>& args, const ProcessOutput& output
     }
     HANDLE out = INVALID_HANDLE_VALUE;
     HANDLE err = INVALID_HANDLE_VALUE;
-    if (!output.outputPath.empty() && (out = OpenOutput(output.outputPath)) == INVALID_HANDLE_VALUE) {
+    if (!output.outputPath.empty() &&
+        (out = OpenOutput(output.outputPath)) == INVALID_HANDLE_VALUE) {
         why = "cannot create " + output.outputPath;
         return -1;
     }

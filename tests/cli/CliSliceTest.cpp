@@ -32,9 +32,9 @@ TEST(CliSlice, RunStartsTheInterpreterWithTheArgumentsPrintedByArgs) {
     InstallSlicerScript(sandbox);
     const std::string recorder = sandbox.InstallRecorder();
     const std::string model = (sandbox.Root() / "model with space.stl").string();
-    const std::vector<std::string> common = {"slice",   SamplePath("cube.stl"), "-o", model,
-                                             "--no-raft", "--layer-height",       "0.3",
-                                             "--profile", "My \"odd\" profile"};
+    const std::vector<std::string> common = {
+        "slice",     SamplePath("cube.stl"), "-o", model, "--no-raft", "--layer-height", "0.3",
+        "--profile", "My \"odd\" profile"};
 
     std::vector<std::string> printArgs = common;
     printArgs.push_back("--args");
@@ -55,11 +55,10 @@ TEST(CliSlice, RunStartsTheInterpreterWithTheArgumentsPrintedByArgs) {
     EXPECT_EQ(recorded[1], SlicerScript(sandbox).string());
     EXPECT_TRUE(Holds(recorded, "raft.csv:Add Raft, Elevate Nozzle, Orbit:=false"));
     EXPECT_TRUE(Holds(recorded, "carve.csv:Layer Height (mm):=0.3"));
+    // The profile's quotes reach the slicer as part of its path, not as argument breaks.
+    const std::string profile = "My \"odd\" profile";
     EXPECT_NE(std::find_if(recorded.begin(), recorded.end(),
-                           [](const std::string& a) {
-                               return a.size() > 18 &&
-                                      a.compare(a.size() - 18, 18, "My \"odd\" profile") == 0;
-                           }),
+                           [&](const std::string& a) { return a.ends_with(profile); }),
               recorded.end());
 }
 
@@ -94,9 +93,9 @@ TEST_P(CliSliceMissing, RunSaysWhichPieceIsMissing) {
                                         ? sandbox.InstallRecorder()
                                         : (sandbox.Root() / "no-such-python").string();
 
-    const RunResult run = sandbox.Run({"slice", SamplePath("cube.stl"), "-o",
-                                       (sandbox.Root() / "m.stl").string(), "--run", "--python",
-                                       interpreter});
+    const RunResult run =
+        sandbox.Run({"slice", SamplePath("cube.stl"), "-o", (sandbox.Root() / "m.stl").string(),
+                     "--run", "--python", interpreter});
 
     EXPECT_EQ(run.status, 1);
     const auto lines = SplitLines(run.err);
