@@ -25,6 +25,8 @@ std::size_t FacetCount(const std::string& path) {
 Json RunJson(const Sandbox& sandbox, const std::vector<std::string>& args) {
     const RunResult run = sandbox.Run(args);
     EXPECT_EQ(run.status, 0) << run.err;
+    // Progress shows only on a terminal, and standard error is a file here.
+    EXPECT_TRUE(run.err.empty()) << run.err;
     Json json;
     EXPECT_TRUE(ParseJson(run.out, json)) << run.out;
     return json;
