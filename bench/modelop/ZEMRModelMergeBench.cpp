@@ -57,25 +57,37 @@ void FillDatabase() {
     }
 }
 
-// Seconds for one copy of every model's triangles.
-double TimeOneCopy() {
+// Seconds for one copy of every model's triangles. With keepAll the copies
+// stay alive together, as a merge keeps them, so fresh memory is paid for;
+// otherwise each copy is released before the next, which reuses warm memory.
+// Releasing the copies is not timed.
+double TimeOneCopy(bool keepAll) {
     std::vector<ZEMRDBEntity*> entities;
     ZEMDBEntityDatabase::GetInterFace()->FindEntity(ZEMDBEntityDatabase::kPrintEntities, entities);
-    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::vector<Triangle>> copies;
+    copies.reserve(entities.size());
+    double seconds = 0.0;
     for (ZEMRDBEntity* entity : entities) {
-        std::vector<Triangle> copy(static_cast<ZEMRDBPrint*>(entity)->GetPrint().GetGePrint());
-        benchmark::DoNotOptimize(copy.data());
+        if (!keepAll) {
+            copies.clear();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        copies.emplace_back(static_cast<ZEMRDBPrint*>(entity)->GetPrint().GetGePrint());
+        benchmark::DoNotOptimize(copies.back().data());
         benchmark::ClobberMemory();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds;
 }
 
 template <typename Operation>
 void RunAgainstCopy(benchmark::State& state, Operation operation) {
     double copySeconds = 0.0;
+    double warmCopySeconds = 0.0;
     double operationSeconds = 0.0;
     for (auto _ : state) {
-        copySeconds += TimeOneCopy();
+        copySeconds += TimeOneCopy(true);
+        warmCopySeconds += TimeOneCopy(false);
         const auto start = std::chrono::steady_clock::now();
         operation();
         const double seconds =
@@ -85,7 +97,10 @@ void RunAgainstCopy(benchmark::State& state, Operation operation) {
     }
     state.counters["copy_ms"] =
         benchmark::Counter(copySeconds * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["warm_copy_ms"] =
+        benchmark::Counter(warmCopySeconds * 1000.0, benchmark::Counter::kAvgIterations);
     state.counters["ratio_to_copy"] = operationSeconds / copySeconds;
+    state.counters["ratio_to_warm_copy"] = operationSeconds / warmCopySeconds;
 }
 
 fs::path ScratchFile() {

@@ -232,8 +232,9 @@ TEST(DBPrintTest, ScaleRangesReachToThePlatformSize) {
     double min = 0.0;
     double max = 0.0;
 
+    const double smallest = ZEMRDBPrint::kMinScaleFactor;
     print.GetXScaleRange(min, max);
-    EXPECT_DOUBLE_EQ(min, ZEMRDBPrint::kMinScaleFactor);
+    EXPECT_DOUBLE_EQ(min, smallest);
     EXPECT_NEAR(max, size.width / 2, kNear);
     print.GetYScaleRange(min, max);
     EXPECT_NEAR(max, size.depth / 4, kNear);

@@ -20,7 +20,10 @@ void ZEMRDBEntityReset::RemoveAll() {
 }
 
 void ZEMRDBEntityReset::Add(int id, const ZEMRGePrint& mesh) {
-    m_meshes[id] = mesh;
+    // Copy-constructed in place: a mesh's copy constructor copies its facets
+    // as one block, its assignment facet by facet.
+    m_meshes.erase(id);
+    m_meshes.emplace(id, mesh);
 }
 
 int ZEMRDBEntityReset::GetGePrint(int id, ZEMRGePrint& out) {

@@ -29,6 +29,20 @@ ZEMRGeMatrix3d LinearPart(const ZEMRGeMatrix3d& matrix) {
     return linear;
 }
 
+// Copies the facets into the target's own storage as one block (assigning a
+// mesh copies facet by facet). The target's bounds are refreshed by the next
+// transformation; an empty mesh is assigned whole, bounds included.
+void CopyFacets(ZEMRGePrint& from, ZEMRGePrint& to) {
+    const std::vector<Triangle>& source = from.GetGePrint();
+    if (source.empty()) {
+        to = from;
+        return;
+    }
+    std::vector<Triangle>& target = to.GetGePrint();
+    target.clear();
+    target.insert(target.end(), source.begin(), source.end());
+}
+
 } // namespace
 
 ZEMRDBPrint::ZEMRDBPrint() = default;
@@ -246,10 +260,10 @@ void ZEMRDBPrint::Rebuild() {
     const ZEMRGeMatrix3d placement =
         Translation(toOrigin) * scale * m_rotation * Translation(Pivot());
     if (!m_loadedKept) {
-        m_loaded = m_current;
+        CopyFacets(m_current, m_loaded);
         m_loadedKept = true;
     }
-    m_current = m_loaded;
+    CopyFacets(m_loaded, m_current);
     m_current.TransformBy(placement);
 }
 
