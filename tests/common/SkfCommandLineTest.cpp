@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ std::u16string Units(const CString& text) {
 
 std::vector<std::u16string> Units(const std::vector<CString>& texts) {
     std::vector<std::u16string> out;
+    out.reserve(texts.size());
     for (const CString& text : texts) {
         out.push_back(Units(text));
     }
@@ -43,7 +46,7 @@ void ReplaceAll(std::u16string& text, const std::u16string& from, const std::u16
     }
 }
 
-// The documented line for the default record and a program in C:\App\, moved
+// The line for the default record with the program in C:\App\, moved
 // to this platform: interpreter, program directory and separators.
 std::u16string ExpectedDefaultLine() {
     std::u16string line =
@@ -116,7 +119,7 @@ TEST(WindowsCommandLineSplitter, FollowsTheRecordedWindowsRules) {
     }
 }
 
-TEST_F(SkfCommandLine, DefaultRecordGivesTheDocumentedLine) {
+TEST_F(SkfCommandLine, DefaultRecordGivesTheReferenceLine) {
     EXPECT_EQ(Units(cmd->GetSkeinforgeCmdLiens()), ExpectedDefaultLine());
 }
 
@@ -170,6 +173,33 @@ TEST_F(SkfCommandLine, HostileValuesStayInsideTheirOwnArguments) {
                     args[4].compare(args[4].size() - value.size(), value.size(), value) == 0);
         EXPECT_EQ(OptionValue(args, u"fill.csv:Infill Solidity (ratio):="), value);
         EXPECT_EQ(OptionValue(args, u"carve.csv:Layer Height (mm):="), value);
+    }
+}
+
+TEST_F(SkfCommandLine, RandomTextsOfQuotesBackslashesAndBlanksSplitBackUnchanged) {
+    const char16_t alphabet[] = {u'a', u' ', u'\t', u'"', u'\\', u'x'};
+    std::mt19937 random(20261222u);
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(std::size(alphabet)) - 1);
+    std::uniform_int_distribution<int> length(0, 8);
+    for (int round = 0; round < 300; ++round) {
+        std::u16string texts[3];
+        for (std::u16string& text : texts) {
+            for (int n = length(random); n > 0; --n) {
+                text += alphabet[pick(random)];
+            }
+        }
+        SkeinforgeParameter p;
+        p.ProfileName = CString(texts[0].c_str(), static_cast<int>(texts[0].size()));
+        p.InfillSolidity = CString(texts[1].c_str(), static_cast<int>(texts[1].size()));
+        p.FeedRate = CString(texts[2].c_str(), static_cast<int>(texts[2].size()));
+        cmd->SetSkeinforgePrameter(p);
+
+        const std::vector<std::u16string> args = Args();
+
+        ASSERT_EQ(SplitWindowsCommandLine(Units(cmd->GetSkeinforgeCmdLiens())), args)
+            << "round " << round;
+        EXPECT_EQ(OptionValue(args, u"fill.csv:Infill Solidity (ratio):="), texts[1]);
+        EXPECT_EQ(OptionValue(args, u"speed.csv:Feed Rate (mm/s):="), texts[2]);
     }
 }
 

@@ -17,7 +17,7 @@ struct ParsedLineCase {
 
 class GCodeParserKnownLine : public ::testing::TestWithParam<ParsedLineCase> {};
 
-TEST_P(GCodeParserKnownLine, BecomesItsDocumentedFrame) {
+TEST_P(GCodeParserKnownLine, BecomesTheFrameOfItsCommand) {
     const ParsedLineCase& c = GetParam();
     Package pack{};
 

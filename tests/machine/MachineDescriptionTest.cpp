@@ -101,21 +101,22 @@ TEST(MotorSpeed, ParameterFileLiesBelowTheProgramDirectory) {
     EXPECT_EQ(ZEMRMachine::ParameterFilePath(), expected);
 }
 
-TEST(Point5D, ConstructsCopiesAndAssignsFiveValues) {
+TEST(Point5D, ConstructsCopiesAndAssignsFiveIndependentValues) {
     const CPoint5D zero;
-    const CPoint5D given(1.0, -2.0, 3.5, 4.0, -5.25);
+    const double values[CPoint5D::kAxisCount] = {1.0, -2.0, 3.5, 4.0, -5.25};
+    CPoint5D given(values[0], values[1], values[2], values[3], values[4]);
     CPoint5D assigned;
 
-    const CPoint5D copied(given);
+    CPoint5D copied(given);
     assigned = given;
+    given[1] = 99.0;
 
     for (int axis = 0; axis < CPoint5D::kAxisCount; ++axis) {
         EXPECT_EQ(zero[axis], 0.0) << axis;
-        EXPECT_EQ(copied[axis], given[axis]) << axis;
-        EXPECT_EQ(assigned[axis], given[axis]) << axis;
+        EXPECT_EQ(copied[axis], values[axis]) << axis;
+        EXPECT_EQ(assigned[axis], values[axis]) << axis;
     }
-    EXPECT_EQ(given[2], 3.5);
-    EXPECT_EQ(given[4], -5.25);
+    EXPECT_EQ(given[1], 99.0);
 }
 
 } // namespace

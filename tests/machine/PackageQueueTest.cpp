@@ -16,6 +16,7 @@ Package Marked(int mark) {
 
 std::vector<int> Marks(const std::vector<Package>& queue) {
     std::vector<int> marks;
+    marks.reserve(queue.size());
     for (const Package& pack : queue) {
         marks.push_back(pack.Data[0]);
     }

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <vector>
 
-// Builds expected packet bytes from the documented frame:
+// Builds expected packet bytes from the frame the machine-control header describes:
 // 0xD5, n, command, arguments, 0xA4 with little-endian numbers.
 class ExpectedFrame {
 public:

@@ -3,10 +3,19 @@
 #include <common/ZEMRCommonExport.h>
 #include <common/ZEMRMachineOperationExport.h>
 
+// Two libraries define members of CPoint5D, so each member carries its own
+// export. Where symbols have visibility (not on Windows) the class's type
+// information must be visible too, as it is for any exported class.
+#if defined(_WIN32)
+#define CPOINT5D_TYPE_VISIBILITY
+#else
+#define CPOINT5D_TYPE_VISIBILITY __attribute__((visibility("default")))
+#endif
+
 // A point of the machine's five axes, one double per axis in axis order 0 to 4.
 // The class belongs to the machine-control library; getNotZeroAxis is the
 // common services' own member.
-class CPoint5D {
+class CPOINT5D_TYPE_VISIBILITY CPoint5D {
 public:
     // Five zeros.
     ZEMRMACHINEOPERATION_EXPORT CPoint5D();
