@@ -5,6 +5,8 @@
 
 #include <string>
 #include <windows.h>
+// <windows.h> maps ReplaceFile to ReplaceFileW; ours is a different function.
+#undef ReplaceFile
 #else
 #include <cstdio>
 #endif

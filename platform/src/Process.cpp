@@ -1,6 +1,8 @@
 #include <platform/Process.h>
 
 #ifdef _WIN32
+#include <cstdio>
+#include <string>
 #include <windows.h>
 #else
 #include <cerrno>
@@ -84,6 +86,7 @@ int RunProgram(const std::vector<std::string>& args, const ProcessOutput& output
     commandLine.push_back('\0');
     const BOOL started = CreateProcessA(args[0].c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                         0, nullptr, nullptr, &startup, &process);
+    const DWORD startError = started ? 0 : GetLastError();
     if (out != INVALID_HANDLE_VALUE) {
         CloseHandle(out);
     }
@@ -91,7 +94,7 @@ int RunProgram(const std::vector<std::string>& args, const ProcessOutput& output
         CloseHandle(err);
     }
     if (!started) {
-        why = "cannot start " + args[0] + " (error " + std::to_string(GetLastError()) + ")";
+        why = "cannot start " + args[0] + " (error " + std::to_string(startError) + ")";
         return -1;
     }
     WaitForSingleObject(process.hProcess, INFINITE);
@@ -99,6 +102,14 @@ int RunProgram(const std::vector<std::string>& args, const ProcessOutput& output
     GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    // Codes with the top bit set are the system's (0xC0000135: a DLL is missing,
+    // 0xC0000005: access violation), not an exit status the program chose.
+    if (status > 0x7FFFFFFF) {
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(status));
+        why = args[0] + " was ended by the system with status " + code;
+        return -1;
+    }
     return static_cast<int>(status);
 }
 

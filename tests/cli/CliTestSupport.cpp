@@ -64,6 +64,13 @@ std::string Sandbox::InstallRecorder() const {
     const fs::path built = ZEMR_RECORD_ARGS;
     const fs::path copy = m_root / built.filename();
     fs::copy_file(built, copy, fs::copy_options::overwrite_existing);
+    // Windows finds DLLs beside the program only.
+    for (const auto& entry : fs::directory_iterator(built.parent_path())) {
+        if (entry.path().extension() == ".dll") {
+            fs::copy_file(entry.path(), m_root / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
     return copy.string();
 }
 

@@ -1,0 +1,13 @@
+# Windows leg: every library, the stand-ins and the command-line host built as
+# Windows DLLs and executables with mingw-w64, the test suite run under wine.
+need cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest
+
+prefix="$PWD/build/windows/wineprefix"
+cmake --preset windows
+cmake --build --preset windows
+
+# The wine server and the prefix's background processes start here, detached
+# from every output stream, so the test run never waits on them.
+cmake/WineSession.sh start "$prefix"
+trap 'cmake/WineSession.sh stop "$prefix"' EXIT
+ctest --preset windows -j "$(nproc)"
