@@ -204,6 +204,18 @@ TEST(Print, ScaleIsUniformAboutTheBoundsCentreAndKeepsNormals) {
     ExpectBounds(mesh, {-2.5, -2.5, -2.5}, {7.5, 7.5, 7.5});
 }
 
+TEST(Print, ScaleIsAboutTheCentreOfTheVerticesAsTheyAreNow) {
+    ZEMRGePrint mesh = MeshOf(TwoFacets());
+    for (Triangle& t : mesh.GetGePrint()) {
+        for (ZEMRGePoint3d& v : t.vertex) {
+            v.x += 10; // cached bounds now stale
+        }
+    }
+    mesh.Scale(0.5);
+    // Vertices span x 10..15 around 12.5, so the halved mesh spans 11.25..13.75.
+    ExpectBounds(mesh, {11.25, 1.25, 1.25}, {13.75, 3.75, 3.75});
+}
+
 TEST(Print, ScaleOfEmptyMeshKeepsItsBounds) {
     ZEMRGePrint mesh = MeshOf(TwoFacets());
     mesh.GetGePrint().clear();

@@ -68,6 +68,21 @@ std::vector<Triangle> FlatFacets() {
     return facets;
 }
 
+// A random mesh with a NaN vertex and one at infinite height among its facets.
+std::vector<Triangle> NonFiniteFacets() {
+    std::vector<Triangle> facets = testmesh::RandomFacets(200, 13);
+    facets[50].vertex[1].x = std::nan("");
+    facets[120].vertex[2].z = HUGE_VAL;
+    return facets;
+}
+
+// Small random facets and, away from the sampled ones, one facet far off.
+std::vector<Triangle> FarOutlierFacets() {
+    std::vector<Triangle> facets = testmesh::RandomFacets(5000, 14, 1.0);
+    facets[1001].vertex[0].Set(1e5, 3e4, 0.0);
+    return facets;
+}
+
 // A regular polygon footprint: turns by multiples of its symmetry give equal areas.
 std::vector<Triangle> PolygonPrismFacets(int sides, double radius) {
     std::vector<Triangle> facets;
@@ -114,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return testmesh::RandomFacets(3000, 3, 40.0, ZEMRGePoint3d(1e4, -2e4, 7)); }},
         MeshCase{"RandomFewFacets", [] { return testmesh::RandomFacets(5, 4); }},
         MeshCase{"Collinear", CollinearFacets}, MeshCase{"Duplicates", DuplicateFacets},
-        MeshCase{"Flat", FlatFacets},
+        MeshCase{"Flat", FlatFacets}, MeshCase{"NonFinite", NonFiniteFacets},
+        MeshCase{"FarOutlier", FarOutlierFacets},
         MeshCase{"SquareFootprintTies", [] { return testmesh::BoxFacets(10, 10, 4, 1); }},
         MeshCase{"SquareFootprintSubdivided", [] { return testmesh::BoxFacets(10, 10, 4, 12); }},
         MeshCase{"SquareTurned45", [] { return testmesh::BoxFacets(10, 10, 4, 5, 45.0); }},
