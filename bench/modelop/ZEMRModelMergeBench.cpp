@@ -3,13 +3,16 @@
 #include <modelop/ZEMRModelOperation.h>
 
 #include <entitydb/ZEMRDatabase.h>
+#include <fileio/ZEMRPrintMode.h>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -107,37 +110,75 @@ fs::path ScratchFile() {
     return fs::temp_directory_path() / "zemr-bench-merge.stl";
 }
 
-void BM_MergePrintModel(benchmark::State& state) {
-    FillDatabase();
-    const std::string file = ScratchFile().string();
-    const CString path = ZEMRCAD::MultiByteToWideChar_ZEMR(file.c_str());
-    RunAgainstCopy(state, [&path] {
-        benchmark::DoNotOptimize(ZEMRModelEdit::GetModelEditObject()->MergePrintModel(path));
-    });
+void Clear() {
     std::error_code ignored;
     fs::remove(ScratchFile(), ignored);
     ZEMDBEntityDatabase::GetInterFace()->RemoveAll();
     ZEMRDBEntityReset::getInstance()->RemoveAll();
 }
 
-void BM_IsModelNeedSaving(benchmark::State& state) {
+// Fills the database and merges once; false when that merge fails.
+bool FillAndMerge(const CString& path) {
     FillDatabase();
+    return ZEMRModelEdit::GetModelEditObject()->MergePrintModel(path) == 1;
+}
+
+void BM_MergePrintModel(benchmark::State& state) {
     const std::string file = ScratchFile().string();
-    ZEMRModelEdit::GetModelEditObject()->MergePrintModel(
-        ZEMRCAD::MultiByteToWideChar_ZEMR(file.c_str()));
+    const CString path = ZEMRCAD::MultiByteToWideChar_ZEMR(file.c_str());
+    if (!FillAndMerge(path)) {
+        state.SkipWithError("the merge could not write its file");
+        Clear();
+        return;
+    }
+    RunAgainstCopy(state, [&path] {
+        benchmark::DoNotOptimize(ZEMRModelEdit::GetModelEditObject()->MergePrintModel(path));
+    });
+    Clear();
+}
+
+void BM_IsModelNeedSaving(benchmark::State& state) {
+    const std::string file = ScratchFile().string();
+    const CString path = ZEMRCAD::MultiByteToWideChar_ZEMR(file.c_str());
+    if (!FillAndMerge(path) || ZEMRModelEdit::GetModelEditObject()->IsModelNeedSaving() != 0) {
+        state.SkipWithError("the models count as changed right after the merge");
+        Clear();
+        return;
+    }
     RunAgainstCopy(state, [] {
         // Nothing changed since the merge, so every vertex is compared.
         benchmark::DoNotOptimize(ZEMRModelEdit::GetModelEditObject()->IsModelNeedSaving());
     });
-    std::error_code ignored;
-    fs::remove(ScratchFile(), ignored);
-    ZEMDBEntityDatabase::GetInterFace()->RemoveAll();
-    ZEMRDBEntityReset::getInstance()->RemoveAll();
+    Clear();
+}
+
+// The file write alone, of a mesh holding every model's triangles: the part
+// of a merge that the STL writer and the file system cost.
+void BM_SaveStlOfAllModels(benchmark::State& state) {
+    FillDatabase();
+    std::vector<ZEMRDBEntity*> entities;
+    ZEMDBEntityDatabase::GetInterFace()->FindEntity(ZEMDBEntityDatabase::kPrintEntities, entities);
+    std::vector<Triangle> triangles;
+    for (ZEMRDBEntity* entity : entities) {
+        const std::vector<Triangle>& own =
+            static_cast<ZEMRDBPrint*>(entity)->GetPrint().GetGePrint();
+        triangles.insert(triangles.end(), own.begin(), own.end());
+    }
+    ZEMRGePrint merged;
+    merged.SetGePrint(std::move(triangles));
+    const std::string file = ScratchFile().string();
+    RunAgainstCopy(state, [&merged, &file] {
+        if (ZEMRPrintMode::GetLoadModeObject()->SaveStl(file, merged) != 1) {
+            std::abort();
+        }
+    });
+    Clear();
 }
 
 } // namespace
 
 BENCHMARK(BM_MergePrintModel)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SaveStlOfAllModels)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_IsModelNeedSaving)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -33,7 +33,8 @@ struct SkeinforgeParameter {
 // backslash stands in its quotes unchanged.
 //
 // When the layer height does not read as a positive number whose width ratio
-// is finite, both ratio options carry the ratio of the default layer height.
+// is finite (0, empty, no number, negative, too large or too small), both
+// ratio options carry the ratio of the default layer height, 2.00000000.
 class ZEMRCOMMON_EXPORT ZEMRSkfParameterCmdLines {
 public:
     // The one instance, created on the first call; null if it cannot be made.
