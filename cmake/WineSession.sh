@@ -22,7 +22,8 @@ fi
 case $action in
   start)
     mkdir -p "$WINEPREFIX"
-    wineserver -p </dev/null >/dev/null 2>&1
+    # Fails when the prefix's server already runs: that one is kept.
+    wineserver -p </dev/null >/dev/null 2>&1 || true
     "$wine64" wineboot </dev/null >/dev/null 2>&1
     ;;
   stop)
