@@ -83,6 +83,31 @@ TEST(CliParam, SetValueIsReadBackFromTheProgramsParameterFile) {
     EXPECT_TRUE(std::filesystem::exists(sandbox.ProgramDir() / "ini" / "PrintParameter.ini"));
 }
 
+TEST(CliParam, SampleParameterFileReadsBackEveryValueItHolds) {
+    Sandbox sandbox;
+    const auto sample = std::filesystem::path(ZEMR_EXAMPLES_DIR) / "PrintParameter.ini";
+    std::filesystem::create_directories(sandbox.ProgramDir() / "ini");
+    std::filesystem::copy_file(sample, sandbox.ProgramDir() / "ini" / "PrintParameter.ini");
+
+    std::string section;
+    int checked = 0;
+    for (const std::string& line : SplitLines(ReadFile(sample))) {
+        if (line.empty() || line[0] == ';') {
+            continue;
+        }
+        if (line[0] == '[') {
+            section = line.substr(1, line.find(']') - 1);
+            continue;
+        }
+        const auto equals = line.find('=');
+        ASSERT_NE(equals, std::string::npos) << line;
+        const RunResult get = sandbox.Run({"param", "get", section, line.substr(0, equals)});
+        EXPECT_EQ(SplitLines(get.out), std::vector<std::string>{line.substr(equals + 1)}) << line;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
 TEST(CliParam, PlatformWidthFromTheParameterFileDecidesWhatIsOnThePlatform) {
     Sandbox sandbox;
     ASSERT_EQ(sandbox.Run({"param", "set", "PLATFORM", "Width", "30"}).status, 0);

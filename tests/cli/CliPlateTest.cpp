@@ -25,13 +25,18 @@ std::size_t FacetCount(const std::string& path) {
 Json RunJson(const Sandbox& sandbox, const std::vector<std::string>& args) {
     const RunResult run = sandbox.Run(args);
     EXPECT_EQ(run.status, 0) << run.err;
+    // Progress shows only on a terminal, and standard error is a file here.
+    EXPECT_TRUE(run.err.empty()) << run.err;
     Json json;
     EXPECT_TRUE(ParseJson(run.out, json)) << run.out;
     return json;
 }
 
+// The samples, all first moved onto the platform centre, so that they
+// overlap until arranged.
 std::vector<std::string> WithSamples(std::vector<std::string> args) {
     const auto samples = SampleModels();
+    args.insert(args.begin() + 1, {"--move", "x=0", "--move", "y=0"});
     args.insert(args.begin() + 1, samples.begin(), samples.end());
     return args;
 }
@@ -76,18 +81,20 @@ TEST(CliPlate, ArrangedSamplesMergeIntoOneFileHoldingEveryFacet) {
 TEST(CliPlate, ArrangedFootprintsDoNotOverlap) {
     Sandbox sandbox;
     const Json json = RunJson(
-        sandbox, WithSamples({"plate", "--arrange", "-o", (sandbox.Root() / "p.stl").string(),
-                              "--json"}));
+        sandbox,
+        WithSamples({"plate", "--arrange", "-o", (sandbox.Root() / "p.stl").string(), "--json"}));
     const auto& models = json["models"].items;
     ASSERT_GE(models.size(), 2u);
     // Arranged models are turned so that their footprints are axis-aligned
     // rectangles: their bounding boxes must not overlap in X and Y.
     for (std::size_t i = 0; i < models.size(); ++i) {
         for (std::size_t j = i + 1; j < models.size(); ++j) {
-            const double overlapX = std::min(models[i]["max"][0].number, models[j]["max"][0].number) -
-                                    std::max(models[i]["min"][0].number, models[j]["min"][0].number);
-            const double overlapY = std::min(models[i]["max"][1].number, models[j]["max"][1].number) -
-                                    std::max(models[i]["min"][1].number, models[j]["min"][1].number);
+            const double overlapX =
+                std::min(models[i]["max"][0].number, models[j]["max"][0].number) -
+                std::max(models[i]["min"][0].number, models[j]["min"][0].number);
+            const double overlapY =
+                std::min(models[i]["max"][1].number, models[j]["max"][1].number) -
+                std::max(models[i]["min"][1].number, models[j]["min"][1].number);
             EXPECT_FALSE(overlapX > kFloatTolerance && overlapY > kFloatTolerance)
                 << models[i]["name"].text << " overlaps " << models[j]["name"].text;
         }
@@ -96,8 +103,8 @@ TEST(CliPlate, ArrangedFootprintsDoNotOverlap) {
 
 TEST(CliPlate, SeveralModelsWithoutOutputGoToTheProgramsPrintModelFile) {
     Sandbox sandbox;
-    const RunResult run = sandbox.Run(
-        {"plate", SamplePath("cube.stl"), SamplePath("cylinder.stl")});
+    const RunResult run =
+        sandbox.Run({"plate", SamplePath("cube.stl"), SamplePath("cylinder.stl")});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto written = sandbox.ProgramDir() / "PrintModel" / "PrintModel.stl";
     ASSERT_TRUE(std::filesystem::exists(written));
@@ -154,13 +161,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EditCase{"MoveSetsTheCentre", {"--move", "x=30"}, 1, 0, true, 0, 0, 30},
         EditCase{"SelectLimitsTheMoveToTheSelectedModel",
-                 {"--select", "2", "--move", "y=-7.5"}, 2, 1, true, 0, 0, -7.5},
+                 {"--select", "2", "--move", "y=-7.5"},
+                 2,
+                 1,
+                 true,
+                 0,
+                 0,
+                 -7.5},
         EditCase{"UnselectedModelStays", {"--select", "2", "--move", "x=60"}, 1, 0, true, 1, 0, 0},
         EditCase{"DropSetsTheModelDown", {"--move", "z=40", "--drop"}, 2, 2, false, 0, 0, 0},
         EditCase{"CenterCentresTheFirstSelected", {"--center"}, 1, 0, true, 0, 0, 0},
         EditCase{"CenterLeavesTheOthers", {"--center"}, 2, 0, true, 1, 0, 0},
-        EditCase{"ResetUndoesTheMove", {"--move", "x=-50", "--reset", "move"}, 1, 0, true, 1, 0,
-                 0},
+        EditCase{"ResetUndoesTheMove", {"--move", "x=-50", "--reset", "move"}, 1, 0, true, 1, 0, 0},
         EditCase{"ScaleAllDoublesTheHeight", {"--scale", "all=2", "--drop"}, 1, 2, true, 0, 1, 0}),
     [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
@@ -180,7 +192,8 @@ TEST(CliInfo, ReportsFormatFacetsAndSmallestFootprintOfEachFile) {
     const Json& bar = files[1]["footprint"];
     EXPECT_NEAR(std::max(bar["width"].number, bar["depth"].number), 40, 1e-3);
     EXPECT_NEAR(std::min(bar["width"].number, bar["depth"].number), 10, 1e-3);
-    EXPECT_GT(files[1]["extent"][0].number, 40);
+    EXPECT_GT(files[1]["extent"][0].number * files[1]["extent"][1].number,
+              bar["width"].number * bar["depth"].number + 1);
 }
 
 } // namespace

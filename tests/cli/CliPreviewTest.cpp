@@ -29,8 +29,8 @@ TEST(CliPreview, TopViewIsWellFormedWithOneFootprintPerModel) {
     const std::string svgPath = (sandbox.Root() / "top.svg").string();
     std::vector<std::string> args = {"plate"};
     args.insert(args.end(), samples.begin(), samples.end());
-    args.insert(args.end(), {"--arrange", "-o", (sandbox.Root() / "m.stl").string(), "--preview",
-                             svgPath});
+    args.insert(args.end(),
+                {"--arrange", "-o", (sandbox.Root() / "m.stl").string(), "--preview", svgPath});
 
     const RunResult run = sandbox.Run(args);
 
@@ -58,7 +58,8 @@ TEST(CliPreview, FootprintOutlineIsTheConvexHullOfTheModel) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string svg = ReadFile(svgPath);
     std::smatch match;
-    ASSERT_TRUE(std::regex_search(svg, match, std::regex("class=\"footprint\" points=\"([^\"]*)\"")));
+    ASSERT_TRUE(
+        std::regex_search(svg, match, std::regex("class=\"footprint\" points=\"([^\"]*)\"")));
     // Four corners: the square the cube stands on, centred on the origin.
     ZEMRGePrint cube;
     ASSERT_EQ(ZEMRPrintMode::GetLoadModeObject()->LoadStl(SamplePath("cube.stl"), cube), 1);

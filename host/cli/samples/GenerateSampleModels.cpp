@@ -164,15 +164,16 @@ std::vector<SampleModel> SampleModels() {
     // A 20 mm cube standing on the platform, off the centre.
     models.push_back({"cube", true, Extrude(Rectangle(25, 15, 20, 20, 0), FanTriangles(4), 0, 20)});
     // A bar lying turned by 30 degrees, raised 5 mm above the platform.
-    models.push_back({"bar", true, Extrude(Rectangle(-20, 30, 40, 10, 30), FanTriangles(4), 5, 13)});
+    models.push_back(
+        {"bar", true, Extrude(Rectangle(-20, 30, 40, 10, 30), FanTriangles(4), 5, 13)});
     // A cylinder of radius 12 and height 15, 48 sides.
     models.push_back(
         {"cylinder", false, Extrude(Circle(-30, -25, 12, 48), FanTriangles(48), 0, 15)});
     // An L-shaped bracket, 40 by 30, 10 high.
     const std::vector<Point2> bracket = {{10, -40}, {50, -40}, {50, -35},
                                          {15, -35}, {15, -10}, {10, -10}};
-    models.push_back({"bracket", false,
-                      Extrude(bracket, {{0, 1, 2}, {0, 2, 3}, {0, 3, 5}, {3, 4, 5}}, 0, 10)});
+    models.push_back(
+        {"bracket", false, Extrude(bracket, {{0, 1, 2}, {0, 2, 3}, {0, 3, 5}, {3, 4, 5}}, 0, 10)});
     return models;
 }
 

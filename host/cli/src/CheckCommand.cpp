@@ -9,7 +9,6 @@
 
 namespace zemrcli {
 
-
 int RunCheck(ArgumentCursor& args) {
     std::optional<std::string> height, temperature, third;
     bool json = false;
@@ -41,8 +40,7 @@ int RunCheck(ArgumentCursor& args) {
     if (third) {
         passes = ZEMRCAD::CheckPrintHeightandTemperature(h, t, Widen(*third)) == 1;
     } else if (temperature) {
-        temperaturePasses =
-            ZEMRCAD::CheckPrintHeightandTemperature(h, t, CheckTemperature) == 1;
+        temperaturePasses = ZEMRCAD::CheckPrintHeightandTemperature(h, t, CheckTemperature) == 1;
         passes = ZEMRCAD::CheckPrintHeightandTemperature(h, t, CheckHeightAndTemperature) == 1;
     }
 

@@ -4,6 +4,7 @@
 #include <common/ZEMRMachineControl.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -23,6 +24,10 @@ int RunGcode(ArgumentCursor& args) {
     }
     if (path.empty()) {
         args.Fail("no G-code file given");
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        throw Failure(args.Command() + ": cannot read " + path + ": not a regular file");
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -41,8 +41,13 @@ bool FirstLinesMentionFacet(const std::string& path) {
 void LoadModelFile(const std::string& command, const std::string& path, ZEMRGePrint& mesh) {
     std::string why;
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
+    // Only regular files are read: a device or a pipe could block or never end.
+    const auto status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) {
         throw Failure(command + ": cannot load " + path + ": it is a directory");
+    }
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        throw Failure(command + ": cannot load " + path + ": it is not a regular file");
     }
     if (ZEMRPrintMode::GetLoadModeObject()->LoadStl(path, mesh, why) != 1) {
         throw Failure(command + ": cannot load " + path + ": " +

@@ -45,15 +45,27 @@ void ApplyEdit(const PlateEdit& edit) {
     ZEMRModelEdit* modelEdit = ZEMRModelEdit::GetModelEditObject();
     const auto axis = static_cast<AxisDirection>(edit.axis);
     switch (edit.kind) {
-    case PlateEdit::Select: SelectModels(edit.ids); break;
-    case PlateEdit::Move: modelEdit->ModelEdit(EditTranslate, edit.value, axis); break;
-    case PlateEdit::Rotate: modelEdit->ModelEdit(EditRotate, edit.value, axis); break;
-    case PlateEdit::Scale: modelEdit->ModelEdit(EditScale, edit.value, axis); break;
+    case PlateEdit::Select:
+        SelectModels(edit.ids);
+        break;
+    case PlateEdit::Move:
+        modelEdit->ModelEdit(EditTranslate, edit.value, axis);
+        break;
+    case PlateEdit::Rotate:
+        modelEdit->ModelEdit(EditRotate, edit.value, axis);
+        break;
+    case PlateEdit::Scale:
+        modelEdit->ModelEdit(EditScale, edit.value, axis);
+        break;
     case PlateEdit::Reset:
         modelEdit->ModelResettingOperation(static_cast<EditModelStyle>(edit.style));
         break;
-    case PlateEdit::Drop: modelEdit->MoveModelCheckedToPlatfrom(); break;
-    case PlateEdit::Center: modelEdit->AutoLayout(); break;
+    case PlateEdit::Drop:
+        modelEdit->MoveModelCheckedToPlatfrom();
+        break;
+    case PlateEdit::Center:
+        modelEdit->AutoLayout();
+        break;
     case PlateEdit::Arrange: {
         CPrintEntityAutoLayout layout;
         layout.AutoLayout();
@@ -271,10 +283,9 @@ void PrintPlateResult(std::FILE* stream, const PlateResult& result, bool json) {
         return;
     }
     for (const PlateRow& row : result.rows) {
-        std::fprintf(stream,
-                     "%d  %s  (%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f)  %s\n", row.id,
-                     row.name.c_str(), row.min[0], row.min[1], row.min[2], row.max[0],
-                     row.max[1], row.max[2], row.inPlatform ? "on the platform" : "OFF THE PLATFORM");
+        std::fprintf(stream, "%d  %s  (%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f)  %s\n", row.id,
+                     row.name.c_str(), row.min[0], row.min[1], row.min[2], row.max[0], row.max[1],
+                     row.max[2], row.inPlatform ? "on the platform" : "OFF THE PLATFORM");
     }
     std::fprintf(stream, "wrote %s (%zu models, %zu facets)\n", result.written.c_str(),
                  result.rows.size(), result.facets);

@@ -12,9 +12,9 @@ namespace zemrcli {
 struct PlateEdit {
     enum Kind { Select, Move, Rotate, Scale, Reset, Drop, Center, Arrange };
     Kind kind = Select;
-    int axis = 0;        // Move, Rotate, Scale: 0 x, 1 y, 2 z, 3 all
-    double value = 0;    // Move, Rotate, Scale
-    int style = 0;       // Reset: 0 move, 1 rotate, 2 scale
+    int axis = 0;         // Move, Rotate, Scale: 0 x, 1 y, 2 z, 3 all
+    double value = 0;     // Move, Rotate, Scale
+    int style = 0;        // Reset: 0 move, 1 rotate, 2 scale
     std::vector<int> ids; // Select: empty means all
 };
 

@@ -66,11 +66,21 @@ std::string XmlEscape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
         default:
             // Control characters are not allowed in XML 1.0 text.
             out += (static_cast<unsigned char>(c) < 0x20 && c != '\t') ? ' ' : c;
@@ -107,7 +117,8 @@ std::string TopViewSvg(double platformWidth, double platformDepth,
     svg += "<title>Top view of the platform</title>\n";
     svg += "<rect class=\"platform\" x=\"" + Format(-platformWidth / 2) + "\" y=\"" +
            Format(-platformDepth / 2) + "\" width=\"" + Format(platformWidth) + "\" height=\"" +
-           Format(platformDepth) + "\" fill=\"#f4f4f4\" stroke=\"#333333\" stroke-width=\"0.5\"/>\n";
+           Format(platformDepth) +
+           "\" fill=\"#f4f4f4\" stroke=\"#333333\" stroke-width=\"0.5\"/>\n";
     svg += "<line x1=\"-5\" y1=\"0\" x2=\"5\" y2=\"0\" stroke=\"#999999\" stroke-width=\"0.3\"/>\n";
     svg += "<line x1=\"0\" y1=\"-5\" x2=\"0\" y2=\"5\" stroke=\"#999999\" stroke-width=\"0.3\"/>\n";
     for (const Footprint& f : footprints) {
