@@ -23,15 +23,38 @@ public:
     bool CrossedLine() const { return m_crossedLine; }
     //! Offset of the word Next gave last.
     std::size_t Offset() const { return m_wordStart; }
+    //! The word Next, NextIsKeyword or NextNumber took last.
+    std::string_view LastWord() const { return m_lastWord; }
+    //! Offset where the next word is looked for.
+    std::size_t Position() const { return m_position; }
+    //! Continues at offset (not beyond the text).
+    void Seek(std::size_t offset) { m_position = offset < m_text.size() ? offset : m_text.size(); }
     //! 1-based line number of the character at offset.
     std::size_t LineAt(std::size_t offset) const;
 
+    //! Takes the next word and tells whether it is keyword (lower case) in any case.
+    bool NextIsKeyword(std::string_view keyword);
+
+    enum class NumberResult { Number, End, NotANumber };
+    //! Takes the next word and converts it as ParseStlNumber does.
+    NumberResult NextNumber(double& value);
+
 private:
+    void SkipSpace();
+    void TakeWord();
+
     std::string_view m_text;
     std::size_t m_position = 0;
     std::size_t m_wordStart = 0;
+    std::string_view m_lastWord;
     bool m_crossedLine = false;
 };
+
+//! The quick path of number conversion: plain decimal text ([sign] digits [. digits]
+//! [e [sign] digits]) whose value the division or product of two exact doubles gives
+//! correctly rounded. Returns the end of the number, or nullptr when the text needs the
+//! full conversion (other forms, too many digits, large exponents).
+const char* ParseSimpleDecimal(const char* first, const char* last, double& value);
 
 //! Converts a whole word as "%lf" reads a number: optional sign ('+' or '-'), decimal
 //! digits with an optional point and exponent, "inf", "infinity" and "nan" in any case,

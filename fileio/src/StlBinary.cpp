@@ -1,5 +1,7 @@
 #include "StlBinary.h"
 
+#include <platform/Memory.h>
+
 #include <bit>
 #include <cstring>
 
@@ -59,9 +61,11 @@ StlResult ReadBinaryStl(std::string_view bytes, std::vector<Triangle>& triangles
         return result;
     }
     triangles.clear();
-    triangles.resize(static_cast<std::size_t>(count));
+    triangles.reserve(static_cast<std::size_t>(count));
+    platform::AdviseLargeFill(triangles.data(), triangles.capacity() * sizeof(Triangle));
     const auto* facet = reinterpret_cast<const unsigned char*>(bytes.data()) + kBinaryPreambleSize;
-    for (Triangle& triangle : triangles) {
+    for (std::int32_t k = 0; k < count; ++k) {
+        Triangle triangle;
         triangle.normal.x = FloatAt(facet);
         triangle.normal.y = FloatAt(facet + 4);
         triangle.normal.z = FloatAt(facet + 8);
@@ -71,6 +75,7 @@ StlResult ReadBinaryStl(std::string_view bytes, std::vector<Triangle>& triangles
             triangle.vertex[v].y = FloatAt(corner + 4);
             triangle.vertex[v].z = FloatAt(corner + 8);
         }
+        triangles.push_back(triangle);
         facet += kBinaryFacetSize;
     }
     return result;

@@ -1,5 +1,7 @@
 #include "StlFileBytes.h"
 
+#include <platform/Memory.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -43,6 +45,7 @@ StlResult ReadFileBytes(const std::string& path, FileBytes& bytes) {
     }
     bytes.size = static_cast<std::size_t>(size);
     bytes.data = std::make_unique_for_overwrite<char[]>(bytes.size + 1);
+    platform::AdviseLargeFill(bytes.data.get(), bytes.size);
     const std::size_t got = std::fread(bytes.data.get(), 1, bytes.size, file.get());
     if (got < bytes.size && std::ferror(file.get())) {
         return Failed(StlFailure::Unreadable);

@@ -1,10 +1,13 @@
 #include "SurroundBox.h"
 
 #include <geometry/ZEMRGeMatrix3d.h>
+#include <geometry/ZEMRGePrint.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 // The search turns the mesh 71 times by 5 degrees, each turn applied to the already turned
 // points, and compares the areas of the bounds. Only points on or next to the convex hull of
@@ -136,6 +139,16 @@ public:
                     m_vertices.end());
         std::rotate(m_angles.begin(), m_angles.begin() + static_cast<std::ptrdiff_t>(first),
                     m_angles.end());
+        // For each slice of angles, how many wedges start at or before the slice's start.
+        m_startedBefore.resize(kSlices);
+        std::size_t started = 0;
+        for (std::size_t slice = 0; slice < kSlices; ++slice) {
+            const double start = 4.0 * static_cast<double>(slice) / kSlices;
+            while (started < m_angles.size() && m_angles[started] <= start) {
+                ++started;
+            }
+            m_startedBefore[slice] = started;
+        }
         m_usable = true;
     }
 
@@ -148,10 +161,16 @@ public:
             return true;
         }
         const double angle = PseudoAngle(dx, dy);
-        const auto it = std::upper_bound(m_angles.begin(), m_angles.end(), angle);
         const std::size_t n = m_vertices.size();
-        const std::size_t i =
-            it == m_angles.begin() ? n - 1 : static_cast<std::size_t>(it - m_angles.begin()) - 1;
+        const std::size_t slice =
+            std::min(static_cast<std::size_t>(angle * (kSlices / 4.0)), kSlices - 1);
+        // The wedge holding the angle is the last whose start is not above it; before the
+        // first start, the angle is in the last wedge, which wraps around.
+        std::size_t started = m_startedBefore[slice];
+        while (started < n && m_angles[started] <= angle) {
+            ++started;
+        }
+        const std::size_t i = started == 0 ? n - 1 : started - 1;
         const Point2& a = m_vertices[i];
         const Point2& b = m_vertices[(i + 1) % n];
         return Cross(a, b, Point2{x, y}) > 0.0;
@@ -163,6 +182,8 @@ private:
     double m_radiusSquare = 0.0;
     std::vector<Point2> m_vertices;
     std::vector<double> m_angles;
+    std::vector<std::size_t> m_startedBefore;
+    static constexpr std::size_t kSlices = 1024;
 };
 
 // Widens the bounds by one point exactly as the mesh's bounds computation does.
@@ -196,24 +217,87 @@ double Area(const ZEMRGePoint3d& lower, const ZEMRGePoint3d& upper) {
     return (upper.y - lower.y) * (upper.x - lower.x);
 }
 
+// Remembers recently seen footprint points, so that a vertex shared by neighbouring facets is
+// kept once. A miss only costs a duplicate, which the later sort removes.
+class RecentPoints {
+public:
+    RecentPoints()
+        : m_slots(kSlots, Point2{std::nan(""), std::nan("")}) {}
+
+    // True when the point was not among the remembered ones; it is remembered from now on.
+    bool Insert(const Point2& p) {
+        std::uint64_t bx = 0;
+        std::uint64_t by = 0;
+        std::memcpy(&bx, &p.x, sizeof bx);
+        std::memcpy(&by, &p.y, sizeof by);
+        const std::uint64_t hash = (bx * 0x9E3779B97F4A7C15ULL) ^ (by * 0xC2B2AE3D27D4EB4FULL);
+        Point2& slot = m_slots[(hash >> 40) & (kSlots - 1)];
+        if (slot.x == p.x && slot.y == p.y) {
+            return false;
+        }
+        slot = p;
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 1 << 14;
+    std::vector<Point2> m_slots;
+};
+
 // One pass over the mesh: its bounds, exactly as the mesh computes them, and the footprint
-// of every vertex that is not at least margin inside the first hull.
-void CollectNearHull(const std::vector<Triangle>& facets, const InteriorTest& test,
+// of every vertex that is not at least the margin inside the first hull. Returns false when
+// some coordinate is infinite or NaN.
+bool CollectNearHull(const std::vector<Triangle>& facets, const InteriorTest& test,
                      std::vector<Point2>& near, ZEMRGePoint3d& lower, ZEMRGePoint3d& upper) {
     near.clear();
     lower = facets.front().vertex[0];
     upper = lower;
+    RecentPoints recent;
     const bool usable = test.Usable();
+    double finite = 0.0; // stays 0 unless a coordinate is infinite or NaN
     for (const Triangle& facet : facets) {
         for (const ZEMRGePoint3d& v : facet.vertex) {
+            finite += v.x * 0.0 + v.y * 0.0 + v.z * 0.0;
             Extend(v.x, lower.x, upper.x);
             Extend(v.y, lower.y, upper.y);
             Extend(v.z, lower.z, upper.z);
             if (!usable || !test.IsDeepInside(v.x, v.y)) {
-                near.push_back(Point2{v.x, v.y});
+                const Point2 p{v.x, v.y};
+                if (recent.Insert(p)) {
+                    near.push_back(p);
+                }
             }
         }
     }
+    return finite == 0.0;
+}
+
+// The search done on a copy of the whole mesh. Used where the shortcut's reasoning does not
+// hold: with infinite or NaN coordinates a turn can make x or y NaN, and which points then
+// take part in the bounds depends on every point.
+Footprint TurnWholeMesh(const std::vector<Triangle>& facets) {
+    Footprint result;
+    ZEMRGePrint work;
+    work.SetGePrint(facets);
+    ZEMRGePoint3d lower;
+    ZEMRGePoint3d upper;
+    work.GetMinMaxPoint(lower, upper);
+    const ZEMRGeVector3d vertical(0.0, 0.0, 1.0);
+    result.centre = ZEMRGePoint3d((lower.x + upper.x) * 0.5, (lower.y + upper.y) * 0.5, 0.0);
+    double bestArea = Area(lower, upper);
+    for (int turn = 1; turn <= kTurns; ++turn) {
+        work.RotateBy(kStep, vertical, result.centre);
+        work.GetMinMaxPoint(lower, upper);
+        const double area = Area(lower, upper);
+        if (area < bestArea) {
+            bestArea = area;
+            result.angle = kStep * turn;
+        }
+    }
+    work.RotateBy(-kStep * kTurns, vertical, result.centre);
+    work.RotateBy(result.angle, vertical, result.centre);
+    work.GetMinMaxPoint(result.lower, result.upper);
+    return result;
 }
 
 double Magnitude(double a, double b, double c, double d) {
@@ -234,8 +318,10 @@ Footprint SmallestFootprint(const std::vector<Triangle>& facets) {
     double sampleScale = 0.0;
     for (std::size_t i = 0; i < facets.size(); i += kSampleStride) {
         const ZEMRGePoint3d& v = facets[i].vertex[0];
-        sample.push_back(Point2{v.x, v.y});
-        sampleScale = std::max({sampleScale, std::fabs(v.x), std::fabs(v.y)});
+        if (std::isfinite(v.x) && std::isfinite(v.y)) {
+            sample.push_back(Point2{v.x, v.y});
+            sampleScale = std::max({sampleScale, std::fabs(v.x), std::fabs(v.y)});
+        }
     }
     SortUnique(sample);
 
@@ -245,7 +331,9 @@ Footprint SmallestFootprint(const std::vector<Triangle>& facets) {
     std::vector<Point2> near;
     ZEMRGePoint3d lower;
     ZEMRGePoint3d upper;
-    CollectNearHull(facets, InteriorTest(Hull(sample), margin), near, lower, upper);
+    if (!CollectNearHull(facets, InteriorTest(Hull(sample), margin), near, lower, upper)) {
+        return TurnWholeMesh(facets);
+    }
     const double scale = Magnitude(lower.x, upper.x, lower.y, upper.y);
     if (margin < kMinMargin * scale) {
         margin = kMargin * scale;

@@ -7,24 +7,16 @@
 
 namespace {
 
-// Widens the bounds by one point: a greater coordinate raises the upper bound, otherwise a
-// smaller one lowers the lower bound.
+// Widens the bounds by one point. A greater coordinate raises the upper bound, a smaller one
+// lowers the lower bound; written as min and max (the same for every value, NaN included,
+// since lower never exceeds upper) so that the compiler need not branch.
 inline void Extend(const ZEMRGePoint3d& p, ZEMRGePoint3d& lower, ZEMRGePoint3d& upper) {
-    if (p.x > upper.x) {
-        upper.x = p.x;
-    } else if (p.x < lower.x) {
-        lower.x = p.x;
-    }
-    if (p.y > upper.y) {
-        upper.y = p.y;
-    } else if (p.y < lower.y) {
-        lower.y = p.y;
-    }
-    if (p.z > upper.z) {
-        upper.z = p.z;
-    } else if (p.z < lower.z) {
-        lower.z = p.z;
-    }
+    upper.x = upper.x < p.x ? p.x : upper.x;
+    upper.y = upper.y < p.y ? p.y : upper.y;
+    upper.z = upper.z < p.z ? p.z : upper.z;
+    lower.x = p.x < lower.x ? p.x : lower.x;
+    lower.y = p.y < lower.y ? p.y : lower.y;
+    lower.z = p.z < lower.z ? p.z : lower.z;
 }
 
 } // namespace
@@ -120,6 +112,9 @@ void ZEMRGePrint::Scale(double factor) {
     if (m_triangles.empty()) {
         return;
     }
+    // About the centre of the vertices as they are now, even after edits made through
+    // GetGePrint.
+    ComputeMinMaxPoint(m_triangles, m_minPoint, m_maxPoint);
     ZEMRGeMatrix3d scaling;
     scaling.Scaling(factor, ZEMRGePoint3d((m_minPoint.x + m_maxPoint.x) * 0.5,
                                           (m_minPoint.y + m_maxPoint.y) * 0.5,

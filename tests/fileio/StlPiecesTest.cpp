@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 
 using namespace zemr::stl;
@@ -99,6 +102,94 @@ TEST(ParseStlNumber, RefusesWordsThatAreNotWholeNumbers) {
         double value = 7.0;
         EXPECT_FALSE(ParseStlNumber(word, value)) << word;
         EXPECT_EQ(value, 7.0) << word;
+    }
+}
+
+struct WrittenNumber {
+    std::string text;
+    bool usual; // "%e" or "%.6f" of a value between 1e-12 and 1e9: the quick path takes it
+};
+
+// Number texts as writers print them, from a fixed seed.
+std::vector<WrittenNumber> WrittenNumbers() {
+    std::mt19937_64 random(20261222);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> scale(-30, 30);
+    const char* const formats[] = {"%e", "%.6f", "%.17g", "%g", "%.3E", "%.9f", "%+.12e", "%.0f"};
+    std::vector<WrittenNumber> texts;
+    for (const char* text : {"0", "-0", "7", "0.5", "123456789012345678", "1234567890123456789012",
+                             "0.000000000000000000001", "9007199254740993", "1e22", "1e23", "1e-22",
+                             "1e-23", "12345678.87654321", "00000000000000000001.5"}) {
+        texts.push_back({text, false});
+    }
+    for (int i = 0; i < 4000; ++i) {
+        char text[64];
+        const double value = unit(random) * std::pow(10.0, scale(random));
+        std::snprintf(text, sizeof text, formats[i % 8], value);
+        texts.push_back({text, (i % 8 < 2) && std::fabs(value) < 1e9 && std::fabs(value) > 1e-12});
+    }
+    return texts;
+}
+
+TEST(ParseSimpleDecimal, AgreesWithTheCLibraryOrLeavesTheNumberToIt) {
+    for (const auto& [text, usual] : WrittenNumbers()) {
+        const std::string padded = text + " ";
+        char* cEnd = nullptr;
+        const double expected = std::strtod(padded.c_str(), &cEnd);
+        double value = 0.0;
+        const char* end = ParseSimpleDecimal(padded.data(), padded.data() + padded.size(), value);
+        if (end == nullptr) {
+            EXPECT_FALSE(usual) << text;
+            continue;
+        }
+        EXPECT_EQ(end, padded.data() + (cEnd - padded.c_str())) << text;
+        EXPECT_EQ(value, expected) << text;
+        EXPECT_EQ(std::signbit(value), std::signbit(expected)) << text;
+    }
+}
+
+TEST(ReadAsciiStl, EveryWrittenNumberReadsAsTheCLibraryReadsIt) {
+    std::vector<std::string> texts;
+    for (const WrittenNumber& number : WrittenNumbers()) {
+        texts.push_back(number.text);
+    }
+    std::string file = "solid n\n";
+    std::vector<double> expected;
+    for (std::size_t i = 0; i + 12 <= texts.size(); i += 12) {
+        file += "facet normal";
+        for (std::size_t k = 0; k < 12; ++k) {
+            if (k == 3) {
+                file += " outer loop";
+            }
+            if (k >= 3 && k % 3 == 0) {
+                file += " vertex";
+            }
+            file += " " + texts[i + k];
+            expected.push_back(std::strtod(texts[i + k].c_str(), nullptr));
+        }
+        file += " endloop endfacet\n";
+    }
+    std::vector<Triangle> read;
+    const StlResult result = ReadAsciiStl(file, read);
+    ASSERT_TRUE(result.Ok()) << Describe(result);
+    ASSERT_EQ(read.size() * 12, expected.size());
+    for (std::size_t f = 0; f < read.size(); ++f) {
+        const Triangle& t = read[f];
+        const double got[12] = {t.normal.x,    t.normal.y,    t.normal.z,    t.vertex[0].x,
+                                t.vertex[0].y, t.vertex[0].z, t.vertex[1].x, t.vertex[1].y,
+                                t.vertex[1].z, t.vertex[2].x, t.vertex[2].y, t.vertex[2].z};
+        for (int k = 0; k < 12; ++k) {
+            ASSERT_EQ(got[k], expected[f * 12 + static_cast<std::size_t>(k)])
+                << texts[f * 12 + static_cast<std::size_t>(k)];
+        }
+    }
+}
+
+TEST(ReadAsciiStl, NumberAtTheVeryEndOfTheTextIsMissingItsFacetEnd) {
+    for (const std::string tail : {"1", "12345678", "1.2345678", "1.23456789012"}) {
+        const std::string text = "solid a\nfacet normal 0 0 " + tail;
+        std::vector<Triangle> read;
+        EXPECT_EQ(ReadAsciiStl(text, read).failure, StlFailure::EndInsideFacet) << tail;
     }
 }
 

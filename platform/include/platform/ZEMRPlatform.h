@@ -5,6 +5,7 @@
 #include <platform/CodePage.h>
 #include <platform/File.h>
 #include <platform/LocalTime.h>
+#include <platform/Memory.h>
 #include <platform/MessageBox.h>
 #include <platform/Module.h>
 #include <platform/Profile.h>
