@@ -141,6 +141,7 @@ int ZEMRPrintMode::WriteBINFile(std::string path, const ZEMRGePrint& mesh) {
     if (file == nullptr) {
         return 0;
     }
+    // The triangles are only read here.
     const std::vector<Triangle>& triangles = mesh.GetGePrint();
     const bool written = zemr::stl::WriteBinaryStl(file, triangles);
     const bool closed = std::fclose(file) == 0;
