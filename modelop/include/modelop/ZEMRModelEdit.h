@@ -11,10 +11,10 @@
 #include <map>
 
 // The command of ModelEdit and ModelResettingOperation.
-enum EditModelStyle { EditTranslate = 0, EditRotate = 1, EditScale = 2 };
+enum EditModelStyle : int { EditTranslate = 0, EditRotate = 1, EditScale = 2 };
 
 // The axis a command or setting applies to.
-enum AxisDirection { AxisX = 0, AxisY = 1, AxisZ = 2, AxisAll = 3 };
+enum AxisDirection : int { AxisX = 0, AxisY = 1, AxisZ = 2, AxisAll = 3 };
 
 // Move ranges of the selected model, min and max per axis.
 struct MoveRange {
