@@ -37,7 +37,7 @@ TEST(CliSlice, RunStartsTheInterpreterWithTheArgumentsPrintedByArgs) {
         "--profile", "My \"odd\" profile"};
 
     std::vector<std::string> printArgs = common;
-    printArgs.push_back("--args");
+    printArgs.emplace_back("--args");
     const RunResult printed = sandbox.Run(printArgs);
     std::vector<std::string> runArgs = common;
     runArgs.insert(runArgs.end(), {"--run", "--python", recorder});
@@ -139,7 +139,7 @@ TEST(CliSlice, PrintedCommandLineSplitsIntoTheArgumentsOfArgs) {
     const std::vector<std::string> common = {
         "slice", SamplePath("cube.stl"), "-o", model, "--profile", "a \\\"b\\", "--infill", "35"};
     std::vector<std::string> withArgs = common;
-    withArgs.push_back("--args");
+    withArgs.emplace_back("--args");
 
     const RunResult line = sandbox.Run(common);
     const RunResult args = sandbox.Run(withArgs);

@@ -96,7 +96,7 @@ std::string SaveMergedModel(const ArgumentCursor& args, const std::string& outpu
             throw Failure(args.Command() + ": no model to save");
         }
     }
-    const std::string narrow = Narrow(path);
+    std::string narrow = Narrow(path);
     // The program directory's PrintModel folder exists in an installed host;
     // here it is made on first use.
     std::error_code error;
