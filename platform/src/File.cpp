@@ -5,7 +5,7 @@
 
 #include <string>
 #include <windows.h>
-// <windows.h> maps ReplaceFile to ReplaceFileW; ours is a different function.
+// <windows.h> maps ReplaceFile to ReplaceFileA or ReplaceFileW; ours keeps its name.
 #undef ReplaceFile
 #else
 #include <cstdio>
