@@ -19,15 +19,19 @@ if [ -z "$wine64" ]; then
   [ -n "$wine64" ] || wine64=/usr/lib/wine/wine64
 fi
 
+# /usr/bin/wineserver comes with Debian's "wine" package; wine64 brings the one in /usr/lib/wine.
+wineserver=$(command -v wineserver || true)
+[ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
+
 case $action in
   start)
     mkdir -p "$WINEPREFIX"
     # Fails when the prefix's server already runs: that one is kept.
-    wineserver -p </dev/null >/dev/null 2>&1 || true
+    "$wineserver" -p </dev/null >/dev/null 2>&1 || true
     "$wine64" wineboot </dev/null >/dev/null 2>&1
     ;;
   stop)
-    wineserver -k </dev/null >/dev/null 2>&1 || true
+    "$wineserver" -k </dev/null >/dev/null 2>&1 || true
     ;;
   *)
     echo "WineSession.sh: unknown action $action" >&2

@@ -2,8 +2,9 @@
 # check_exports.sh OBJDUMP CXXFILT BINDIR EXPECTED PLATFORM_INCLUDE DLL...
 #
 # Reads the export table of each DLL and checks it against EXPECTED (lines
-# "<dll> <start of a demangled name>"): every listed name is exported, no DLL
-# exports anything of an anonymous or a detail namespace, only the platform
+# "<dll> <start of a demangled name>"): every listed name is exported, and
+# nothing outside the classes and namespaces those names belong to; no DLL
+# exports anything of an anonymous or a detail namespace; only the platform
 # DLL exports names of namespace platform, and it exports nothing but the
 # platform layer's public interface (PLATFORM_INCLUDE: its public headers).
 set -uo pipefail
@@ -75,6 +76,12 @@ for dll in "$@"; do
     continue
   fi
 
+  # The classes and namespaces the DLL's interface is made of.
+  owners=" "
+  while read -r lib start; do
+    [ "$lib" = "$dll" ] && owners+="${start%%::*} "
+  done < <(grep -v '^#' "$expected")
+
   while read -r lib start; do
     [ "$lib" = "$dll" ] || continue
     printf '%s\n' "$names" | grep -qF -- "$start" &&
@@ -90,6 +97,11 @@ for dll in "$@"; do
       is_platform_interface "$name" || fail "$dll: exports $name, not part of the platform interface"
     elif [[ $name == platform::* || $name == *" for platform::"* ]]; then
       fail "$dll: exports the platform layer's $name"
+    else
+      owner=${name##* for }
+      owner=${owner%%(*}
+      owner=${owner%%::*}
+      [[ $owners == *" $owner "* ]] || fail "$dll: exports $name, outside its interface"
     fi
   done <<< "$names"
 done
