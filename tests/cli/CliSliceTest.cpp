@@ -179,6 +179,8 @@ TEST_P(CliSliceMissing, RunSaysWhichPieceIsMissing) {
     ASSERT_EQ(lines.size(), 1u) << run.err;
     EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
     EXPECT_FALSE(fs::exists(interpreter + ".args"));
+    // Nothing is merged or written when the slicer cannot be started.
+    EXPECT_FALSE(fs::exists(model));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, CliSliceMissing,

@@ -287,8 +287,8 @@ void PrintPlateResult(std::FILE* stream, const PlateResult& result, bool json) {
                      row.name.c_str(), row.min[0], row.min[1], row.min[2], row.max[0], row.max[1],
                      row.max[2], row.inPlatform ? "on the platform" : "OFF THE PLATFORM");
     }
-    std::fprintf(stream, "wrote %s (%zu models, %zu facets)\n", result.written.c_str(),
-                 result.rows.size(), result.facets);
+    std::fprintf(stream, "wrote %s (%zu model%s, %zu facets)\n", result.written.c_str(),
+                 result.rows.size(), result.rows.size() == 1 ? "" : "s", result.facets);
 }
 
 } // namespace zemrcli
