@@ -170,9 +170,10 @@ TEST_P(CliSliceMissing, RunSaysWhichPieceIsMissing) {
                                         ? sandbox.InstallRecorder()
                                         : (sandbox.Root() / "no-such-python").string();
 
-    const RunResult run =
-        sandbox.Run({"slice", SamplePath("cube.stl"), "-o", (sandbox.Root() / "m.stl").string(),
-                     "--run", "--python", interpreter});
+    const fs::path model = sandbox.Root() / "m.stl";
+
+    const RunResult run = sandbox.Run(
+        {"slice", SamplePath("cube.stl"), "-o", model.string(), "--run", "--python", interpreter});
 
     EXPECT_EQ(run.status, 1);
     const auto lines = SplitLines(run.err);
