@@ -135,6 +135,7 @@ int RunProgram(const std::vector<std::string>& args, const ProcessOutput& output
         return -1;
     }
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }

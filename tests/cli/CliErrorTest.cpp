@@ -19,7 +19,7 @@ std::string TruncatedBinary() {
     for (int i = 0; i < 4; ++i) {
         bytes.push_back(static_cast<char>((count >> (8 * i)) & 0xFF));
     }
-    bytes.append(50 * 2, '\0');
+    bytes.append(std::size_t{50} * 2, '\0');
     return bytes;
 }
 

@@ -64,6 +64,7 @@ TEST(CliGcode, PrintsThePacketOfEveryLineInOrder) {
 
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> expected;
+    expected.reserve(lines.size());
     for (const std::string& line : lines) {
         expected.push_back(Hex(ZEMRCAD::GetPack(line)));
     }

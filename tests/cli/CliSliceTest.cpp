@@ -37,7 +37,7 @@ TEST(CliSlice, RunStartsTheInterpreterWithTheArgumentsPrintedByArgs) {
         "--profile", "My \"odd\" profile"};
 
     std::vector<std::string> printArgs = common;
-    printArgs.push_back("--args");
+    printArgs.emplace_back("--args");
     const RunResult printed = sandbox.Run(printArgs);
     std::vector<std::string> runArgs = common;
     runArgs.insert(runArgs.end(), {"--run", "--python", recorder});
@@ -139,7 +139,7 @@ TEST(CliSlice, PrintedCommandLineSplitsIntoTheArgumentsOfArgs) {
     const std::vector<std::string> common = {
         "slice", SamplePath("cube.stl"), "-o", model, "--profile", "a \\\"b\\", "--infill", "35"};
     std::vector<std::string> withArgs = common;
-    withArgs.push_back("--args");
+    withArgs.emplace_back("--args");
 
     const RunResult line = sandbox.Run(common);
     const RunResult args = sandbox.Run(withArgs);
@@ -170,15 +170,18 @@ TEST_P(CliSliceMissing, RunSaysWhichPieceIsMissing) {
                                         ? sandbox.InstallRecorder()
                                         : (sandbox.Root() / "no-such-python").string();
 
-    const RunResult run =
-        sandbox.Run({"slice", SamplePath("cube.stl"), "-o", (sandbox.Root() / "m.stl").string(),
-                     "--run", "--python", interpreter});
+    const fs::path model = sandbox.Root() / "m.stl";
+
+    const RunResult run = sandbox.Run(
+        {"slice", SamplePath("cube.stl"), "-o", model.string(), "--run", "--python", interpreter});
 
     EXPECT_EQ(run.status, 1);
     const auto lines = SplitLines(run.err);
     ASSERT_EQ(lines.size(), 1u) << run.err;
     EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
     EXPECT_FALSE(fs::exists(interpreter + ".args"));
+    // Nothing is merged or written when the slicer cannot be started.
+    EXPECT_FALSE(fs::exists(model));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, CliSliceMissing,

@@ -430,7 +430,8 @@ bool IsWellFormedXml(const std::string& text, std::string& why) {
                 return false;
             }
             if (std::find(names.begin(), names.end(), attribute) != names.end()) {
-                why = "attribute " + attribute + " twice in <" + name + ">";
+                why = "attribute " + attribute + " twice in <";
+                why += name + ">";
                 return false;
             }
             names.push_back(attribute);

@@ -151,6 +151,7 @@ TEST_F(ArrangeTest, ModelsThatDoNotFitAreLeftOffThePlatformWithoutOverlap) {
     const double depth = depthLimit / 4.5;
     ASSERT_GT(depthLimit - (4 * depth + 3 * spacing), 0.0);
     std::vector<testentity::RecordingPrint*> prints;
+    prints.reserve(6);
     for (int i = 0; i < 6; ++i) {
         prints.push_back(Add(widthLimit * 0.75, depth, 3, 0, {0, 0, 0}));
     }

@@ -67,8 +67,8 @@ command line for the merged model, the model file being its last argument.
                         (the plate rows then go to standard error)
   --run                 start the slicer with the arguments and pass its output
                         through; the exit status is 0 when the slicer succeeds
-  --python PATH         the interpreter to start (default: the library's, or
-                        the environment variable ZEMR_PYTHON when set)
+  --python PATH         the interpreter --run starts (default: the library's,
+                        or the environment variable ZEMR_PYTHON when set)
 
 Settings:
   --profile NAME        preference profile (default MINI)

@@ -69,8 +69,7 @@ std::string StlFormatOf(const std::string& path, std::size_t facetCount) {
 
 FootprintBox SmallestFootprint(const ZEMRGePrint& mesh) {
     BoxPoint box;
-    ZEMRGePrint copy = mesh;
-    copy.ProjectionSurroundBox(box);
+    mesh.ProjectionSurroundBox(box);
     const double ux = box.corner[1].x - box.corner[0].x, uy = box.corner[1].y - box.corner[0].y;
     const double vx = box.corner[3].x - box.corner[0].x, vy = box.corner[3].y - box.corner[0].y;
     FootprintBox result;

@@ -90,16 +90,33 @@ bool IsFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
-int RunSlicer(const ArgumentCursor& args, std::vector<std::string> argv,
-              const std::string& python) {
+// The slicer's argument vector as the library builds it.
+std::vector<std::string> SlicerArguments(ZEMRSkfParameterCmdLines* commandLines) {
+    std::vector<std::string> argv;
+    for (const CString& arg : commandLines->GetSkeinforgeCmdArgs()) {
+        argv.push_back(Narrow(arg));
+    }
+    return argv;
+}
+
+// Puts the interpreter chosen by --python or the environment in place of the library's.
+void ChooseInterpreter(std::vector<std::string>& argv, const std::string& python) {
+    if (argv.empty()) {
+        return;
+    }
     if (!python.empty()) {
         argv[0] = python;
     } else if (const char* fromEnvironment = std::getenv(kPythonVariable);
                fromEnvironment && *fromEnvironment) {
         argv[0] = fromEnvironment;
     }
-    if (!IsFile(argv[0])) {
-        throw Failure(args.Command() + ": the Python interpreter " + argv[0] +
+}
+
+// Says which piece is missing before anything is started.
+void CheckSlicerPresent(const ArgumentCursor& args, const std::vector<std::string>& argv) {
+    if (argv.empty() || !IsFile(argv[0])) {
+        throw Failure(args.Command() + ": the Python interpreter " +
+                      (argv.empty() ? std::string("(none)") : argv[0]) +
                       " is missing (give another with --python or " + kPythonVariable + ")");
     }
     // The script follows the interpreter's "-u".
@@ -107,6 +124,9 @@ int RunSlicer(const ArgumentCursor& args, std::vector<std::string> argv,
         throw Failure(args.Command() + ": the slicer script " +
                       (argv.size() < 3 ? std::string("(none)") : argv[2]) + " is missing");
     }
+}
+
+int RunSlicer(const ArgumentCursor& args, const std::vector<std::string>& argv) {
     std::fflush(stdout);
     std::string why;
     const int status = platform::RunProgram(argv, {}, why);
@@ -155,18 +175,19 @@ int RunSlice(ArgumentCursor& args) {
     }
     CheckPlateOptions(args, options);
     commandLines->SetSkeinforgePrameter(slice.parameter);
+    std::vector<std::string> argv = SlicerArguments(commandLines);
+    if (slice.run) {
+        ChooseInterpreter(argv, slice.python);
+        CheckSlicerPresent(args, argv);
+    }
 
     const PlateResult result = RunPlateSession(args, options);
     // With --args the arguments alone go to standard output, for scripts.
     PrintPlateResult(slice.printArgs ? stderr : stdout, result, options.json);
 
-    std::vector<std::string> argv;
-    for (const CString& arg : commandLines->GetSkeinforgeCmdArgs()) {
-        argv.push_back(Narrow(arg));
-    }
     argv.push_back(result.written);
     if (slice.run) {
-        return RunSlicer(args, argv, slice.python);
+        return RunSlicer(args, argv);
     }
     if (slice.printArgs) {
         for (const std::string& arg : argv) {

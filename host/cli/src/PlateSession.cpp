@@ -96,7 +96,7 @@ std::string SaveMergedModel(const ArgumentCursor& args, const std::string& outpu
             throw Failure(args.Command() + ": no model to save");
         }
     }
-    const std::string narrow = Narrow(path);
+    std::string narrow = Narrow(path);
     // The program directory's PrintModel folder exists in an installed host;
     // here it is made on first use.
     std::error_code error;
@@ -287,8 +287,8 @@ void PrintPlateResult(std::FILE* stream, const PlateResult& result, bool json) {
                      row.name.c_str(), row.min[0], row.min[1], row.min[2], row.max[0], row.max[1],
                      row.max[2], row.inPlatform ? "on the platform" : "OFF THE PLATFORM");
     }
-    std::fprintf(stream, "wrote %s (%zu models, %zu facets)\n", result.written.c_str(),
-                 result.rows.size(), result.facets);
+    std::fprintf(stream, "wrote %s (%zu model%s, %zu facets)\n", result.written.c_str(),
+                 result.rows.size(), result.rows.size() == 1 ? "" : "s", result.facets);
 }
 
 } // namespace zemrcli

@@ -129,8 +129,11 @@ std::string TopViewSvg(double platformWidth, double platformDepth,
         for (std::size_t i = 0; i < f.outline.size(); ++i) {
             svg += (i ? " " : "") + point(f.outline[i]);
         }
-        svg += "\" fill=\"" + colour + "\" fill-opacity=\"0.3\" stroke=\"" + colour +
-               "\" stroke-width=\"0.5\"/>\n";
+        svg += "\" fill=\"";
+        svg += colour;
+        svg += "\" fill-opacity=\"0.3\" stroke=\"";
+        svg += colour;
+        svg += "\" stroke-width=\"0.5\"/>\n";
         PlanePoint centre;
         for (const PlanePoint& p : f.outline) {
             centre.x += p.x / static_cast<double>(f.outline.size());
