@@ -19,7 +19,9 @@ int Fail(const char* step) {
     return 1;
 }
 
-bool Near(double a, double b) { return std::fabs(a - b) < 1e-9; }
+bool Near(double a, double b) {
+    return std::fabs(a - b) < 1e-9;
+}
 
 } // namespace
 
@@ -36,9 +38,8 @@ int main() {
 
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() /
-        ("zemr-consumer-" + std::to_string(std::filesystem::file_time_type::clock::now()
-                                               .time_since_epoch()
-                                               .count()));
+        ("zemr-consumer-" +
+         std::to_string(std::filesystem::file_time_type::clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "model.stl").string();
     ZEMRGePrint loaded;
