@@ -170,8 +170,11 @@ void CPrintEntityAutoLayout::EntityAtuoPermutation() {
         ZEMRGePoint3d min;
         ZEMRGePoint3d max;
         info->pEntity->GetMinMaxPoint(min, max);
-        info->dWidth = max.x - min.x;
-        info->dDepth = max.y - min.y;
+        // A model with coordinates that are not finite has no usable size; it
+        // takes no room, so the rows keep an order.
+        const auto finite = [](double extent) { return std::isfinite(extent) ? extent : 0.0; };
+        info->dWidth = finite(max.x - min.x);
+        info->dDepth = finite(max.y - min.y);
     }
     std::stable_sort(infos.begin(), infos.end(), [](const EntityInfo* a, const EntityInfo* b) {
         return a->dWidth > b->dWidth;
