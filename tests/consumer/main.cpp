@@ -2,9 +2,11 @@
 // would: build a mesh, move it, save and reload it as STL, convert text and
 // check print values. Exits non-zero, naming the step, when a result is wrong.
 #include <common/ZEMRCommon.h>
+#include <entitydb/ZEMRDatabase.h>
 #include <fileio/ZEMRFileIO.h>
 #include <geometry/ZEMRGeometry.h>
 #include <modelop/ZEMRModelOperation.h>
+#include <platform/ZEMRPlatform.h>
 
 #include <cmath>
 #include <cstdio>
