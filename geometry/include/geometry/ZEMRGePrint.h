@@ -1,0 +1,75 @@
+#pragma once
+
+#include <geometry/ZEMRGeMatrix3d.h>
+#include <geometry/ZEMRGePoint3d.h>
+#include <geometry/ZEMRGeVector3d.h>
+#include <geometry/ZEMRGeometryExport.h>
+
+#include <cstddef>
+#include <type_traits>
+#include <vector>
+
+// One facet: three corners in file order, then the normal as read (never recomputed).
+struct Triangle {
+    ZEMRGePoint3d vertex[3];
+    ZEMRGeVector3d normal;
+};
+
+static_assert(sizeof(Triangle) == 96);
+static_assert(std::is_standard_layout_v<Triangle>);
+static_assert(offsetof(Triangle, normal) == 3 * sizeof(ZEMRGePoint3d));
+
+// The eight corners of a box: bottom face 0-3 from the lower corner first along x, then 4-7
+// straight above them.
+struct BoxPoint {
+    ZEMRGePoint3d corner[8];
+};
+
+// The triangle mesh of one model with its cached axis-aligned bounds.
+class ZEMRGEOMETRY_EXPORT ZEMRGePrint {
+private:
+    std::vector<Triangle> m_triangles;
+    ZEMRGePoint3d m_minPoint;
+    ZEMRGePoint3d m_maxPoint;
+
+public:
+    // No facets, both bounds at the origin.
+    ZEMRGePrint();
+    // Copies the facets and both bounds.
+    ZEMRGePrint(const ZEMRGePrint& other);
+    // Copies the facets and both bounds.
+    ZEMRGePrint& operator=(const ZEMRGePrint& other);
+    // Releases the facets.
+    ~ZEMRGePrint();
+
+    // Replaces the facets with a copy of the sequence, then recomputes the bounds.
+    void SetGePrint(const std::vector<Triangle>& facets);
+    // Replaces the facets with the sequence moved in, then recomputes the bounds.
+    void SetGePrint(std::vector<Triangle>&& facets);
+    // The facet sequence itself; changes made through it do not refresh the bounds.
+    std::vector<Triangle>& GetGePrint();
+    // Moves every vertex by distance along the unit direction (normals kept), then recomputes
+    // the bounds.
+    void Move(ZEMRGeVector3d& direction, double distance);
+    // Rotates the mesh by angle degrees about the axis through centre.
+    void RotateBy(double angle, const ZEMRGeVector3d& axis, const ZEMRGePoint3d& centre);
+    // Transforms vertices as points and normals as directions, then recomputes the bounds.
+    void TransformBy(const ZEMRGeMatrix3d& matrix);
+    // Scales every vertex uniformly about the centre of the bounds (normals kept), then
+    // recomputes the bounds.
+    void Scale(double factor);
+    // Copies the cached bounds out; computes nothing.
+    void GetMinMaxPoint(ZEMRGePoint3d& lower, ZEMRGePoint3d& upper) const;
+    // Fills box with the smallest-footprint box over 5-degree turns about the vertical; this
+    // mesh is not changed.
+    void ProjectionSurroundBox(BoxPoint& box) const;
+    // Appends the other mesh's facets (nothing when other is this mesh); always returns 0.
+    int Merge(const ZEMRGePrint* other);
+
+private:
+    // Bounds of the facets' vertices; lower and upper keep their values when there are none.
+    static void ComputeMinMaxPoint(const std::vector<Triangle>& facets, ZEMRGePoint3d& lower,
+                                   ZEMRGePoint3d& upper);
+    // Fills the eight corners of the axis-aligned box from lower to upper.
+    static void GetBoxPoint(const ZEMRGePoint3d& lower, const ZEMRGePoint3d& upper, BoxPoint& box);
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+// Internal to the geometry library: the point arithmetic shared by the mesh transforms and the
+// smallest-footprint search, so that both round the same way.
+
+#include <geometry/ZEMRGePoint3d.h>
+#include <geometry/ZEMRGePrint.h>
+#include <geometry/ZEMRGeVector3d.h>
+
+#include <vector>
+
+namespace surround {
+
+// The point as the row vector (x, y, z, 1) times the row-major matrix m.
+inline ZEMRGePoint3d TransformPoint(const double* m, const ZEMRGePoint3d& p) {
+    return ZEMRGePoint3d(p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12],
+                         p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
+                         p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]);
+}
+
+// The vector times the 3 x 3 part of the row-major matrix m.
+inline ZEMRGeVector3d TransformDirection(const double* m, const ZEMRGeVector3d& v) {
+    return ZEMRGeVector3d(v.x * m[0] + v.y * m[4] + v.z * m[8],
+                          v.x * m[1] + v.y * m[5] + v.z * m[9],
+                          v.x * m[2] + v.y * m[6] + v.z * m[10]);
+}
+
+// The outcome of the search over turns about the vertical.
+struct Footprint {
+    ZEMRGePoint3d lower;  // bounds of the mesh turned by angle
+    ZEMRGePoint3d upper;  // bounds of the mesh turned by angle
+    ZEMRGePoint3d centre; // the centre of the unturned bounds, on z = 0
+    double angle = 0.0;   // the chosen turn in degrees
+};
+
+// The turn among 0, 5, ..., 355 degrees about the vertical through the bounds' centre that
+// gives the smallest bounding rectangle, with the bounds of the mesh so turned.
+Footprint SmallestFootprint(const std::vector<Triangle>& facets);
+
+} // namespace surround

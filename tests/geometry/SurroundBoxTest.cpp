@@ -1,0 +1,223 @@
+#include "ReferenceSurroundBox.h"
+#include "TestMeshes.h"
+
+#include <geometry/ZEMRGeometry.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testmesh::Facet;
+
+struct MeshCase {
+    std::string name;
+    std::function<std::vector<Triangle>()> make;
+};
+
+std::ostream& operator<<(std::ostream& out, const MeshCase& c) {
+    return out << c.name;
+}
+
+// Largest coordinate magnitude of the box, the scale the comparison is relative to.
+double Magnitude(const BoxPoint& box) {
+    double m = 0.0;
+    for (const ZEMRGePoint3d& p : box.corner) {
+        m = std::max({m, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    }
+    return m;
+}
+
+// Vertices spread along one straight line in the footprint, at random z.
+std::vector<Triangle> CollinearFacets() {
+    std::vector<Triangle> facets;
+    for (int i = 0; i < 200; ++i) {
+        const double t = (i * 37 % 200) * 0.5;
+        facets.push_back(Facet(ZEMRGePoint3d(3 + t, 1 + 2 * t, i % 7),
+                               ZEMRGePoint3d(3 + t * 0.5, 1 + t, -i % 5),
+                               ZEMRGePoint3d(3 + t * 0.25, 1 + t * 0.5, 2.5)));
+    }
+    return facets;
+}
+
+// Every facet repeated several times, and facets whose vertices coincide.
+std::vector<Triangle> DuplicateFacets() {
+    std::vector<Triangle> base = testmesh::RandomFacets(40, 7, 10.0);
+    std::vector<Triangle> facets;
+    for (int copy = 0; copy < 4; ++copy) {
+        facets.insert(facets.end(), base.begin(), base.end());
+    }
+    const ZEMRGePoint3d p(12.0, -3.0, 4.0);
+    facets.push_back(Facet(p, p, p));
+    return facets;
+}
+
+// Random footprint, every vertex at z = 2.
+std::vector<Triangle> FlatFacets() {
+    std::vector<Triangle> facets = testmesh::RandomFacets(300, 11, 30.0);
+    for (Triangle& t : facets) {
+        for (ZEMRGePoint3d& v : t.vertex) {
+            v.z = 2.0;
+        }
+    }
+    return facets;
+}
+
+// A random mesh with a NaN vertex and one at infinite height among its facets.
+std::vector<Triangle> NonFiniteFacets() {
+    std::vector<Triangle> facets = testmesh::RandomFacets(200, 13);
+    facets[50].vertex[1].x = std::nan("");
+    facets[120].vertex[2].z = HUGE_VAL;
+    return facets;
+}
+
+// Small random facets and, away from the sampled ones, one facet far off.
+std::vector<Triangle> FarOutlierFacets() {
+    std::vector<Triangle> facets = testmesh::RandomFacets(5000, 14, 1.0);
+    facets[1001].vertex[0].Set(1e5, 3e4, 0.0);
+    return facets;
+}
+
+// A regular polygon footprint: turns by multiples of its symmetry give equal areas.
+std::vector<Triangle> PolygonPrismFacets(int sides, double radius) {
+    std::vector<Triangle> facets;
+    const double pi = 3.14159265358979323846;
+    for (int i = 0; i < sides; ++i) {
+        const double a = 2.0 * pi * i / sides;
+        const double b = 2.0 * pi * (i + 1) / sides;
+        const ZEMRGePoint3d p(radius * std::cos(a), radius * std::sin(a), 0.0);
+        const ZEMRGePoint3d q(radius * std::cos(b), radius * std::sin(b), 0.0);
+        facets.push_back(Facet(ZEMRGePoint3d(), p, q));
+        facets.push_back(Facet(p, q, ZEMRGePoint3d(q.x, q.y, 3.0)));
+    }
+    return facets;
+}
+
+class SurroundBoxMatchesReference : public ::testing::TestWithParam<MeshCase> {};
+
+TEST_P(SurroundBoxMatchesReference, SameEightCornersAsTurningTheWholeMesh) {
+    ZEMRGePrint mesh;
+    mesh.SetGePrint(GetParam().make());
+    BoxPoint fast;
+    mesh.ProjectionSurroundBox(fast);
+    const BoxPoint reference = ReferenceSurroundBox(mesh.GetGePrint());
+    const double tolerance = 1e-9 * Magnitude(reference);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NEAR(fast.corner[i].x, reference.corner[i].x, tolerance) << "corner " << i;
+        EXPECT_NEAR(fast.corner[i].y, reference.corner[i].y, tolerance) << "corner " << i;
+        EXPECT_NEAR(fast.corner[i].z, reference.corner[i].z, tolerance) << "corner " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, SurroundBoxMatchesReference,
+    ::testing::Values(
+        MeshCase{"Empty", [] { return std::vector<Triangle>(); }},
+        MeshCase{"OneFacet",
+                 [] {
+                     return std::vector<Triangle>{Facet(
+                         ZEMRGePoint3d(1, 2, 3), ZEMRGePoint3d(7, 3, 3), ZEMRGePoint3d(2, 9, 5))};
+                 }},
+        MeshCase{"Random1", [] { return testmesh::RandomFacets(2000, 1); }},
+        MeshCase{"Random2", [] { return testmesh::RandomFacets(5000, 2, 1e-3); }},
+        MeshCase{"Random3",
+                 [] { return testmesh::RandomFacets(3000, 3, 40.0, ZEMRGePoint3d(1e4, -2e4, 7)); }},
+        MeshCase{"RandomFewFacets", [] { return testmesh::RandomFacets(5, 4); }},
+        MeshCase{"Collinear", CollinearFacets}, MeshCase{"Duplicates", DuplicateFacets},
+        MeshCase{"Flat", FlatFacets}, MeshCase{"NonFinite", NonFiniteFacets},
+        MeshCase{"FarOutlier", FarOutlierFacets},
+        MeshCase{"SquareFootprintTies", [] { return testmesh::BoxFacets(10, 10, 4, 1); }},
+        MeshCase{"SquareFootprintSubdivided", [] { return testmesh::BoxFacets(10, 10, 4, 12); }},
+        MeshCase{"SquareTurned45", [] { return testmesh::BoxFacets(10, 10, 4, 5, 45.0); }},
+        MeshCase{"RectangleTurned30", [] { return testmesh::BoxFacets(10, 20, 5, 3, 30.0); }},
+        MeshCase{"RectangleTurned17", [] { return testmesh::BoxFacets(10, 20, 5, 8, 17.0); }},
+        MeshCase{"OctagonPrism", [] { return PolygonPrismFacets(8, 6.0); }},
+        MeshCase{"TwelveSidedPrism", [] { return PolygonPrismFacets(12, 6.0); }},
+        MeshCase{
+            "Ellipsoid",
+            [] { return testmesh::EllipsoidFacets(40, 90, 30, 12, 8, ZEMRGePoint3d(5, 5, 8)); }},
+        MeshCase{"Sphere", [] { return testmesh::EllipsoidFacets(36, 72, 20, 20, 20); }}),
+    [](const ::testing::TestParamInfo<MeshCase>& info) { return info.param.name; });
+
+TEST(SurroundBox, EmptyMeshGivesEightCornersAtOrigin) {
+    ZEMRGePrint mesh;
+    mesh.SetGePrint(testmesh::RandomFacets(3, 5));
+    mesh.GetGePrint().clear(); // the cached bounds stay those of the three facets
+    BoxPoint box;
+    mesh.ProjectionSurroundBox(box);
+    for (const ZEMRGePoint3d& p : box.corner) {
+        EXPECT_EQ(p.x, 0.0);
+        EXPECT_EQ(p.y, 0.0);
+        EXPECT_EQ(p.z, 0.0);
+    }
+}
+
+TEST(SurroundBox, TurnedRectangleIsTracedAtLowestZWithTopFiveAbove) {
+    ZEMRGePrint mesh;
+    mesh.SetGePrint(testmesh::BoxFacets(10, 20, 5, 2, 30.0));
+    ZEMRGeVector3d up(0, 0, 1);
+    mesh.Move(up, 1.5);
+    BoxPoint box;
+    mesh.ProjectionSurroundBox(box);
+
+    const double side1 = box.corner[0].DistanceTo(box.corner[1]);
+    const double side2 = box.corner[0].DistanceTo(box.corner[3]);
+    EXPECT_NEAR(std::min(side1, side2), 10.0, 1e-9);
+    EXPECT_NEAR(std::max(side1, side2), 20.0, 1e-9);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(box.corner[i].z, 1.5, 1e-12);
+        EXPECT_NEAR(box.corner[i + 4].x, box.corner[i].x, 1e-12);
+        EXPECT_NEAR(box.corner[i + 4].y, box.corner[i].y, 1e-12);
+        EXPECT_NEAR(box.corner[i + 4].z, 6.5, 1e-12);
+    }
+    // The bottom face is the turned rectangle itself: each of its corners is a mesh corner.
+    for (int i = 0; i < 4; ++i) {
+        bool found = false;
+        for (const Triangle& t : mesh.GetGePrint()) {
+            for (const ZEMRGePoint3d& v : t.vertex) {
+                found = found || v.DistanceTo(box.corner[i]) < 1e-9;
+            }
+        }
+        EXPECT_TRUE(found) << "corner " << i;
+    }
+}
+
+TEST(SurroundBox, AxisAlignedSquareKeepsItsOwnBox) {
+    ZEMRGePrint mesh;
+    mesh.SetGePrint(testmesh::BoxFacets(4, 4, 2, 3));
+    BoxPoint box;
+    mesh.ProjectionSurroundBox(box);
+    ZEMRGePoint3d lower;
+    ZEMRGePoint3d upper;
+    mesh.GetMinMaxPoint(lower, upper);
+    // Whatever turn wins (only rounding separates 0, 90, 180 and 270 degrees), the corners lie
+    // on the mesh's own bounds.
+    for (const ZEMRGePoint3d& p : box.corner) {
+        EXPECT_NEAR(std::min(std::fabs(p.x - lower.x), std::fabs(p.x - upper.x)), 0.0, 1e-9);
+        EXPECT_NEAR(std::min(std::fabs(p.y - lower.y), std::fabs(p.y - upper.y)), 0.0, 1e-9);
+    }
+}
+
+TEST(SurroundBox, UsesTheFacetsNotStaleCachedBounds) {
+    ZEMRGePrint mesh;
+    mesh.SetGePrint(testmesh::RandomFacets(50, 9));
+    for (Triangle& t : mesh.GetGePrint()) {
+        for (ZEMRGePoint3d& v : t.vertex) {
+            v.x *= 3.0;
+        }
+    }
+    BoxPoint fast;
+    mesh.ProjectionSurroundBox(fast);
+    const BoxPoint reference = ReferenceSurroundBox(mesh.GetGePrint());
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NEAR(fast.corner[i].x, reference.corner[i].x, 1e-9 * Magnitude(reference));
+        EXPECT_NEAR(fast.corner[i].y, reference.corner[i].y, 1e-9 * Magnitude(reference));
+    }
+}
+
+} // namespace
