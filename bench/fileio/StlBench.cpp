@@ -1,0 +1,304 @@
+// STL load and save of a 1,000,000-facet torus, each against a baseline measured in the same
+// run: one fread of the same file and, when available, admesh. Counters:
+//   ratio_to_fread     load time / time of one fread of the file
+//   ratio_admesh_to_us admesh time / our time (above 1: we are faster)
+//   peak_over_allowance peak heap during a load / (final mesh + file size + 16 MiB), the
+//                       mesh counted as facets x 96 bytes (spare capacity counts as peak)
+#include <fileio/ZEMRPrintMode.h>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifdef ZEMR_BENCH_WITH_ADMESH
+#include <admesh/stl.h>
+#endif
+
+// Counting heap: every allocation of the process passes through here.
+namespace {
+std::atomic<std::size_t> g_liveBytes{0};
+std::atomic<std::size_t> g_peakBytes{0};
+
+void* CountedAllocate(std::size_t size) {
+    void* block = std::malloc(size + sizeof(std::max_align_t));
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    *static_cast<std::size_t*>(block) = size;
+    const std::size_t live = g_liveBytes.fetch_add(size) + size;
+    std::size_t peak = g_peakBytes.load();
+    while (live > peak && !g_peakBytes.compare_exchange_weak(peak, live)) {
+    }
+    return static_cast<char*>(block) + sizeof(std::max_align_t);
+}
+
+void CountedFree(void* pointer) {
+    if (pointer == nullptr) {
+        return;
+    }
+    void* block = static_cast<char*>(pointer) - sizeof(std::max_align_t);
+    g_liveBytes.fetch_sub(*static_cast<std::size_t*>(block));
+    std::free(block);
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    return CountedAllocate(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAllocate(size);
+}
+void operator delete(void* pointer) noexcept {
+    CountedFree(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+    CountedFree(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    CountedFree(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+    CountedFree(pointer);
+}
+
+namespace {
+
+constexpr int kRingSteps = 1000; // around the torus
+constexpr int kTubeSteps = 500;  // around the tube: 2 x 1000 x 500 = 1,000,000 facets
+constexpr double kRingRadius = 50.0;
+constexpr double kTubeRadius = 12.5;
+constexpr double kPi = 3.14159265358979;
+constexpr double kAllowanceBytes = 16.0 * 1024 * 1024;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+std::vector<Triangle> Torus() {
+    auto point = [](int i, int j) {
+        const double u = 2 * kPi * i / kRingSteps;
+        const double v = 2 * kPi * j / kTubeSteps;
+        const double r = kRingRadius + kTubeRadius * std::cos(v);
+        return ZEMRGePoint3d(r * std::cos(u), r * std::sin(u), kTubeRadius * std::sin(v));
+    };
+    auto normal = [](int i, int j) {
+        const double u = 2 * kPi * (i + 0.5) / kRingSteps;
+        const double v = 2 * kPi * (j + 0.5) / kTubeSteps;
+        return ZEMRGeVector3d(std::cos(v) * std::cos(u), std::cos(v) * std::sin(u), std::sin(v));
+    };
+    std::vector<Triangle> triangles;
+    triangles.reserve(2u * kRingSteps * kTubeSteps);
+    for (int i = 0; i < kRingSteps; ++i) {
+        for (int j = 0; j < kTubeSteps; ++j) {
+            Triangle a;
+            a.vertex[0] = point(i, j);
+            a.vertex[1] = point(i + 1, j);
+            a.vertex[2] = point(i + 1, j + 1);
+            a.normal = normal(i, j);
+            Triangle b;
+            b.vertex[0] = point(i, j);
+            b.vertex[1] = point(i + 1, j + 1);
+            b.vertex[2] = point(i, j + 1);
+            b.normal = a.normal;
+            triangles.push_back(a);
+            triangles.push_back(b);
+        }
+    }
+    return triangles;
+}
+
+// The two files of the torus, made once and removed at exit.
+struct TorusFiles {
+    std::filesystem::path directory;
+    std::string binary;
+    std::string ascii;
+    std::string saved;
+
+    TorusFiles() {
+        directory = std::filesystem::temp_directory_path() /
+                    ("zemr-stl-bench-" + std::to_string(std::random_device()()));
+        std::filesystem::create_directory(directory);
+        binary = (directory / "torus_binary.stl").string();
+        ascii = (directory / "torus_ascii.stl").string();
+        saved = (directory / "torus_saved.stl").string();
+        const std::vector<Triangle> triangles = Torus();
+
+        ZEMRGePrint mesh;
+        mesh.SetGePrint(triangles);
+        ZEMRPrintMode::GetLoadModeObject()->SaveStl(binary, mesh);
+
+        std::FILE* file = std::fopen(ascii.c_str(), "w");
+        std::fprintf(file, "solid torus\n");
+        for (const Triangle& t : triangles) {
+            std::fprintf(file, "  facet normal %e %e %e\n    outer loop\n", t.normal.x, t.normal.y,
+                         t.normal.z);
+            for (const ZEMRGePoint3d& v : t.vertex) {
+                std::fprintf(file, "      vertex %e %e %e\n", v.x, v.y, v.z);
+            }
+            std::fprintf(file, "    endloop\n  endfacet\n");
+        }
+        std::fprintf(file, "endsolid torus\n");
+        std::fclose(file);
+    }
+    ~TorusFiles() {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    }
+};
+
+TorusFiles& Files() {
+    static TorusFiles files;
+    return files;
+}
+
+// One fread of the whole file into fresh memory, as a loader would have to do at least.
+double TimeOneFread(const std::string& path) {
+    const auto start = Clock::now();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+    auto bytes = std::make_unique_for_overwrite<char[]>(size);
+    const std::size_t got = std::fread(bytes.get(), 1, size, file);
+    std::fclose(file);
+    benchmark::DoNotOptimize(bytes.get());
+    benchmark::DoNotOptimize(got);
+    return Seconds(start);
+}
+
+void LoadAgainstFread(benchmark::State& state, const std::string& path) {
+    ZEMRPrintMode* stl = ZEMRPrintMode::GetLoadModeObject();
+    double freadTotal = 0;
+    double loadTotal = 0;
+    double peakRatio = 0;
+    std::size_t facets = 0;
+    const double fileBytes = static_cast<double>(std::filesystem::file_size(path));
+    for (auto _ : state) {
+        freadTotal += TimeOneFread(path);
+
+        ZEMRGePrint mesh;
+        const std::size_t before = g_liveBytes.load();
+        g_peakBytes.store(before);
+        const auto start = Clock::now();
+        if (stl->LoadStl(path, mesh) != 1) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        loadTotal += Seconds(start);
+        const double peak = static_cast<double>(g_peakBytes.load() - before);
+        const double meshBytes = static_cast<double>(mesh.GetGePrint().size() * sizeof(Triangle));
+        peakRatio = std::max(peakRatio, peak / (meshBytes + fileBytes + kAllowanceBytes));
+        facets = mesh.GetGePrint().size();
+        state.counters["peak_MiB"] = peak / (1024 * 1024);
+        state.counters["allowance_MiB"] = (meshBytes + fileBytes + kAllowanceBytes) / (1024 * 1024);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["facets"] = static_cast<double>(facets);
+    state.counters["fread_s"] = freadTotal / iterations;
+    state.counters["load_s"] = loadTotal / iterations;
+    state.counters["ratio_to_fread"] = loadTotal / freadTotal;
+    state.counters["peak_over_allowance"] = peakRatio;
+}
+
+void BM_BinaryLoad(benchmark::State& state) {
+    LoadAgainstFread(state, Files().binary);
+}
+void BM_AsciiLoad(benchmark::State& state) {
+    LoadAgainstFread(state, Files().ascii);
+}
+
+BENCHMARK(BM_BinaryLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AsciiLoad)->Unit(benchmark::kMillisecond);
+
+#ifdef ZEMR_BENCH_WITH_ADMESH
+
+void LoadAgainstAdmesh(benchmark::State& state, const std::string& path) {
+    ZEMRPrintMode* stl = ZEMRPrintMode::GetLoadModeObject();
+    double oursTotal = 0;
+    double admeshTotal = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        ZEMRGePrint mesh;
+        stl->LoadStl(path, mesh);
+        oursTotal += Seconds(start);
+
+        start = Clock::now();
+        stl_file admesh{};
+        std::string name = path;
+        stl_open(&admesh, name.data());
+        admeshTotal += Seconds(start);
+        if (stl_get_error(&admesh) != 0 ||
+            static_cast<std::size_t>(admesh.stats.number_of_facets) != mesh.GetGePrint().size()) {
+            stl_close(&admesh);
+            state.SkipWithError("admesh read a different model");
+            return;
+        }
+        stl_close(&admesh);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["ours_s"] = oursTotal / iterations;
+    state.counters["admesh_s"] = admeshTotal / iterations;
+    state.counters["ratio_admesh_to_us"] = admeshTotal / oursTotal;
+}
+
+void BM_BinaryLoadAgainstAdmesh(benchmark::State& state) {
+    LoadAgainstAdmesh(state, Files().binary);
+}
+void BM_AsciiLoadAgainstAdmesh(benchmark::State& state) {
+    LoadAgainstAdmesh(state, Files().ascii);
+}
+
+BENCHMARK(BM_BinaryLoadAgainstAdmesh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AsciiLoadAgainstAdmesh)->Unit(benchmark::kMillisecond);
+
+#endif
+
+void BM_BinarySave(benchmark::State& state) {
+    ZEMRPrintMode* stl = ZEMRPrintMode::GetLoadModeObject();
+    ZEMRGePrint mesh;
+    stl->LoadStl(Files().binary, mesh);
+#ifdef ZEMR_BENCH_WITH_ADMESH
+    stl_file admesh{};
+    std::string name = Files().binary;
+    stl_open(&admesh, name.data());
+    const std::string admeshTarget = Files().saved + ".admesh";
+    double admeshTotal = 0;
+#endif
+    double oursTotal = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        if (stl->SaveStl(Files().saved, mesh) != 1) {
+            state.SkipWithError("save failed");
+            break;
+        }
+        oursTotal += Seconds(start);
+#ifdef ZEMR_BENCH_WITH_ADMESH
+        start = Clock::now();
+        stl_write_binary(&admesh, admeshTarget.c_str(), "bench");
+        admeshTotal += Seconds(start);
+#endif
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["ours_s"] = oursTotal / iterations;
+#ifdef ZEMR_BENCH_WITH_ADMESH
+    stl_close(&admesh);
+    state.counters["admesh_s"] = admeshTotal / iterations;
+    state.counters["ratio_admesh_to_us"] = admeshTotal / oursTotal;
+#endif
+}
+
+BENCHMARK(BM_BinarySave)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <common/Package.h>
+#include <common/ZEMRMachineOperationExport.h>
+
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// The machine-control singleton: turns G-code lines and extruder commands into
+// packets and keeps the queue of packets for the printer.
+//
+// Packet encoding, in Data (Length counts the bytes used, the rest stays zero,
+// Extra is not written):
+//
+//   0xD5  n  command  arguments (n - 1 bytes)  0xA4        Length = n + 3
+//
+// Numbers in arguments are little-endian: floats as IEEE single precision,
+// integers as 32-bit two's complement. An axis mask byte has bit 0 X, bit 1 Y,
+// bit 2 Z, bit 3 E, bit 4 F; one float follows for every bit set, in that order.
+//
+// | command | source                         | arguments                         |
+// |---------|--------------------------------|-----------------------------------|
+// | 0x01    | G0 rapid move                  | axis mask (X Y Z E F), floats     |
+// | 0x02    | G1 linear move                 | axis mask (X Y Z E F), floats     |
+// | 0x03    | G28 home                       | axis mask (X Y Z; none given: all)|
+// | 0x04    | G90 absolute positions         | none                              |
+// | 0x05    | G91 relative positions         | none                              |
+// | 0x06    | G92 set position               | axis mask (X Y Z E), floats       |
+// | 0x10    | M104 extruder temperature      | float S (0 when missing)          |
+// | 0x11    | M109 extruder temperature, wait| float S (0 when missing)          |
+// | 0x12    | M140 bed temperature           | float S (0 when missing)          |
+// | 0x13    | M190 bed temperature, wait     | float S (0 when missing)          |
+// | 0x14    | M106 fan on                    | float S (255 when missing)        |
+// | 0x15    | M107 fan off                   | none                              |
+// | 0x16    | stop (built by the host)       | 0x03                              |
+// | 0x17    | M84 motors off                 | none                              |
+// | 0x20    | extruder head move             | int32, float, int32 as given      |
+// | 0x21    | extruder head abort            | none                              |
+//
+// G-code is read word by word (a letter and a number, upper or lower case,
+// with or without spaces between words); text after ';' or '*' and text in
+// parentheses (to the end of the line when unclosed) is a comment. The G or M
+// word must come first (an N line number may precede it). A line the parser
+// does not know leaves the packet as it is.
+class ZEMRMACHINEOPERATION_EXPORT ZEMRMachineControl {
+public:
+    // Called with each packet as it arrives at a fill call, before it is written.
+    using ArrivalObserver = std::function<void(const Package&)>;
+
+    // The one instance, created on the first call.
+    static ZEMRMachineControl* GetMachineControl();
+
+    // Fills pack with the packet for the G-code line. Returns 1 when the line
+    // was understood, 0 when the packet was left as it was.
+    int GCodeParser(const std::string& line, Package& pack);
+    // Fills pack with the extruder head's move packet. Returns 1.
+    int GetExtrudeHeaderMovePackage(int head, float speed, int distance, Package& pack);
+    // Fills pack with the extruder head's abort packet. Returns 1.
+    int GetExtrudeHeaderAbortPackage(Package& pack);
+
+    // Puts the packet at the front of the queue.
+    void InsertOperationPackage(const Package& pack);
+    // Puts the packets at the front of the queue, keeping their order.
+    void InsertOperationPackage(const std::vector<Package>& packs);
+    // Puts the packet at the back of the queue.
+    void AddOperationPackage(const Package& pack);
+
+    // The queued packets, front first.
+    std::vector<Package> GetQueue() const;
+    // Empties the queue.
+    void ClearQueue();
+    // Installs the observer of arriving packets; an empty function removes it.
+    void SetArrivalObserver(ArrivalObserver observer);
+
+    ZEMRMachineControl(const ZEMRMachineControl&) = delete;
+    ZEMRMachineControl& operator=(const ZEMRMachineControl&) = delete;
+
+private:
+    ZEMRMachineControl() = default;
+    void Observe(const Package& pack) const;
+
+    static ZEMRMachineControl* m_control;
+
+    mutable std::mutex m_mutex;
+    std::deque<Package> m_queue;
+    ArrivalObserver m_observer;
+};

@@ -1,0 +1,68 @@
+#include <common/ZEMRMessages.h>
+
+#include "WideNumber.h"
+
+#include <common/ZEMRMultiLanguageIni.h>
+#include <modelop/ZEMRTextConversion.h>
+#include <platform/MessageBox.h>
+
+#include <string>
+
+namespace {
+
+// One OK button, no icon; no help context.
+constexpr unsigned kMessageBoxOk = 0;
+constexpr unsigned kNoHelpContext = 0;
+
+float ReadSingle(const CString& text) {
+    return static_cast<float>(common::ReadWideNumber(text));
+}
+
+bool InRange(float value, float low, float high) {
+    return low <= value && value <= high;
+}
+
+} // namespace
+
+namespace ZEMRCAD {
+
+CString GetStringMulti_Language(int id) {
+    std::string text;
+    ZEMRMultiLanguageIni::GetFileIniObject()->GetControlName(id, text);
+    return MultiByteToWideChar_ZEMR(text.c_str());
+}
+
+void MessageBox_ZEMR(CString text) {
+    AfxMessageBox(text, kMessageBoxOk, kNoHelpContext);
+}
+
+void MessageBox_ZEMR(int id, CString text) {
+    if (ZEMRMultiLanguageIni::GetFileIniObject()->IsChinese() != 0) {
+        MessageBox_ZEMR(text);
+    } else {
+        MessageBox_ZEMR(GetStringMulti_Language(id));
+    }
+}
+
+int CheckPrintHeightandTemperature(CString height, CString temperature,
+                                   CheckType_HeightorTemperature type) {
+    const bool heightPasses = InRange(ReadSingle(height), kPrintHeightMin, kPrintHeightMax);
+    const bool temperaturePasses =
+        InRange(ReadSingle(temperature), kPrintTemperatureMin, kPrintTemperatureMax);
+    switch (type) {
+    case CheckHeight:
+        return heightPasses ? 1 : 0;
+    case CheckTemperature:
+        return temperaturePasses ? 1 : 0;
+    default:
+        return (heightPasses && temperaturePasses) ? 1 : 0;
+    }
+}
+
+int CheckPrintHeightandTemperature(CString height, CString /*second*/, CString third) {
+    const bool heightPasses = InRange(ReadSingle(height), kPrintHeightMin, kPrintHeightMax);
+    const bool thirdPasses = InRange(ReadSingle(third), kThirdValueMin, kThirdValueMax);
+    return (heightPasses && thirdPasses) ? 1 : 0;
+}
+
+} // namespace ZEMRCAD

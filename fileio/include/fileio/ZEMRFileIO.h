@@ -1,0 +1,6 @@
+#pragma once
+
+#include <fileio/ZEMRFileIni.h>
+#include <fileio/ZEMRFileIniBase.h>
+#include <fileio/ZEMRFileLog.h>
+#include <fileio/ZEMRPrintMode.h>

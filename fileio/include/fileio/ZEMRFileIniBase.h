@@ -1,0 +1,33 @@
+#pragma once
+
+#include <fileio/ZEMRFileIOExport.h>
+
+#include <string>
+
+//! Typed access to the values of one INI file through the private-profile functions.
+//! Every read and write goes to the file; nothing is cached. All results are 0.
+class ZEMRFILEIO_EXPORT ZEMRFileIniBase {
+public:
+    //! Empty path; a derived class sets it.
+    ZEMRFileIniBase();
+    ZEMRFileIniBase(const ZEMRFileIniBase& other);
+    ZEMRFileIniBase& operator=(const ZEMRFileIniBase& other);
+    ~ZEMRFileIniBase();
+
+    //! value = the stored text (at most 259 characters), "" when missing.
+    int GetIniProfileString(const std::string& section, const std::string& key, std::string& value);
+    //! value = the leading decimal integer of the stored text, 0 when there is none.
+    int GetIniProfileInt(const std::string& section, const std::string& key, int& value);
+    //! value = the leading decimal number of the stored text, 0.0 when there is none.
+    int GetIniProfileDouble(const std::string& section, const std::string& key, double& value);
+    //! Stores the text unchanged.
+    int WriteIniProfileString(const std::string& section, const std::string& key,
+                              const std::string& value);
+    //! Stores the value as "%d" writes it.
+    int WriteIniProfileInt(const std::string& section, const std::string& key, int value);
+    //! Stores the value as "%.2f" writes it, in full however long.
+    int WriteIniProfileDouble(const std::string& section, const std::string& key, double value);
+
+protected:
+    std::string m_filePath;
+};

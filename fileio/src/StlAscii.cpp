@@ -1,0 +1,547 @@
+#include "StlAscii.h"
+
+#include <platform/Memory.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace zemr::stl {
+
+namespace {
+
+constexpr std::size_t kShownWordLength = 40; // of an offending word, in a failure text
+// Room for the facets of a file is reserved once this many are read, from their average
+// length, with this fraction (1/n) added for facets a little shorter than those.
+constexpr std::size_t kSampleFacets = 64;
+constexpr std::size_t kReserveMarginDivisor = 16;
+// Up to 19 decimal digits fit a 64-bit integer; doubles hold integers up to 2^53 exactly,
+// and powers of ten up to 10^22.
+constexpr int kMaxQuickDigits = 19;
+constexpr std::uint64_t kMaxExactInteger = std::uint64_t(1) << 53;
+constexpr int kMaxExactPowerOfTen = 22;
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+constexpr std::array<bool, 256> MakeSpaceTable() {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f'}) {
+        table[c] = true;
+    }
+    return table;
+}
+constexpr std::array<bool, 256> kIsSpace = MakeSpaceTable();
+
+bool IsSpace(char c) {
+    return kIsSpace[static_cast<unsigned char>(c)];
+}
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string Shown(std::string_view word) {
+    std::string shown(word.substr(0, kShownWordLength));
+    for (char& c : shown) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            c = '?';
+        }
+    }
+    if (word.size() > kShownWordLength) {
+        shown += "...";
+    }
+    return shown;
+}
+
+bool ParseWithFromChars(std::string_view text, std::chars_format format, double& value) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const std::from_chars_result parsed = std::from_chars(first, last, value, format);
+    if (parsed.ptr != last || text.empty()) {
+        return false;
+    }
+    if (parsed.ec == std::errc::result_out_of_range) {
+        // Overflow and underflow: as the C library converts them (huge value, tiny or 0).
+        std::string copy(text);
+        if (format == std::chars_format::hex) {
+            copy.insert(0, "0x");
+        }
+        value = std::strtod(copy.c_str(), nullptr);
+        return true;
+    }
+    return parsed.ec == std::errc();
+}
+
+// Quick reading of one well-formed facet body. Any surprise returns nullptr, and the
+// careful reading below then takes the facet from its start and names the fault.
+const char* QuickSpace(const char* p, const char* end) {
+    while (p < end && IsSpace(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+// keyword is lower case letters, at most 8 of them.
+const char* QuickKeyword(const char* p, const char* end, std::string_view keyword) {
+    p = QuickSpace(p, end);
+    const std::size_t n = keyword.size();
+    if (static_cast<std::size_t>(end - p) <= n) {
+        return nullptr; // also when the keyword would end the text: the careful path decides
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        // A letter's upper and lower case differ only in bit 0x20.
+        if ((static_cast<unsigned char>(p[i]) | 0x20u) != static_cast<unsigned char>(keyword[i])) {
+            return nullptr;
+        }
+    }
+    return IsSpace(p[n]) ? p + n : nullptr;
+}
+
+const char* QuickNumber(const char* p, const char* end, double& value) {
+    p = QuickSpace(p, end);
+    const char* stop = ParseSimpleDecimal(p, end, value);
+    if (stop == nullptr || stop == end || !IsSpace(*stop)) {
+        return nullptr;
+    }
+    return stop;
+}
+
+const char* QuickFacetBody(const char* p, const char* end, Triangle& triangle) {
+    if (!(p = QuickNumber(p, end, triangle.normal.x)) ||
+        !(p = QuickNumber(p, end, triangle.normal.y)) ||
+        !(p = QuickNumber(p, end, triangle.normal.z)) || !(p = QuickKeyword(p, end, "outer")) ||
+        !(p = QuickKeyword(p, end, "loop"))) {
+        return nullptr;
+    }
+    for (int v = 0; v < 3; ++v) {
+        if (!(p = QuickKeyword(p, end, "vertex")) ||
+            !(p = QuickNumber(p, end, triangle.vertex[v].x)) ||
+            !(p = QuickNumber(p, end, triangle.vertex[v].y)) ||
+            !(p = QuickNumber(p, end, triangle.vertex[v].z))) {
+            return nullptr;
+        }
+    }
+    if (!(p = QuickKeyword(p, end, "endloop")) || !(p = QuickKeyword(p, end, "endfacet"))) {
+        return nullptr;
+    }
+    return p;
+}
+
+// Parsing state of one text.
+class AsciiParser {
+public:
+    AsciiParser(std::string_view text, std::vector<Triangle>& triangles)
+        : m_text(text)
+        , m_words(text)
+        , m_triangles(triangles)
+        , m_size(text.size()) {}
+
+    StlResult Run() {
+        bool inName = false; // the rest of a "solid" or "endsolid" line
+        std::string_view word = m_words.Next();
+        while (!word.empty()) {
+            if (inName && m_words.CrossedLine()) {
+                inName = false;
+            }
+            if (IsKeyword(word, "facet")) {
+                const std::size_t facetOffset = m_words.Offset();
+                std::string_view next = m_words.Next();
+                if (IsKeyword(next, "normal")) {
+                    if (!ReadFacet(facetOffset)) {
+                        return m_result;
+                    }
+                    inName = false;
+                    std::size_t nextOffset = 0;
+                    while (QuickFacetStart(nextOffset)) {
+                        if (!ReadFacet(nextOffset)) {
+                            return m_result;
+                        }
+                    }
+                    word = m_words.Next();
+                    continue;
+                }
+                if (next.empty()) {
+                    return Fail(StlFailure::EndInsideFacet, next, {}, facetOffset);
+                }
+                if (!inName) {
+                    return Fail(StlFailure::MissingKeyword, next, "normal", facetOffset);
+                }
+                word = next;
+                continue;
+            }
+            if (IsKeyword(word, "solid") || IsKeyword(word, "endsolid")) {
+                inName = true;
+            } else if (!inName && IsFacetBodyKeyword(word)) {
+                return Fail(StlFailure::KeywordOutsideFacet, word, {}, m_words.Offset());
+            }
+            word = m_words.Next();
+        }
+        return m_result;
+    }
+
+private:
+    static bool IsFacetBodyKeyword(std::string_view word) {
+        for (std::string_view keyword :
+             {"normal", "outer", "loop", "vertex", "endloop", "endfacet"}) {
+            if (IsKeyword(word, keyword)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    StlResult Fail(StlFailure failure, std::string_view found, std::string_view expected,
+                   std::size_t offset) {
+        m_result.failure = failure;
+        m_result.found = Shown(found);
+        m_result.expected = std::string(expected);
+        m_result.line = m_words.LineAt(offset);
+        return m_result;
+    }
+
+    bool Number(double& value) {
+        switch (m_words.NextNumber(value)) {
+        case StlWordReader::NumberResult::Number:
+            return true;
+        case StlWordReader::NumberResult::End:
+            Fail(StlFailure::EndInsideFacet, {}, {}, m_facetOffset);
+            return false;
+        case StlWordReader::NumberResult::NotANumber:
+            break;
+        }
+        Fail(StlFailure::NotANumber, m_words.LastWord(), {}, m_words.Offset());
+        return false;
+    }
+
+    bool Keyword(std::string_view keyword) {
+        if (m_words.NextIsKeyword(keyword)) {
+            return true;
+        }
+        if (m_words.LastWord().empty()) {
+            Fail(StlFailure::EndInsideFacet, {}, {}, m_facetOffset);
+        } else {
+            Fail(StlFailure::MissingKeyword, m_words.LastWord(), keyword, m_words.Offset());
+        }
+        return false;
+    }
+
+    // Takes "facet normal" when the next words are just that; sets the facet's offset.
+    bool QuickFacetStart(std::size_t& facetOffset) {
+        const char* begin = m_text.data();
+        const char* end = begin + m_text.size();
+        const char* start = QuickSpace(begin + m_words.Position(), end);
+        const char* p = QuickKeyword(start, end, "facet");
+        if (p == nullptr || (p = QuickKeyword(p, end, "normal")) == nullptr) {
+            return false;
+        }
+        facetOffset = static_cast<std::size_t>(start - begin);
+        m_words.Seek(static_cast<std::size_t>(p - begin));
+        return true;
+    }
+
+    // After "facet normal": the rest of one facet.
+    bool ReadFacet(std::size_t facetOffset) {
+        m_facetOffset = facetOffset;
+        Triangle triangle{};
+        const char* begin = m_text.data();
+        const char* quickEnd =
+            QuickFacetBody(begin + m_words.Position(), begin + m_text.size(), triangle);
+        if (quickEnd != nullptr) {
+            m_words.Seek(static_cast<std::size_t>(quickEnd - begin));
+            Keep(triangle, facetOffset);
+            return true;
+        }
+        triangle = Triangle{};
+        if (!Number(triangle.normal.x) || !Number(triangle.normal.y) ||
+            !Number(triangle.normal.z) || !Keyword("outer") || !Keyword("loop")) {
+            return false;
+        }
+        for (int v = 0; v < 3; ++v) {
+            if (!Keyword("vertex") || !Number(triangle.vertex[v].x) ||
+                !Number(triangle.vertex[v].y) || !Number(triangle.vertex[v].z)) {
+                return false;
+            }
+        }
+        if (!Keyword("endloop") || !Keyword("endfacet")) {
+            return false;
+        }
+        Keep(triangle, facetOffset);
+        return true;
+    }
+
+    void Keep(const Triangle& triangle, std::size_t facetOffset) {
+        if (m_triangles.empty()) {
+            m_firstFacetOffset = facetOffset;
+        } else if (m_triangles.size() == kSampleFacets) {
+            ReserveLike(facetOffset);
+        }
+        m_triangles.push_back(triangle);
+    }
+
+    // Room for as many facets as the rest of the text holds if they are as long on average
+    // as the first ones, so that the sequence is not regrown (and briefly held twice).
+    void ReserveLike(std::size_t facetOffset) {
+        const std::size_t sampleBytes = facetOffset - m_firstFacetOffset;
+        const std::size_t perFacet = std::max<std::size_t>(sampleBytes / kSampleFacets, 1);
+        const std::size_t estimate = m_triangles.size() + (m_size - facetOffset) / perFacet;
+        m_triangles.reserve(estimate + estimate / kReserveMarginDivisor + 1);
+        platform::AdviseLargeFill(m_triangles.data(), m_triangles.capacity() * sizeof(Triangle));
+    }
+
+    std::string_view m_text;
+    StlWordReader m_words;
+    std::vector<Triangle>& m_triangles;
+    std::size_t m_size;
+    std::size_t m_facetOffset = 0;      // of the facet being read
+    std::size_t m_firstFacetOffset = 0; // of the first facet
+    StlResult m_result;
+};
+
+} // namespace
+
+StlWordReader::StlWordReader(std::string_view text)
+    : m_text(text) {}
+
+void StlWordReader::SkipSpace() {
+    const char* data = m_text.data();
+    const std::size_t size = m_text.size();
+    std::size_t position = m_position;
+    m_crossedLine = false;
+    while (position < size && IsSpace(data[position])) {
+        if (data[position] == '\n') {
+            m_crossedLine = true;
+        }
+        ++position;
+    }
+    m_position = position;
+    m_wordStart = position;
+}
+
+void StlWordReader::TakeWord() {
+    const char* data = m_text.data();
+    const std::size_t size = m_text.size();
+    std::size_t position = m_position;
+    while (position < size && !IsSpace(data[position])) {
+        ++position;
+    }
+    m_lastWord = m_text.substr(m_wordStart, position - m_wordStart);
+    m_position = position;
+}
+
+std::string_view StlWordReader::Next() {
+    SkipSpace();
+    TakeWord();
+    return m_lastWord;
+}
+
+bool StlWordReader::NextIsKeyword(std::string_view keyword) {
+    SkipSpace();
+    const std::size_t end = m_position + keyword.size();
+    if (end <= m_text.size() && (end == m_text.size() || IsSpace(m_text[end]))) {
+        bool same = true;
+        for (std::size_t i = 0; i < keyword.size() && same; ++i) {
+            same = LowerAscii(m_text[m_position + i]) == keyword[i];
+        }
+        if (same) {
+            m_lastWord = m_text.substr(m_position, keyword.size());
+            m_position = end;
+            return true;
+        }
+    }
+    TakeWord();
+    return false;
+}
+
+StlWordReader::NumberResult StlWordReader::NextNumber(double& value) {
+    SkipSpace();
+    if (m_position >= m_text.size()) {
+        m_lastWord = {};
+        return NumberResult::End;
+    }
+    const char* first = m_text.data() + m_position;
+    const char* last = m_text.data() + m_text.size();
+    const char* stop = ParseSimpleDecimal(first, last, value);
+    if (stop != nullptr && (stop == last || IsSpace(*stop))) {
+        const auto length = static_cast<std::size_t>(stop - first);
+        m_lastWord = m_text.substr(m_position, length);
+        m_position += length;
+        return NumberResult::Number;
+    }
+    TakeWord();
+    return ParseStlNumber(m_lastWord, value) ? NumberResult::Number : NumberResult::NotANumber;
+}
+
+namespace {
+
+constexpr std::uint64_t kAsciiZeros = 0x3030303030303030;
+constexpr std::uint64_t kPowersOfTenInteger[] = {1,      10,      100,      1000,     10000,
+                                                 100000, 1000000, 10000000, 100000000};
+
+// Number of leading bytes of an 8-byte little-endian word that are decimal digits.
+int LeadingDigitBytes(std::uint64_t word) {
+    const std::uint64_t offset = word ^ kAsciiZeros; // digits become 0..9
+    const std::uint64_t low = offset & 0x7F7F7F7F7F7F7F7F;
+    const std::uint64_t notDigit = ((low + 0x7676767676767676) | offset) & 0x8080808080808080;
+    return notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
+}
+
+// The value of eight decimal digits in a little-endian word, first digit in the low byte.
+std::uint32_t EightDigits(std::uint64_t word) {
+    word -= kAsciiZeros;
+    word = (word * 10) + (word >> 8);
+    word = (((word & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+            (((word >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+           32;
+    return static_cast<std::uint32_t>(word);
+}
+
+// Adds the run of digits at p to mantissa; returns how many there were. Stops taking
+// digits into mantissa once more than kMaxQuickDigits are counted (the caller gives up).
+inline int TakeDigits(const char*& p, const char* last, std::uint64_t& mantissa, int counted) {
+    int taken = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (last - p >= 8 && counted + taken <= kMaxQuickDigits) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const int run = LeadingDigitBytes(word);
+            if (run == 0) {
+                return taken;
+            }
+            // The digits moved to the high bytes behind '0' bytes read as leading zeros.
+            const std::uint64_t aligned =
+                run == 8 ? word : (word << (8 * (8 - run))) | (kAsciiZeros >> (8 * run));
+            mantissa = mantissa * kPowersOfTenInteger[run] + EightDigits(aligned);
+            taken += run;
+            p += run;
+            if (run < 8) {
+                return taken;
+            }
+        }
+    }
+    while (p < last && *p >= '0' && *p <= '9') {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        ++taken;
+        ++p;
+    }
+    return taken;
+}
+
+} // namespace
+
+const char* ParseSimpleDecimal(const char* first, const char* last, double& value) {
+    const char* p = first;
+    bool negative = false;
+    if (p < last && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    // The whole part is mostly short: digit by digit.
+    while (p < last && *p >= '0' && *p <= '9' && digits <= kMaxQuickDigits) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        ++digits;
+        ++p;
+    }
+    int exponent = 0;
+    if (p < last && *p == '.') {
+        ++p;
+        const int fraction = TakeDigits(p, last, mantissa, digits);
+        digits += fraction;
+        exponent -= fraction;
+    }
+    if (digits == 0 || digits > kMaxQuickDigits) {
+        return nullptr;
+    }
+    if (p < last && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p < last && (*p == '-' || *p == '+')) {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        if (p >= last || *p < '0' || *p > '9') {
+            return nullptr;
+        }
+        int written = 0;
+        while (p < last && *p >= '0' && *p <= '9') {
+            if (written > 1000) {
+                return nullptr;
+            }
+            written = written * 10 + (*p - '0');
+            ++p;
+        }
+        exponent += negativeExponent ? -written : written;
+    }
+    if (mantissa > kMaxExactInteger) {
+        return nullptr;
+    }
+    double magnitude = static_cast<double>(mantissa);
+    if (mantissa != 0) {
+        if (exponent < -kMaxExactPowerOfTen || exponent > kMaxExactPowerOfTen) {
+            return nullptr;
+        }
+        magnitude =
+            exponent < 0 ? magnitude / kPowersOfTen[-exponent] : magnitude * kPowersOfTen[exponent];
+    }
+    value = negative ? -magnitude : magnitude;
+    return p;
+}
+
+std::size_t StlWordReader::LineAt(std::size_t offset) const {
+    offset = std::min(offset, m_text.size());
+    return 1 + static_cast<std::size_t>(std::count(m_text.begin(), m_text.begin() + offset, '\n'));
+}
+
+bool IsKeyword(std::string_view word, std::string_view keyword) {
+    if (word.size() != keyword.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (LowerAscii(word[i]) != keyword[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParseStlNumber(std::string_view word, double& value) {
+    bool negative = false;
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
+        negative = word.front() == '-';
+        word.remove_prefix(1);
+    }
+    if (word.empty() || word.front() == '+' || word.front() == '-') {
+        return false;
+    }
+    double magnitude = 0.0;
+    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+        word.remove_prefix(2);
+        const char first = word.front();
+        const bool digitOrPoint = (first >= '0' && first <= '9') ||
+                                  (first >= 'a' && first <= 'f') ||
+                                  (first >= 'A' && first <= 'F') || first == '.';
+        if (!digitOrPoint || !ParseWithFromChars(word, std::chars_format::hex, magnitude)) {
+            return false;
+        }
+    } else if (!ParseWithFromChars(word, std::chars_format::general, magnitude)) {
+        return false;
+    }
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+StlResult ReadAsciiStl(std::string_view text, std::vector<Triangle>& triangles) {
+    triangles.clear();
+    AsciiParser parser(text, triangles);
+    return parser.Run();
+}
+
+} // namespace zemr::stl

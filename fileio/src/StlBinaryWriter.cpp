@@ -1,0 +1,83 @@
+#include "StlBinaryWriter.h"
+
+#include "StlBinary.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace zemr::stl {
+
+namespace {
+
+constexpr std::size_t kFacetsPerChunk = 16384; // about 800 KiB a write
+
+constexpr char kHeaderText[] = "ZEMR binary solid";
+
+void PutLittleEndian32(unsigned char* out, std::uint32_t value) {
+    out[0] = static_cast<unsigned char>(value);
+    out[1] = static_cast<unsigned char>(value >> 8);
+    out[2] = static_cast<unsigned char>(value >> 16);
+    out[3] = static_cast<unsigned char>(value >> 24);
+}
+
+void PutFloat(unsigned char* out, double value) {
+    const float narrow = static_cast<float>(value);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &narrow, sizeof narrow);
+    } else {
+        PutLittleEndian32(out, std::bit_cast<std::uint32_t>(narrow));
+    }
+}
+
+} // namespace
+
+void FillBinaryHeader(unsigned char* out) {
+    std::memset(out, ' ', kBinaryHeaderSize);
+    std::memcpy(out, kHeaderText, sizeof kHeaderText - 1);
+}
+
+bool WriteBinaryStl(std::FILE* file, const std::vector<Triangle>& triangles) {
+    if (triangles.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        return false;
+    }
+    unsigned char preamble[kBinaryPreambleSize];
+    FillBinaryHeader(preamble);
+    PutLittleEndian32(preamble + kBinaryHeaderSize, static_cast<std::uint32_t>(triangles.size()));
+    if (std::fwrite(preamble, 1, sizeof preamble, file) != sizeof preamble) {
+        return false;
+    }
+    const std::size_t chunkFacets = std::min(kFacetsPerChunk, triangles.size());
+    auto chunk = std::make_unique<unsigned char[]>(chunkFacets * kBinaryFacetSize + 1);
+    std::size_t done = 0;
+    while (done < triangles.size()) {
+        const std::size_t count = std::min(chunkFacets, triangles.size() - done);
+        unsigned char* out = chunk.get();
+        for (std::size_t i = 0; i < count; ++i) {
+            const Triangle& triangle = triangles[done + i];
+            PutFloat(out, triangle.normal.x);
+            PutFloat(out + 4, triangle.normal.y);
+            PutFloat(out + 8, triangle.normal.z);
+            for (int v = 0; v < 3; ++v) {
+                unsigned char* corner = out + 12 + 12 * v;
+                PutFloat(corner, triangle.vertex[v].x);
+                PutFloat(corner + 4, triangle.vertex[v].y);
+                PutFloat(corner + 8, triangle.vertex[v].z);
+            }
+            out[48] = 0;
+            out[49] = 0;
+            out += kBinaryFacetSize;
+        }
+        const std::size_t bytes = count * kBinaryFacetSize;
+        if (std::fwrite(chunk.get(), 1, bytes, file) != bytes) {
+            return false;
+        }
+        done += count;
+    }
+    return true;
+}
+
+} // namespace zemr::stl

@@ -1,0 +1,127 @@
+#include <fileio/ZEMRFileLog.h>
+
+#include "ProgramDirectory.h"
+
+#include <fileio/ZEMRFileIni.h>
+#include <fileio/ZEMRFileIniBase.h>
+#include <platform/LocalTime.h>
+#include <platform/Module.h>
+
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+
+ZEMRFileLog* ZEMRFileLog::m_logfile = nullptr;
+
+namespace {
+
+const char* const kSettingsSection = "LONGINFO";
+constexpr int kMegabyteShift = 20;
+constexpr int kSmallestSizeMegabytes = 1;
+const char* const kTimeFormat = "%Y-%m-%d %H:%M:%S    ";
+const char* const kFieldGap = "  ";
+
+// Holds a CMutex for one scope.
+class MutexHold {
+public:
+    explicit MutexHold(CMutex& mutex)
+        : m_mutex(mutex) {
+        m_mutex.Lock();
+    }
+    ~MutexHold() { m_mutex.Unlock(); }
+    MutexHold(const MutexHold&) = delete;
+    MutexHold& operator=(const MutexHold&) = delete;
+
+private:
+    CMutex& m_mutex;
+};
+
+std::string LocalTimeStamp() {
+    std::tm local{};
+    if (!platform::LocalTime(std::time(nullptr), local)) {
+        return {};
+    }
+    char text[64];
+    const std::size_t length = std::strftime(text, sizeof text, kTimeFormat, &local);
+    return std::string(text, length);
+}
+
+} // namespace
+
+ZEMRFileLog::ZEMRFileLog()
+    : ZEMRFileLog(*ZEMRFileIni::GetFileIniObject(), zemr::fileio::ProgramDirectory()) {}
+
+ZEMRFileLog::ZEMRFileLog(ZEMRFileIniBase& settings, const std::string& programDirectory)
+    : m_maxSize(0)
+    , m_grade(0) {
+    int sizeMegabytes = 0;
+    settings.GetIniProfileInt(kSettingsSection, "FileSize", sizeMegabytes);
+    sizeMegabytes = std::max(sizeMegabytes, kSmallestSizeMegabytes);
+    m_maxSize = static_cast<std::int64_t>(sizeMegabytes) << kMegabyteShift;
+
+    std::string fileName;
+    settings.GetIniProfileString(kSettingsSection, "FileName", fileName);
+    settings.GetIniProfileInt(kSettingsSection, "LongGrade", m_grade);
+    if (fileName.empty()) {
+        fileName = std::string("log") + platform::kNativeSeparator + "Filelog.txt";
+    }
+    m_logPath = programDirectory + zemr::fileio::WithNativeSeparators(fileName);
+
+    m_levelNames = {"LOG_DEBUG", "LOG_INFO", "LOG_ERROR"};
+}
+
+ZEMRFileLog::~ZEMRFileLog() = default;
+
+ZEMRFileLog* ZEMRFileLog::GetObjectW() {
+    if (m_logfile == nullptr) {
+        m_logfile = new ZEMRFileLog;
+    }
+    return m_logfile;
+}
+
+int ZEMRFileLog::Write(std::string text, int length) {
+    MutexHold hold(m_mutex);
+    const bool overLimit = GetFileSize(m_logPath) > m_maxSize;
+    const std::ios::openmode mode = std::ios::out | (overLimit ? std::ios::trunc : std::ios::app);
+    m_stream.open(m_logPath, mode);
+    if (m_stream.is_open()) {
+        if (length > 0) {
+            const std::size_t count = std::min(static_cast<std::size_t>(length), text.size());
+            m_stream.write(text.data(), static_cast<std::streamsize>(count));
+        }
+        m_stream.close();
+    }
+    m_stream.clear();
+    return 0;
+}
+
+int ZEMRFileLog::Write(std::string prefix, int number, int level, std::string message) {
+    if (level < m_grade) {
+        return 0;
+    }
+    if (level < 0 || level >= static_cast<int>(m_levelNames.size())) {
+        return 0;
+    }
+    std::string line = LocalTimeStamp();
+    line += prefix;
+    line += kFieldGap;
+    line += m_levelNames[static_cast<std::size_t>(level)];
+    line += kFieldGap;
+    line += std::to_string(number);
+    line += kFieldGap;
+    line += message;
+    line += '\n';
+    const int length = static_cast<int>(std::min<std::size_t>(line.size(), INT_MAX));
+    return Write(std::move(line), length);
+}
+
+std::int64_t ZEMRFileLog::GetFileSize(std::string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::path(path), error);
+    if (error) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(size);
+}

@@ -1,0 +1,45 @@
+#include <entitydb/ZEMRDBEntityReset.h>
+
+#include <utility>
+
+ZEMRDBEntityReset* ZEMRDBEntityReset::m_reset = nullptr;
+
+ZEMRDBEntityReset* ZEMRDBEntityReset::getInstance() {
+    if (m_reset == nullptr) {
+        m_reset = new ZEMRDBEntityReset();
+    }
+    return m_reset;
+}
+
+ZEMRDBEntityReset::ZEMRDBEntityReset() = default;
+
+ZEMRDBEntityReset::~ZEMRDBEntityReset() = default;
+
+void ZEMRDBEntityReset::RemoveAll() {
+    m_meshes.clear();
+}
+
+void ZEMRDBEntityReset::Add(int id, const ZEMRGePrint& mesh) {
+    // Copy-constructed in place: a mesh's copy constructor copies its facets
+    // as one block, its assignment facet by facet.
+    m_meshes.erase(id);
+    m_meshes.emplace(id, mesh);
+}
+
+int ZEMRDBEntityReset::GetGePrint(int id, ZEMRGePrint& out) {
+    const auto found = m_meshes.find(id);
+    if (found == m_meshes.end()) {
+        return 0;
+    }
+    out = found->second;
+    return 1;
+}
+
+ZEMRGePrint* ZEMRDBEntityReset::FindGePrint(int id) {
+    const auto found = m_meshes.find(id);
+    return found == m_meshes.end() ? nullptr : &found->second;
+}
+
+int ZEMRDBEntityReset::GetCount() const {
+    return static_cast<int>(m_meshes.size());
+}

@@ -1,0 +1,41 @@
+#include "PacketWriter.h"
+
+#include <cstring>
+
+namespace machine {
+
+PacketWriter::PacketWriter(unsigned char command) {
+    AddByte(command);
+}
+
+void PacketWriter::AddByte(unsigned char value) {
+    if (m_count < kMaxBody) {
+        m_body[m_count++] = value;
+    }
+}
+
+void PacketWriter::AddFloat(float value) {
+    std::uint32_t bits = 0;
+    static_assert(sizeof(bits) == sizeof(value));
+    std::memcpy(&bits, &value, sizeof(bits));
+    for (int shift = 0; shift < 32; shift += 8) {
+        AddByte(static_cast<unsigned char>((bits >> shift) & 0xFFu));
+    }
+}
+
+void PacketWriter::AddInt(std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8) {
+        AddByte(static_cast<unsigned char>((bits >> shift) & 0xFFu));
+    }
+}
+
+void PacketWriter::WriteTo(Package& pack) const {
+    pack.Data[0] = kPacketStart;
+    pack.Data[1] = static_cast<unsigned char>(m_count);
+    std::memcpy(pack.Data + 2, m_body, static_cast<std::size_t>(m_count));
+    pack.Data[2 + m_count] = kPacketEnd;
+    pack.Length = m_count + kFrameBytes;
+}
+
+} // namespace machine

@@ -1,0 +1,99 @@
+#include <common/ZEMRMachine.h>
+
+#include <platform/CString.h>
+#include <platform/CodePage.h>
+#include <platform/Module.h>
+#include <platform/Profile.h>
+
+#include <charconv>
+#include <cmath>
+#include <new>
+#include <vector>
+
+ZEMRMachine* ZEMRMachine::m_machine = nullptr;
+
+namespace {
+
+constexpr const char* kSection = "MACHINE";
+constexpr unsigned kValueBufferSize = 260;
+
+std::string ToNarrow(const platform::CString& text) {
+    const int needed = platform::WideToAnsi(text.GetString(), text.GetLength(), nullptr, 0);
+    if (needed <= 0) {
+        return std::string();
+    }
+    std::string out(static_cast<std::size_t>(needed), '\0');
+    platform::WideToAnsi(text.GetString(), text.GetLength(), out.data(), needed);
+    return out;
+}
+
+// The speed a key holds: its leading decimal number when that is positive and
+// finite; otherwise fallback.
+double ReadSpeed(const std::string& path, const char* key, double fallback) {
+    char buffer[kValueBufferSize] = {};
+    platform::GetPrivateProfileStringA(kSection, key, "", buffer, kValueBufferSize, path.c_str());
+    const char* first = buffer;
+    while (*first == ' ' || *first == '\t') {
+        ++first;
+    }
+    if (*first == '+') {
+        ++first;
+    }
+    const char* last = first;
+    while (*last != '\0') {
+        ++last;
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(first, last, value, std::chars_format::fixed);
+    if (result.ec != std::errc() || !(value > 0.0) || !std::isfinite(value)) {
+        return fallback;
+    }
+    return value;
+}
+
+} // namespace
+
+ZEMRMachine* ZEMRMachine::GetMachine() {
+    if (m_machine == nullptr) {
+        m_machine = new (std::nothrow) ZEMRMachine();
+    }
+    return m_machine;
+}
+
+ZEMRMachine::ZEMRMachine() {
+    LoadMotorSpeeds(ParameterFilePath());
+}
+
+ZEMRMachineMotor& ZEMRMachine::GetMachineMotorX() {
+    return m_motorX;
+}
+
+ZEMRMachineMotor& ZEMRMachine::GetMachineMotorY() {
+    return m_motorY;
+}
+
+ZEMRMachineMotor& ZEMRMachine::GetMachineMotorZ() {
+    return m_motorZ;
+}
+
+void ZEMRMachine::LoadMotorSpeeds(const std::string& path) {
+    m_motorX.SetSpeed(ReadSpeed(path, "MotorXSpeed", kDefaultSpeedX));
+    m_motorY.SetSpeed(ReadSpeed(path, "MotorYSpeed", kDefaultSpeedY));
+    m_motorZ.SetSpeed(ReadSpeed(path, "MotorZSpeed", kDefaultSpeedZ));
+}
+
+std::string ZEMRMachine::ParameterFilePath() {
+    const platform::CString program = platform::ProgramFilePath();
+    const char16_t* units = program.GetString();
+    int cut = 0;
+    for (int i = 0; i < program.GetLength(); ++i) {
+        if (units[i] == u'\\' || units[i] == u'/') {
+            cut = i + 1;
+        }
+    }
+    platform::CString path(units, cut);
+    path += u"ini";
+    path += platform::kPathSeparator;
+    path += u"PrintParameter.ini";
+    return ToNarrow(path);
+}

@@ -1,0 +1,220 @@
+#include <common/ZEMRMachineControl.h>
+
+#include "GCodeLine.h"
+#include "PacketWriter.h"
+
+#include <cmath>
+#include <new>
+#include <optional>
+
+ZEMRMachineControl* ZEMRMachineControl::m_control = nullptr;
+
+namespace {
+
+enum Command : unsigned char {
+    kRapidMove = 0x01,
+    kLinearMove = 0x02,
+    kHome = 0x03,
+    kAbsolute = 0x04,
+    kRelative = 0x05,
+    kSetPosition = 0x06,
+    kExtruderTemperature = 0x10,
+    kExtruderTemperatureWait = 0x11,
+    kBedTemperature = 0x12,
+    kBedTemperatureWait = 0x13,
+    kFanOn = 0x14,
+    kFanOff = 0x15,
+    kMotorsOff = 0x17,
+    kExtruderMove = 0x20,
+    kExtruderAbort = 0x21,
+};
+
+constexpr float kFanFullSpeed = 255.0f;
+constexpr unsigned char kHomeAllAxes = 0x07;
+
+// Writes the axis mask of the letters present, then their values.
+void AddAxes(machine::PacketWriter& writer, const std::vector<machine::GCodeWord>& words,
+             const char* letters) {
+    unsigned char mask = 0;
+    for (int bit = 0; letters[bit] != '\0'; ++bit) {
+        if (machine::FindWord(words, letters[bit])) {
+            mask = static_cast<unsigned char>(mask | (1u << bit));
+        }
+    }
+    writer.AddByte(mask);
+    for (int bit = 0; letters[bit] != '\0'; ++bit) {
+        if (const std::optional<double> value = machine::FindWord(words, letters[bit])) {
+            writer.AddFloat(static_cast<float>(*value));
+        }
+    }
+}
+
+void AddS(machine::PacketWriter& writer, const std::vector<machine::GCodeWord>& words,
+          float fallback) {
+    const std::optional<double> s = machine::FindWord(words, 'S');
+    writer.AddFloat(s ? static_cast<float>(*s) : fallback);
+}
+
+// The packet for a G word, if the number is one of those known.
+std::optional<machine::PacketWriter> GPacket(int number,
+                                             const std::vector<machine::GCodeWord>& words) {
+    switch (number) {
+    case 0:
+    case 1: {
+        machine::PacketWriter writer(number == 0 ? kRapidMove : kLinearMove);
+        AddAxes(writer, words, "XYZEF");
+        return writer;
+    }
+    case 28: {
+        machine::PacketWriter writer(kHome);
+        unsigned char mask = 0;
+        const char* letters = "XYZ";
+        for (int bit = 0; letters[bit] != '\0'; ++bit) {
+            if (machine::FindWord(words, letters[bit])) {
+                mask = static_cast<unsigned char>(mask | (1u << bit));
+            }
+        }
+        writer.AddByte(mask == 0 ? kHomeAllAxes : mask);
+        return writer;
+    }
+    case 90:
+        return machine::PacketWriter(kAbsolute);
+    case 91:
+        return machine::PacketWriter(kRelative);
+    case 92: {
+        machine::PacketWriter writer(kSetPosition);
+        AddAxes(writer, words, "XYZE");
+        return writer;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The packet for an M word, if the number is one of those known.
+std::optional<machine::PacketWriter> MPacket(int number,
+                                             const std::vector<machine::GCodeWord>& words) {
+    unsigned char command = 0;
+    switch (number) {
+    case 104:
+        command = kExtruderTemperature;
+        break;
+    case 109:
+        command = kExtruderTemperatureWait;
+        break;
+    case 140:
+        command = kBedTemperature;
+        break;
+    case 190:
+        command = kBedTemperatureWait;
+        break;
+    case 106: {
+        machine::PacketWriter writer(kFanOn);
+        AddS(writer, words, kFanFullSpeed);
+        return writer;
+    }
+    case 107:
+        return machine::PacketWriter(kFanOff);
+    case 84:
+        return machine::PacketWriter(kMotorsOff);
+    default:
+        return std::nullopt;
+    }
+    machine::PacketWriter writer(command);
+    AddS(writer, words, 0.0f);
+    return writer;
+}
+
+} // namespace
+
+ZEMRMachineControl* ZEMRMachineControl::GetMachineControl() {
+    if (m_control == nullptr) {
+        m_control = new (std::nothrow) ZEMRMachineControl();
+    }
+    return m_control;
+}
+
+int ZEMRMachineControl::GCodeParser(const std::string& line, Package& pack) {
+    Observe(pack);
+    std::vector<machine::GCodeWord> words = machine::SplitGCodeWords(line);
+    if (!words.empty() && words.front().letter == 'N') {
+        words.erase(words.begin());
+    }
+    if (words.empty()) {
+        return 0;
+    }
+    const machine::GCodeWord command = words.front();
+    const double number = command.value;
+    if (number < 0.0 || number > 999.0 || std::floor(number) != number) {
+        return 0;
+    }
+    std::optional<machine::PacketWriter> writer;
+    if (command.letter == 'G') {
+        writer = GPacket(static_cast<int>(number), words);
+    } else if (command.letter == 'M') {
+        writer = MPacket(static_cast<int>(number), words);
+    }
+    if (!writer) {
+        return 0;
+    }
+    writer->WriteTo(pack);
+    return 1;
+}
+
+int ZEMRMachineControl::GetExtrudeHeaderMovePackage(int head, float speed, int distance,
+                                                    Package& pack) {
+    Observe(pack);
+    machine::PacketWriter writer(kExtruderMove);
+    writer.AddInt(head);
+    writer.AddFloat(speed);
+    writer.AddInt(distance);
+    writer.WriteTo(pack);
+    return 1;
+}
+
+int ZEMRMachineControl::GetExtrudeHeaderAbortPackage(Package& pack) {
+    Observe(pack);
+    machine::PacketWriter(kExtruderAbort).WriteTo(pack);
+    return 1;
+}
+
+void ZEMRMachineControl::InsertOperationPackage(const Package& pack) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.push_front(pack);
+}
+
+void ZEMRMachineControl::InsertOperationPackage(const std::vector<Package>& packs) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.insert(m_queue.begin(), packs.begin(), packs.end());
+}
+
+void ZEMRMachineControl::AddOperationPackage(const Package& pack) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.push_back(pack);
+}
+
+std::vector<Package> ZEMRMachineControl::GetQueue() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::vector<Package>(m_queue.begin(), m_queue.end());
+}
+
+void ZEMRMachineControl::ClearQueue() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.clear();
+}
+
+void ZEMRMachineControl::SetArrivalObserver(ArrivalObserver observer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_observer = std::move(observer);
+}
+
+void ZEMRMachineControl::Observe(const Package& pack) const {
+    ArrivalObserver observer;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        observer = m_observer;
+    }
+    if (observer) {
+        observer(pack);
+    }
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <modelop/CPrintEntityAutoLayout.h>
+#include <modelop/ZEMRModelEdit.h>
+#include <modelop/ZEMRModelTolerances.h>
+#include <modelop/ZEMRTextConversion.h>

@@ -1,0 +1,154 @@
+#include <modelop/ZEMRModelEdit.h>
+#include <modelop/ZEMRModelTolerances.h>
+#include <modelop/ZEMRTextConversion.h>
+
+#include <entitydb/ZEMDBEntityDatabase.h>
+#include <entitydb/ZEMRDBEntityReset.h>
+#include <fileio/ZEMRPrintMode.h>
+#include <platform/Module.h>
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The print entities of the database, in its order.
+std::vector<ZEMRDBPrint*> PrintEntities() {
+    std::vector<ZEMRDBEntity*> entities;
+    ZEMDBEntityDatabase::GetInterFace()->FindEntity(ZEMDBEntityDatabase::kPrintEntities, entities);
+    std::vector<ZEMRDBPrint*> prints;
+    prints.reserve(entities.size());
+    for (ZEMRDBEntity* entity : entities) {
+        if (auto* print = dynamic_cast<ZEMRDBPrint*>(entity)) {
+            prints.push_back(print);
+        }
+    }
+    return prints;
+}
+
+// True when some vertex of the two meshes, taken in order, lies farther apart
+// than the tolerance, or when their facet counts differ.
+bool MeshChanged(const std::vector<Triangle>& current, const std::vector<Triangle>& stored) {
+    if (current.size() != stored.size()) {
+        return true;
+    }
+    const double limit = ZEMRCAD::kChangedTolerance * ZEMRCAD::kChangedTolerance;
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const ZEMRGePoint3d& a = current[i].vertex[k];
+            const ZEMRGePoint3d& b = stored[i].vertex[k];
+            const double dx = a.x - b.x;
+            const double dy = a.y - b.y;
+            const double dz = a.z - b.z;
+            // Written so that a NaN coordinate counts as changed.
+            if (!(dx * dx + dy * dy + dz * dz <= limit)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int ZEMRModelEdit::MergePrintModel(CString path) {
+    const std::vector<ZEMRDBPrint*> prints = PrintEntities();
+    ZEMRDBEntityReset* store = ZEMRDBEntityReset::getInstance();
+    store->RemoveAll();
+    if (prints.empty()) {
+        return 0;
+    }
+
+    // Each model's triangles are copied twice: into the reset store and into
+    // the merged mesh, which is then handed on without further copies.
+    std::size_t total = 0;
+    for (ZEMRDBPrint* print : prints) {
+        total += print->GetPrint().GetGePrint().size();
+    }
+    std::vector<Triangle> triangles;
+    triangles.reserve(total);
+    for (ZEMRDBPrint* print : prints) {
+        ZEMRGePrint& mesh = print->GetPrint();
+        const std::vector<Triangle>& own = mesh.GetGePrint();
+        triangles.insert(triangles.end(), own.begin(), own.end());
+        store->Add(print->GetEventId(), mesh);
+    }
+
+    const std::string name = ZEMRCAD::WideCharToMultiByte_ZEMR(path);
+    ZEMRDBPrint merged;
+    merged.SetPrint(std::move(triangles));
+    merged.SetName(name);
+    if (ZEMRPrintMode::GetLoadModeObject()->SaveStl(name, merged.GetPrint()) == 0) {
+        // A model file that was not written must not count as saved.
+        store->RemoveAll();
+        return 0;
+    }
+    return 1;
+}
+
+void ZEMRModelEdit::SaveModel() {
+    CString path;
+    int count = 0;
+    GetPrintModelPathAndCount(path, count);
+    if (count != 0) {
+        MergePrintModel(path);
+    }
+}
+
+int ZEMRModelEdit::IsModelNeedSaving() {
+    ZEMRDBEntityReset* store = ZEMRDBEntityReset::getInstance();
+    for (ZEMRDBPrint* print : PrintEntities()) {
+        const std::vector<Triangle>& current = print->GetPrint().GetGePrint();
+        ZEMRGePrint* stored = store->FindGePrint(print->GetEventId());
+        if (stored == nullptr) {
+            // Never merged: only a model without facets matches the empty mesh.
+            if (!current.empty()) {
+                return 1;
+            }
+            continue;
+        }
+        if (MeshChanged(current, stored->GetGePrint())) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int ZEMRModelEdit::GetPrintModelPathAndCount(CString& path, int& count) {
+    const std::vector<ZEMRDBPrint*> prints = PrintEntities();
+    count = static_cast<int>(prints.size());
+    if (prints.empty()) {
+        return 0;
+    }
+    if (prints.size() == 1) {
+        path = ZEMRCAD::MultiByteToWideChar_ZEMR(prints.front()->GetName());
+        return 1;
+    }
+    CString file = ZEMRCAD::getFileDirPath();
+    file += u"PrintModel";
+    file += platform::kPathSeparator;
+    file += u"PrintModel.stl";
+    path = file;
+    return 1;
+}
+
+int ZEMRModelEdit::GetPrintModelNumber() {
+    return static_cast<int>(PrintEntities().size());
+}
+
+CString ZEMRModelEdit::GetModelPath() {
+    if constexpr (platform::kPathSeparator == u'\\') {
+        return CString(u"C:\\LumoraData\\ScratchModel.stl");
+    } else {
+        return CString(u"/var/tmp/LumoraData/ScratchModel.stl");
+    }
+}
+
+CString ZEMRModelEdit::GetModelGCodePath() {
+    if constexpr (platform::kPathSeparator == u'\\') {
+        return CString(u"C:\\LumoraData\\ScratchModel.gcode");
+    } else {
+        return CString(u"/var/tmp/LumoraData/ScratchModel.gcode");
+    }
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <platform/ZEMRPlatformExport.h>
+
+namespace platform {
+
+//! ANSI code page text to UTF-16. length -1 converts up to and including the NUL.
+//! out == nullptr or outSize == 0: returns the units needed. Otherwise returns the
+//! units written, or 0 when they do not fit. On Linux the ANSI code page is UTF-8 and
+//! each malformed sequence becomes U+FFFD.
+ZEMRPLATFORM_EXPORT int AnsiToWide(const char* text, int length, char16_t* out, int outSize);
+
+//! UTF-16 to ANSI code page text, with the same counting rules as AnsiToWide.
+//! On Linux the result is UTF-8 and a lone surrogate becomes '?'.
+ZEMRPLATFORM_EXPORT int WideToAnsi(const char16_t* text, int length, char* out, int outSize);
+
+} // namespace platform

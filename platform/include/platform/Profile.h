@@ -1,0 +1,19 @@
+#pragma once
+
+#include <platform/ZEMRPlatformExport.h>
+
+namespace platform {
+
+//! Reads a value of a private-profile (INI) file into buffer, cut to size - 1 characters
+//! and terminated; the default when the file, section or key is missing. Returns the
+//! characters copied, without the terminator. A read never creates the file.
+ZEMRPLATFORM_EXPORT unsigned GetPrivateProfileStringA(const char* section, const char* key,
+                                                      const char* defaultValue, char* buffer,
+                                                      unsigned size, const char* path);
+
+//! Sets a key's value, creating file, section and key as needed and changing only that
+//! line. A null value removes the key, a null key removes the section. True on success.
+ZEMRPLATFORM_EXPORT bool WritePrivateProfileStringA(const char* section, const char* key,
+                                                    const char* value, const char* path);
+
+} // namespace platform

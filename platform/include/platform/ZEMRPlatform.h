@@ -1,0 +1,11 @@
+#pragma once
+
+#include <platform/CMutex.h>
+#include <platform/CString.h>
+#include <platform/CodePage.h>
+#include <platform/File.h>
+#include <platform/LocalTime.h>
+#include <platform/Memory.h>
+#include <platform/MessageBox.h>
+#include <platform/Module.h>
+#include <platform/Profile.h>

@@ -1,0 +1,438 @@
+#include <platform/Profile.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+#endif
+
+namespace platform {
+
+#ifdef _WIN32
+
+unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
+                                  char* buffer, unsigned size, const char* path) {
+    return ::GetPrivateProfileStringA(section, key, defaultValue, buffer, size, path);
+}
+
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* path) {
+    return ::WritePrivateProfileStringA(section, key, value, path) != 0;
+}
+
+#else
+
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kNativeLineEnd = "\n";
+
+// One line of the file: its text and the bytes that end it ("", "\n", "\r\n" or "\r").
+struct Line {
+    std::string_view text;
+    std::string_view end;
+};
+
+enum class LineKind { Other, Section, Entry };
+
+struct ParsedLine {
+    LineKind kind = LineKind::Other;
+    std::string_view name;  // section name or key, trimmed
+    std::string_view value; // entry value, trimmed
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view left, std::string_view right) {
+    if (left.size() != right.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (LowerAscii(left[i]) != LowerAscii(right[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<Line> SplitLines(std::string_view content) {
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t stop = content.find_first_of("\r\n", start);
+        if (stop == std::string_view::npos) {
+            lines.push_back({content.substr(start), {}});
+            break;
+        }
+        std::size_t endLength = 1;
+        if (content[stop] == '\r' && stop + 1 < content.size() && content[stop + 1] == '\n') {
+            endLength = 2;
+        }
+        lines.push_back({content.substr(start, stop - start), content.substr(stop, endLength)});
+        start = stop + endLength;
+    }
+    return lines;
+}
+
+ParsedLine ParseLine(std::string_view text) {
+    ParsedLine parsed;
+    const std::string_view trimmed = Trim(text);
+    if (trimmed.empty() || trimmed.front() == ';') {
+        return parsed;
+    }
+    if (trimmed.front() == '[') {
+        const std::size_t close = trimmed.find(']');
+        if (close != std::string_view::npos) {
+            parsed.kind = LineKind::Section;
+            parsed.name = Trim(trimmed.substr(1, close - 1));
+        }
+        return parsed;
+    }
+    const std::size_t equals = trimmed.find('=');
+    if (equals == std::string_view::npos) {
+        return parsed;
+    }
+    parsed.kind = LineKind::Entry;
+    parsed.name = Trim(trimmed.substr(0, equals));
+    parsed.value = Trim(trimmed.substr(equals + 1));
+    return parsed;
+}
+
+// A pair of equal quotes around the whole value is dropped.
+std::string_view Unquote(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        return value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+// The file's text, parsed once.
+struct Profile {
+    std::string content;
+    std::vector<Line> lines;
+    std::vector<ParsedLine> parsed;
+
+    void Parse() {
+        std::string_view view = content;
+        std::size_t markLength = 0;
+        if (view.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+            markLength = kUtf8Mark.size();
+        }
+        lines = SplitLines(view.substr(markLength));
+        parsed.clear();
+        parsed.reserve(lines.size());
+        for (const Line& line : lines) {
+            parsed.push_back(ParseLine(line.text));
+        }
+    }
+
+    std::size_t MarkLength() const {
+        return std::string_view(content).substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size()
+                                                                                  : 0;
+    }
+
+    // Index of the first section line with that name, or lines.size().
+    std::size_t FindSection(std::string_view name) const {
+        for (std::size_t i = 0; i < parsed.size(); ++i) {
+            if (parsed[i].kind == LineKind::Section && SameName(parsed[i].name, name)) {
+                return i;
+            }
+        }
+        return lines.size();
+    }
+
+    // One past the last line belonging to the section whose header is at index header.
+    std::size_t SectionEnd(std::size_t header) const {
+        std::size_t i = header + 1;
+        while (i < parsed.size() && parsed[i].kind != LineKind::Section) {
+            ++i;
+        }
+        return i;
+    }
+
+    // Index of the first entry of that key in [from, to), or to.
+    std::size_t FindKey(std::size_t from, std::size_t to, std::string_view key) const {
+        for (std::size_t i = from; i < to; ++i) {
+            if (parsed[i].kind == LineKind::Entry && SameName(parsed[i].name, key)) {
+                return i;
+            }
+        }
+        return to;
+    }
+
+    // The line end the file uses already, or the platform's for a file without one.
+    std::string_view LineEnd() const {
+        for (const Line& line : lines) {
+            if (!line.end.empty()) {
+                return line.end;
+            }
+        }
+        return kNativeLineEnd;
+    }
+
+    // Byte offset of the start of line index (content.size() for lines.size()).
+    std::size_t Offset(std::size_t index) const {
+        if (index >= lines.size()) {
+            return content.size();
+        }
+        return static_cast<std::size_t>(lines[index].text.data() - content.data());
+    }
+};
+
+std::optional<std::string> ReadWholeFile(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return std::nullopt;
+    }
+    std::string content;
+    char chunk[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        content.append(chunk, got);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        return std::nullopt;
+    }
+    return content;
+}
+
+bool WriteWholeFile(const char* path, const std::string& content) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
+
+// Copies text into buffer cut to size - 1 characters, terminated; returns the count copied.
+unsigned CopyOut(std::string_view text, char* buffer, unsigned size) {
+    if (buffer == nullptr || size == 0) {
+        return 0;
+    }
+    const std::size_t count = std::min<std::size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), count);
+    buffer[count] = '\0';
+    return static_cast<unsigned>(count);
+}
+
+// Copies a list of names as NUL-terminated strings followed by one more NUL. When it
+// does not fit, the list is cut to size - 2 characters and ends with two NULs.
+unsigned CopyList(const std::vector<std::string_view>& names, char* buffer, unsigned size) {
+    if (buffer == nullptr || size == 0) {
+        return 0;
+    }
+    std::string list;
+    for (std::string_view name : names) {
+        list.append(name);
+        list += '\0';
+    }
+    if (list.size() + 1 <= size) {
+        std::memcpy(buffer, list.data(), list.size());
+        buffer[list.size()] = '\0';
+        return static_cast<unsigned>(list.size());
+    }
+    if (size < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::memcpy(buffer, list.data(), size - 2);
+    buffer[size - 2] = '\0';
+    buffer[size - 1] = '\0';
+    return size - 2;
+}
+
+} // namespace
+
+unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
+                                  char* buffer, unsigned size, const char* path) {
+    std::string_view fallback = defaultValue != nullptr ? defaultValue : "";
+    while (!fallback.empty() && fallback.back() == ' ') {
+        fallback.remove_suffix(1);
+    }
+    if (path == nullptr) {
+        return CopyOut(fallback, buffer, size);
+    }
+    std::optional<std::string> content = ReadWholeFile(path);
+    if (!content) {
+        return section == nullptr || key == nullptr ? CopyList({}, buffer, size)
+                                                    : CopyOut(fallback, buffer, size);
+    }
+    Profile profile;
+    profile.content = std::move(*content);
+    profile.Parse();
+
+    if (section == nullptr) {
+        std::vector<std::string_view> names;
+        for (const ParsedLine& line : profile.parsed) {
+            if (line.kind == LineKind::Section) {
+                names.push_back(line.name);
+            }
+        }
+        return CopyList(names, buffer, size);
+    }
+    const std::string_view sectionName = Trim(section);
+    const std::size_t header =
+        sectionName.empty() ? profile.lines.size() : profile.FindSection(sectionName);
+    if (header == profile.lines.size()) {
+        return key == nullptr ? CopyList({}, buffer, size) : CopyOut(fallback, buffer, size);
+    }
+    const std::size_t end = profile.SectionEnd(header);
+    if (key == nullptr) {
+        std::vector<std::string_view> names;
+        for (std::size_t i = header + 1; i < end; ++i) {
+            if (profile.parsed[i].kind == LineKind::Entry) {
+                names.push_back(profile.parsed[i].name);
+            }
+        }
+        return CopyList(names, buffer, size);
+    }
+    const std::size_t found = profile.FindKey(header + 1, end, Trim(key));
+    if (found == end) {
+        return CopyOut(fallback, buffer, size);
+    }
+    return CopyOut(Unquote(profile.parsed[found].value), buffer, size);
+}
+
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* path) {
+    if (section == nullptr || path == nullptr) {
+        return false;
+    }
+    const std::string_view sectionName = Trim(section);
+    std::optional<std::string> content = ReadWholeFile(path);
+    const bool existed = content.has_value();
+    if (!existed) {
+        if (key == nullptr || value == nullptr) {
+            return true; // nothing to delete, and no file is made for it
+        }
+        content.emplace();
+    }
+    Profile profile;
+    profile.content = std::move(*content);
+    profile.Parse();
+
+    std::string keyText;
+    if (key != nullptr) {
+        std::string_view keyView = key;
+        while (!keyView.empty() && IsBlank(keyView.front())) {
+            keyView.remove_prefix(1);
+        }
+        keyText = keyView;
+    }
+    std::string valueText;
+    if (value != nullptr) {
+        std::string_view valueView = value;
+        while (!valueView.empty() && IsBlank(valueView.front())) {
+            valueView.remove_prefix(1);
+        }
+        valueText = valueView;
+    }
+
+    const std::string_view lineEnd = profile.LineEnd();
+    const std::size_t header = profile.FindSection(sectionName);
+    std::string updated;
+
+    if (header == profile.lines.size()) {
+        if (key == nullptr || value == nullptr) {
+            return true; // the section is not there to delete from
+        }
+        updated = profile.content;
+        if (!profile.lines.empty() && profile.lines.back().end.empty()) {
+            updated += lineEnd;
+        }
+        updated += '[';
+        updated += sectionName;
+        updated += ']';
+        updated += lineEnd;
+        updated += keyText;
+        updated += '=';
+        updated += valueText;
+        updated += lineEnd;
+        return WriteWholeFile(path, updated);
+    }
+
+    const std::size_t end = profile.SectionEnd(header);
+    if (key == nullptr) {
+        updated = profile.content.substr(0, profile.Offset(header));
+        updated += profile.content.substr(profile.Offset(end));
+        return WriteWholeFile(path, updated);
+    }
+
+    const std::size_t found = profile.FindKey(header + 1, end, Trim(keyText));
+    if (found < end) {
+        const std::size_t from = profile.Offset(found);
+        const Line& line = profile.lines[found];
+        if (value == nullptr) {
+            updated = profile.content.substr(0, from);
+            updated += profile.content.substr(profile.Offset(found + 1));
+            return WriteWholeFile(path, updated);
+        }
+        if (profile.parsed[found].value == valueText) {
+            return true; // already stored: the file is left alone
+        }
+        // The file's own spelling of the key is kept; the rest of the line is replaced.
+        const std::string_view fileKey = line.text.substr(
+            0, static_cast<std::size_t>(profile.parsed[found].name.data() - line.text.data()) +
+                   profile.parsed[found].name.size());
+        updated = profile.content.substr(0, from);
+        updated += Trim(fileKey);
+        updated += '=';
+        updated += valueText;
+        updated += profile.content.substr(from + line.text.size());
+        return WriteWholeFile(path, updated);
+    }
+    if (value == nullptr) {
+        return true;
+    }
+
+    // A new key goes after the section's last non-blank line.
+    std::size_t last = end;
+    while (last > header + 1 && Trim(profile.lines[last - 1].text).empty()) {
+        --last;
+    }
+    const std::size_t insertAfter = last - 1;
+    const Line& anchor = profile.lines[insertAfter];
+    const std::size_t at = static_cast<std::size_t>(anchor.text.data() - profile.content.data()) +
+                           anchor.text.size() + anchor.end.size();
+    updated = profile.content.substr(0, at);
+    if (anchor.end.empty()) {
+        updated += lineEnd;
+    }
+    updated += keyText;
+    updated += '=';
+    updated += valueText;
+    updated += lineEnd;
+    updated += profile.content.substr(at);
+    return WriteWholeFile(path, updated);
+}
+
+#endif
+
+} // namespace platform

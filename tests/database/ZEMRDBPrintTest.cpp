@@ -1,0 +1,285 @@
+#include "TestMeshes.h"
+
+#include <entitydb/ZEMRDatabase.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr double kNear = 1e-9;
+
+void ExpectPoint(const ZEMRGePoint3d& actual, const ZEMRGePoint3d& expected, double tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+ZEMRDBPrint MakePrint(const ZEMRGePoint3d& lo, const ZEMRGePoint3d& hi) {
+    ZEMRDBPrint print;
+    print.SetPrint(testmesh::Box(lo, hi));
+    return print;
+}
+
+TEST(DBPrintTest, MoveChangesTheMeshAndItsBounds) {
+    ZEMRDBPrint print = MakePrint({0, 0, 0}, {2, 4, 6});
+
+    print.Move(ZEMRGePoint3d(1, -2, 3));
+    print.Move(ZEMRGePoint3d(1, 1, 1), ZEMRGePoint3d(2, 1, 1));
+
+    ZEMRGePoint3d min;
+    ZEMRGePoint3d max;
+    print.GetMinMaxPoint(min, max);
+    ExpectPoint(min, {2, -2, 3}, kNear);
+    ExpectPoint(max, {4, 2, 9}, kNear);
+    ExpectPoint(print.GetPrint().GetGePrint()[0].vertex[0], {2, -2, 3}, kNear);
+    ZEMRGePoint3d centre;
+    print.GetCenterPointBoundingBox(centre);
+    ExpectPoint(centre, {3, 0, 6}, kNear);
+}
+
+TEST(DBPrintTest, RotateAboutOwnCentreKeepsCentreAndTurnsExtent) {
+    ZEMRDBPrint print = MakePrint({0, 0, 0}, {2, 4, 6});
+    ZEMRGePoint3d centre;
+    print.GetCenterPoint(centre);
+
+    print.RotateBy(90, ZEMRGeVector3d(0, 0, 1), centre);
+
+    ZEMRGePoint3d min;
+    ZEMRGePoint3d max;
+    print.GetMinMaxPoint(min, max);
+    ExpectPoint(min, {-1, 1, 0}, kNear);
+    ExpectPoint(max, {3, 3, 6}, kNear);
+    ZEMRGePoint3d after;
+    print.GetCenterPoint(after);
+    ExpectPoint(after, centre, kNear);
+}
+
+TEST(DBPrintTest, RotateAboutAnotherPointCarriesTheCentreAlong) {
+    ZEMRDBPrint print = MakePrint({9, -1, 0}, {11, 1, 2});
+
+    print.RotateBy(180, ZEMRGeVector3d(0, 0, 1), ZEMRGePoint3d(0, 0, 0));
+
+    ZEMRGePoint3d centre;
+    print.GetCenterPoint(centre);
+    ExpectPoint(centre, {-10, 0, 1}, kNear);
+    print.ResettingModelRotate();
+    ZEMRGePoint3d min;
+    ZEMRGePoint3d max;
+    print.GetMinMaxPoint(min, max);
+    ExpectPoint(min, {-11, -1, 0}, kNear);
+    ExpectPoint(max, {-9, 1, 2}, kNear);
+}
+
+TEST(DBPrintTest, RotateAboutZeroAxisChangesNothing) {
+    ZEMRDBPrint print = MakePrint({0, 0, 0}, {2, 4, 6});
+
+    print.RotateBy(45, ZEMRGeVector3d(0, 0, 0), ZEMRGePoint3d(1, 2, 3));
+
+    ZEMRDBPrint untouched = MakePrint({0, 0, 0}, {2, 4, 6});
+    EXPECT_EQ(testmesh::MaxVertexDistance(print.GetPrint(), untouched.GetPrint()), 0.0);
+}
+
+TEST(DBPrintTest, ScaleStretchesAlongOneAxisOrAllAboutTheCentre) {
+    struct Case {
+        const char* name;
+        std::function<void(ZEMRDBPrint&)> scale;
+        ZEMRGePoint3d min;
+        ZEMRGePoint3d max;
+    } const cases[] = {
+        {"x", [](ZEMRDBPrint& p) { p.Scale(2.0, ScaleX); }, {-1, 0, 0}, {3, 4, 6}},
+        {"y", [](ZEMRDBPrint& p) { p.Scale(0.5, ScaleY); }, {0, 1, 0}, {2, 3, 6}},
+        {"z", [](ZEMRDBPrint& p) { p.Scale(3.0, ScaleZ); }, {0, 0, -6}, {2, 4, 12}},
+        {"all", [](ZEMRDBPrint& p) { p.Scale(2.0, ScaleAll); }, {-1, -2, -3}, {3, 6, 9}},
+        {"uniform", [](ZEMRDBPrint& p) { p.Scale(2.0); }, {-1, -2, -3}, {3, 6, 9}},
+        {"other direction",
+         [](ZEMRDBPrint& p) { p.Scale(2.0, static_cast<Axis_ScaleDirection>(7)); },
+         {0, 0, 0},
+         {2, 4, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEMRDBPrint print = MakePrint({0, 0, 0}, {2, 4, 6});
+
+        c.scale(print);
+
+        ZEMRGePoint3d min;
+        ZEMRGePoint3d max;
+        print.GetMinMaxPoint(min, max);
+        ExpectPoint(min, c.min, kNear);
+        ExpectPoint(max, c.max, kNear);
+    }
+}
+
+// Every edit, then one reset, must equal the other two edits alone.
+TEST(DBPrintTest, EachResetUndoesItsOwnPartAndKeepsTheOthers) {
+    const auto move = [](ZEMRDBPrint& p) { p.Move(ZEMRGePoint3d(5, -3, 2)); };
+    const auto rotate = [](ZEMRDBPrint& p) {
+        ZEMRGePoint3d centre;
+        p.GetCenterPoint(centre);
+        p.RotateBy(30, ZEMRGeVector3d(1, 0, 0), centre);
+    };
+    const auto scale = [](ZEMRDBPrint& p) { p.Scale(2.0, ScaleX); };
+    struct Case {
+        const char* name;
+        std::function<void(ZEMRDBPrint&)> reset;
+        std::function<void(ZEMRDBPrint&)> first;
+        std::function<void(ZEMRDBPrint&)> second;
+    } const cases[] = {
+        {"move", [](ZEMRDBPrint& p) { p.ResettingModelMove(); }, rotate, scale},
+        {"rotate", [](ZEMRDBPrint& p) { p.ResettingModelRotate(); }, move, scale},
+        {"scale", [](ZEMRDBPrint& p) { p.ResettingModelScalse(); }, move, rotate},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEMRDBPrint edited = MakePrint({0, 0, 0}, {2, 4, 6});
+        move(edited);
+        rotate(edited);
+        scale(edited);
+        ZEMRDBPrint expected = MakePrint({0, 0, 0}, {2, 4, 6});
+        c.first(expected);
+        c.second(expected);
+
+        c.reset(edited);
+
+        EXPECT_LT(testmesh::MaxVertexDistance(edited.GetPrint(), expected.GetPrint()), 1e-9);
+    }
+}
+
+TEST(DBPrintTest, TransFromByTranslationIsAMoveThatResetUndoes) {
+    ZEMRDBPrint print = MakePrint({0, 0, 0}, {2, 4, 6});
+    ZEMRGeMatrix3d shift;
+    shift(3, 0) = 10;
+    shift(3, 2) = -1;
+
+    print.TransFromBy(shift);
+    ZEMRGePoint3d min;
+    ZEMRGePoint3d max;
+    print.GetMinMaxPoint(min, max);
+    ExpectPoint(min, {10, 0, -1}, kNear);
+
+    print.ResettingModelMove();
+    print.GetMinMaxPoint(min, max);
+    ExpectPoint(min, {0, 0, 0}, kNear);
+}
+
+TEST(DBPrintTest, SetPrintClearsEarlierEdits) {
+    ZEMRDBPrint print = MakePrint({0, 0, 0}, {2, 4, 6});
+    print.Move(ZEMRGePoint3d(5, 5, 5));
+
+    print.SetPrint(testmesh::Box({1, 1, 1}, {2, 2, 2}));
+    print.ResettingModelMove();
+
+    ZEMRGePoint3d min;
+    ZEMRGePoint3d max;
+    print.GetMinMaxPoint(min, max);
+    ExpectPoint(min, {1, 1, 1}, kNear);
+    ExpectPoint(max, {2, 2, 2}, kNear);
+}
+
+TEST(DBPrintTest, StoredDegreeAndScaleValuesChangeNothingElse) {
+    ZEMRDBPrint print = MakePrint({0, 0, 0}, {2, 4, 6});
+
+    print.SetDegreesYAxis(45);
+    print.SetScaleValueZAxis(250);
+    print.SetScaleValue(50);
+
+    EXPECT_EQ(print.GetDegreesXAxis(), 0);
+    EXPECT_EQ(print.GetDegreesYAxis(), 45);
+    EXPECT_EQ(print.GetScaleValueXAxis(), 100);
+    EXPECT_EQ(print.GetScaleValueZAxis(), 250);
+    EXPECT_EQ(print.GetScaleValue(), 50);
+    ZEMRDBPrint untouched = MakePrint({0, 0, 0}, {2, 4, 6});
+    EXPECT_EQ(testmesh::MaxVertexDistance(print.GetPrint(), untouched.GetPrint()), 0.0);
+}
+
+TEST(DBPrintTest, MoveRangesKeepTheModelOnThePlatform) {
+    const ZEMRPlatformSize size = ZEMDBEntityDatabase::GetPlatformSize();
+    ZEMRDBPrint print = MakePrint({0, 0, 0}, {2, 4, 6});
+    double min = 0.0;
+    double max = 0.0;
+
+    print.GetXMoveRange(min, max);
+    EXPECT_NEAR(min, -size.width / 2 + 1, kNear);
+    EXPECT_NEAR(max, size.width / 2 - 1, kNear);
+    print.GetYMoveRange(min, max);
+    EXPECT_NEAR(min, -size.depth / 2 + 2, kNear);
+    EXPECT_NEAR(max, size.depth / 2 - 2, kNear);
+    print.GetZMoveRange(min, max);
+    EXPECT_NEAR(min, 3, kNear);
+    EXPECT_NEAR(max, size.height - 3, kNear);
+}
+
+TEST(DBPrintTest, MoveRangeOfAModelWiderThanThePlatformIsItsMiddle) {
+    const ZEMRPlatformSize size = ZEMDBEntityDatabase::GetPlatformSize();
+    ZEMRDBPrint print = MakePrint({0, 0, 0}, {size.width + 10, 1, 1});
+    double min = 0.0;
+    double max = 1.0;
+
+    print.GetXMoveRange(min, max);
+
+    EXPECT_NEAR(min, 0.0, kNear);
+    EXPECT_NEAR(max, 0.0, kNear);
+}
+
+TEST(DBPrintTest, ScaleRangesReachToThePlatformSize) {
+    const ZEMRPlatformSize size = ZEMDBEntityDatabase::GetPlatformSize();
+    ZEMRDBPrint print = MakePrint({0, 0, 0}, {2, 4, 5});
+    double min = 0.0;
+    double max = 0.0;
+
+    const double smallest = ZEMRDBPrint::kMinScaleFactor;
+    print.GetXScaleRange(min, max);
+    EXPECT_DOUBLE_EQ(min, smallest);
+    EXPECT_NEAR(max, size.width / 2, kNear);
+    print.GetYScaleRange(min, max);
+    EXPECT_NEAR(max, size.depth / 4, kNear);
+    print.GetZScaleRange(min, max);
+    EXPECT_NEAR(max, size.height / 5, kNear);
+    print.GetScaleRange(min, max);
+    EXPECT_NEAR(max, std::min({size.width / 2, size.depth / 4, size.height / 5}), kNear);
+
+    ZEMRDBPrint flat = MakePrint({0, 0, 0}, {2, 4, 0});
+    flat.GetZScaleRange(min, max);
+    EXPECT_EQ(max, std::numeric_limits<double>::infinity());
+}
+
+TEST(DBPrintTest, IsInPlatformFollowsBoundsAndPlatformSize) {
+    const ZEMRPlatformSize size = ZEMDBEntityDatabase::GetPlatformSize();
+    const double w = size.width / 2;
+    const double d = size.depth / 2;
+    struct Case {
+        const char* name;
+        ZEMRGePoint3d lo;
+        ZEMRGePoint3d hi;
+        int inside;
+    } const cases[] = {
+        {"whole platform", {-w, -d, 0}, {w, d, size.height}, 1},
+        {"small", {-1, -1, 0}, {1, 1, 1}, 1},
+        {"past x", {w - 1, 0, 0}, {w + 1, 1, 1}, 0},
+        {"past -y", {0, -d - 1, 0}, {1, 0, 1}, 0},
+        {"below plane", {0, 0, -1}, {1, 1, 1}, 0},
+        {"too high", {0, 0, 0}, {1, 1, size.height + 1}, 0},
+    };
+    for (const Case& c : cases) {
+        ZEMRDBPrint print = MakePrint(c.lo, c.hi);
+        EXPECT_EQ(print.IsInPlatform(), c.inside) << c.name;
+    }
+}
+
+TEST(DBPrintTest, TrackTranslationMovesInThePlatformPlaneOnly) {
+    ZEMRDBPrint print = MakePrint({0, 0, 0}, {2, 4, 6});
+
+    print.TrackTranslation(ZEMRGePoint3d(1, 1, 1), ZEMRGePoint3d(4, -1, 9), 0, 0);
+
+    ZEMRGePoint3d min;
+    ZEMRGePoint3d max;
+    print.GetMinMaxPoint(min, max);
+    ExpectPoint(min, {3, -2, 0}, kNear);
+}
+
+} // namespace

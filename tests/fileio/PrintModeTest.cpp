@@ -1,0 +1,226 @@
+#include "StlFixtures.h"
+#include "TempDirectory.h"
+
+#include <fileio/ZEMRPrintMode.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class PrintMode : public testing::Test {
+protected:
+    void SetUp() override { m_kept.SetGePrint(m_original); }
+
+    // The mesh a failed load must leave alone.
+    bool MeshKept() { return stlfixture::Same(m_kept.GetGePrint(), m_original); }
+
+    int Load(const std::string& name, const std::string& bytes, std::string& why) {
+        const std::string path = m_dir.File(name);
+        TempDirectory::Write(path, bytes);
+        return m_stl->LoadStl(path, m_kept, why);
+    }
+
+    ZEMRPrintMode* m_stl = ZEMRPrintMode::GetLoadModeObject();
+    TempDirectory m_dir;
+    const std::vector<Triangle> m_original = {stlfixture::MakeTriangle(42.0)};
+    ZEMRGePrint m_kept;
+};
+
+TEST_F(PrintMode, AccessorGivesOneInstance) {
+    EXPECT_NE(m_stl, nullptr);
+    EXPECT_EQ(m_stl, ZEMRPrintMode::GetLoadModeObject());
+}
+
+TEST_F(PrintMode, SaveThenLoadGivesNearestFloatsInOrder) {
+    std::vector<Triangle> triangles;
+    for (int i = 0; i < 5; ++i) {
+        triangles.push_back(stlfixture::MakeTriangle(0.1 * i - 3.3));
+    }
+    triangles[2].normal.x = 0; // a normal that does not fit its vertices is kept as it is
+    triangles[2].normal.y = 0;
+    triangles[2].normal.z = 0;
+    triangles[3].vertex[1] = triangles[3].vertex[0]; // a degenerate facet too
+    ZEMRGePrint mesh;
+    mesh.SetGePrint(triangles);
+    const std::string path = m_dir.File("round_trip.stl");
+
+    ASSERT_EQ(m_stl->SaveStl(path, mesh), 1);
+    ZEMRGePrint loaded;
+    ASSERT_EQ(m_stl->LoadStl(path, loaded), 1);
+
+    std::vector<Triangle> expected;
+    for (const Triangle& t : triangles) {
+        expected.push_back(stlfixture::Narrowed(t));
+    }
+    EXPECT_TRUE(stlfixture::Same(loaded.GetGePrint(), expected));
+}
+
+TEST_F(PrintMode, SavedFileIsBinaryWithCleanHeader) {
+    ZEMRGePrint mesh;
+    mesh.SetGePrint({stlfixture::MakeTriangle(1.0), stlfixture::MakeTriangle(2.0)});
+    const std::string path = m_dir.File("saved.stl");
+    ASSERT_EQ(m_stl->SaveStl(path, mesh), 1);
+
+    const std::string bytes = TempDirectory::Read(path);
+    ASSERT_EQ(bytes.size(), 84u + 2 * 50);
+    std::string header = bytes.substr(0, 80);
+    std::transform(header.begin(), header.end(), header.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_EQ(header.find("facet"), std::string::npos);
+    EXPECT_EQ(bytes.substr(80, 4), std::string("\x02\0\0\0", 4));
+    EXPECT_EQ(bytes.substr(84 + 48, 2), std::string(2, '\0'));
+    EXPECT_EQ(bytes.substr(84 + 50 + 48, 2), std::string(2, '\0'));
+    // Nothing but the target is left in the directory.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.File("")),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(PrintMode, EmptyMeshSavesCountZeroThatDoesNotLoad) {
+    const std::string path = m_dir.File("empty.stl");
+    ASSERT_EQ(m_stl->SaveStl(path, ZEMRGePrint()), 1);
+    EXPECT_EQ(std::filesystem::file_size(path), 84u);
+    EXPECT_EQ(m_stl->LoadStl(path, m_kept), 0);
+    EXPECT_TRUE(MeshKept());
+}
+
+TEST_F(PrintMode, FailedSaveLeavesExistingFileAndNoTemporary) {
+    // A name so long that no longer name fits beside it in the directory.
+    const std::string path = m_dir.File(std::string(250, 'm') + ".stl");
+    TempDirectory::Write(path, "old model");
+    ZEMRGePrint mesh;
+    mesh.SetGePrint(m_original);
+
+    EXPECT_EQ(m_stl->SaveStl(path, mesh), 0);
+    EXPECT_EQ(TempDirectory::Read(path), "old model");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.File("")),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(PrintMode, SaveReplacesAnExistingFile) {
+    const std::string path = m_dir.File("replace.stl");
+    TempDirectory::Write(path, std::string(10000, 'x'));
+    ZEMRGePrint mesh;
+    mesh.SetGePrint(m_original);
+    ASSERT_EQ(m_stl->SaveStl(path, mesh), 1);
+    EXPECT_EQ(std::filesystem::file_size(path), 84u + 50);
+}
+
+TEST_F(PrintMode, SaveToUnusablePlacesFailsAndWritesNothing) {
+    ZEMRGePrint mesh;
+    mesh.SetGePrint(m_original);
+    const std::string directory = m_dir.File("folder");
+    std::filesystem::create_directory(directory);
+
+    EXPECT_EQ(m_stl->SaveStl("", mesh), 0);
+    EXPECT_EQ(m_stl->SaveStl(m_dir.File("no/such/dir/model.stl"), mesh), 0);
+    EXPECT_EQ(m_stl->SaveStl(directory, mesh), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(directory));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.File("")),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+struct RefusedCase {
+    const char* name; // also the fixture's file name
+    std::string bytes;
+    std::string reasonPart;
+};
+
+class RefusedFiles : public PrintMode, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedFiles, LoadFailsWithReasonAndMeshKept) {
+    std::string why;
+    EXPECT_EQ(Load(std::string(GetParam().name) + ".stl", GetParam().bytes, why), 0);
+    EXPECT_TRUE(MeshKept());
+    EXPECT_NE(why.find(GetParam().reasonPart), std::string::npos) << why;
+}
+
+const std::vector<Triangle> kThree = {stlfixture::MakeTriangle(1.0), stlfixture::MakeTriangle(2.0),
+                                      stlfixture::MakeTriangle(3.0)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedFiles,
+    testing::Values(
+        // 3 facets counted, 2 present: 84 + 100 bytes, 84 + 150 needed.
+        RefusedCase{"truncated_binary", stlfixture::Binary({kThree[0], kThree[1]}, 3),
+                    "holds 184 bytes but its 3 facets need 234"},
+        RefusedCase{"huge_count", stlfixture::Binary(kThree, 0x7FFFFFFF), "2147483647 facets"},
+        RefusedCase{"zero_count", stlfixture::Binary({}, 0), "count is 0"},
+        RefusedCase{"negative_count", stlfixture::Binary(kThree, 0xFFFFFFFF), "count is -1"},
+        RefusedCase{"shorter_than_header", std::string(50, 'x'), "holds 50 bytes"},
+        RefusedCase{"solid_without_facet_word", "solid x\nendsolid x\n", "holds 19 bytes"},
+        RefusedCase{"malformed_number",
+                    "solid a\nfacet normal 0 0 1\nouter loop\nvertex 1 2 3\nvertex 4 five 6\n",
+                    "line 5"},
+        RefusedCase{"end_inside_facet", "solid a\nfacet normal 0 0 1\nouter loop\n", "line 2"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
+
+TEST_F(PrintMode, MissingEmptyAndDirectoryPathsFailWithReason) {
+    struct PathCase {
+        std::string path;
+        std::string reasonPart;
+    };
+    std::filesystem::create_directory(m_dir.File("folder"));
+    for (const PathCase& c :
+         {PathCase{"", "no file name"}, PathCase{m_dir.File("absent.stl"), "does not exist"},
+          PathCase{m_dir.File("folder"), "directory"}}) {
+        std::string why;
+        EXPECT_EQ(m_stl->LoadStl(c.path, m_kept, why), 0) << c.path;
+        EXPECT_NE(why.find(c.reasonPart), std::string::npos) << why;
+        EXPECT_EQ(m_stl->LoadStl(c.path, m_kept), 0);
+        EXPECT_TRUE(MeshKept());
+    }
+}
+
+TEST_F(PrintMode, BinaryWithFacetInHeaderLoadsAsBinary) {
+    std::string why = "stale";
+    ASSERT_EQ(Load("facet_in_header.stl", stlfixture::Binary(kThree, 3, "solid facet normal"), why),
+              1);
+    EXPECT_TRUE(why.empty());
+    ASSERT_EQ(m_kept.GetGePrint().size(), 3u);
+    EXPECT_TRUE(stlfixture::Same(m_kept.GetGePrint()[2], stlfixture::Narrowed(kThree[2])));
+}
+
+TEST_F(PrintMode, BinaryKeepsStoredNormalsAndAllowsTrailingBytes) {
+    std::vector<Triangle> odd = kThree;
+    odd[1].normal.x = 5.0; // does not match the vertices
+    std::string why;
+    ASSERT_EQ(Load("trailing_bytes.stl", stlfixture::Binary(odd) + "trailing", why), 1);
+    ASSERT_EQ(m_kept.GetGePrint().size(), 3u);
+    EXPECT_EQ(m_kept.GetGePrint()[1].normal.x, 5.0);
+}
+
+TEST_F(PrintMode, AsciiInUpperCaseLoadsItsFacets) {
+    std::string text = stlfixture::Ascii(kThree);
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::string why;
+    ASSERT_EQ(Load("upper_case_keywords.stl", text, why), 1) << why;
+    EXPECT_TRUE(stlfixture::Same(m_kept.GetGePrint(), kThree));
+}
+
+TEST_F(PrintMode, AsciiWithoutFacetsLoadsEmptyMesh) {
+    std::string why;
+    ASSERT_EQ(Load("no_facets.stl", "solid nofacets\nendsolid nofacets\n", why), 1);
+    EXPECT_TRUE(m_kept.GetGePrint().empty());
+}
+
+TEST_F(PrintMode, AsciiFacetOnEleventhLineIsTakenForBinary) {
+    std::string text = "solid late\n";
+    for (int i = 0; i < 9; ++i) {
+        text += "comment\n";
+    }
+    text += stlfixture::AsciiFacet(kThree[0]) + "endsolid late\n";
+    std::string why;
+    EXPECT_EQ(Load("facet_on_line_11.stl", text, why), 0);
+    EXPECT_TRUE(MeshKept());
+}
+
+} // namespace

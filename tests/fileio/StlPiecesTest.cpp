@@ -1,0 +1,398 @@
+#include "StlFixtures.h"
+
+#include "StlAscii.h"
+#include "StlBinary.h"
+#include "StlBinaryWriter.h"
+#include "StlFormatCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+
+using namespace zemr::stl;
+
+namespace {
+
+std::string Lines(int count, const std::string& line) {
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        out += line + "\n";
+    }
+    return out;
+}
+
+struct FormatCase {
+    const char* name;
+    std::string bytes;
+    bool ascii;
+};
+
+class FormatCheckCases : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatCheckCases, FindsFacetInTheExaminedTextOfTenLines) {
+    EXPECT_EQ(LooksLikeAscii(GetParam().bytes), GetParam().ascii);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FormatCheckCases,
+    testing::Values(
+        FormatCase{"SecondLine", "solid cube\nfacet normal 0 0 1\n", true},
+        FormatCase{"UpperCase", "SOLID CUBE\nFACET NORMAL 0 0 1\n", true},
+        FormatCase{"MixedCaseInsideWord", "solid nofAcEts\n", true},
+        FormatCase{"TenthLine", Lines(9, "solid") + "facet\n", true},
+        FormatCase{"EleventhLine", Lines(10, "solid") + "facet\n", false},
+        FormatCase{"SolidAloneIsNotEnough", "solid x\nendsolid x\n", false},
+        FormatCase{"AfterNulNotExamined", std::string("solid\0facet\n", 12), false},
+        FormatCase{"BeforeNulExamined", std::string("facet\0xyz\n", 10), true},
+        FormatCase{"HeaderBeforeFirstFeed", "binary Facet header" + std::string(61, '\0'), true},
+        FormatCase{"Within255Characters", std::string(250, 'x') + "facet" + "\n", true},
+        FormatCase{"Past255Characters", std::string(251, 'x') + "facet" + "\n", false},
+        FormatCase{"LineOf255CharactersIsWhole", std::string(255, 'x') + "\nfacet\n", true},
+        FormatCase{"LongerLineFailsLaterLines", std::string(256, 'x') + "\nfacet\n", false},
+        FormatCase{"NoFinalFeed", "solid\nfacet", true}, FormatCase{"Empty", "", false}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
+
+struct NumberCase {
+    const char* name;
+    const char* word;
+    double value;
+};
+
+class NumberCases : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberCases, ConvertsAsPercentLfDoes) {
+    double value = -12345.0;
+    ASSERT_TRUE(ParseStlNumber(GetParam().word, value));
+    EXPECT_EQ(value, GetParam().value);
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, NumberCases,
+    testing::Values(
+        NumberCase{"Integer", "12", 12.0}, NumberCase{"Negative", "-2.5", -2.5},
+        NumberCase{"PlusSign", "+3.25", 3.25}, NumberCase{"Exponent", "1.5e+01", 15.0},
+        NumberCase{"UpperExponent", "-1E-2", -0.01}, NumberCase{"LeadingPoint", ".5", 0.5},
+        NumberCase{"TrailingPoint", "5.", 5.0}, NumberCase{"Infinity", "inf", kInf},
+        NumberCase{"LongInfinityAnyCase", "-INFINITY", -kInf},
+        NumberCase{"HexFloat", "0x1.8p1", 3.0}, NumberCase{"NegativeHex", "-0X10", -16.0},
+        NumberCase{"Overflow", "1e400", kInf}, NumberCase{"NegativeOverflow", "-1e400", -kInf},
+        NumberCase{"Underflow", "1e-400", 0.0},
+        NumberCase{"Subnormal", "4.9406564584124654e-324",
+                   std::numeric_limits<double>::denorm_min()},
+        NumberCase{"NearestDouble", "0.1", 0.1}),
+    [](const testing::TestParamInfo<NumberCase>& info) { return info.param.name; });
+
+TEST(ParseStlNumber, NotANumberInAnyCase) {
+    for (const char* word : {"nan", "NaN", "-nan"}) {
+        double value = 0.0;
+        ASSERT_TRUE(ParseStlNumber(word, value)) << word;
+        EXPECT_TRUE(std::isnan(value)) << word;
+    }
+}
+
+TEST(ParseStlNumber, RefusesWordsThatAreNotWholeNumbers) {
+    for (const char* word : {"", "+", "-", "+-1", "--1", "1.0abc", "abc", "1,5", "0x", "1e", "0xg",
+                             "0x-1", "vertex"}) {
+        double value = 7.0;
+        EXPECT_FALSE(ParseStlNumber(word, value)) << word;
+        EXPECT_EQ(value, 7.0) << word;
+    }
+}
+
+struct WrittenNumber {
+    std::string text;
+    bool usual; // "%e" or "%.6f" of a value between 1e-12 and 1e9: the quick path takes it
+};
+
+// Number texts as writers print them, from a fixed seed.
+std::vector<WrittenNumber> WrittenNumbers() {
+    std::mt19937_64 random(20261222);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> scale(-30, 30);
+    const char* const formats[] = {"%e", "%.6f", "%.17g", "%g", "%.3E", "%.9f", "%+.12e", "%.0f"};
+    std::vector<WrittenNumber> texts;
+    for (const char* text : {"0", "-0", "7", "0.5", "123456789012345678", "1234567890123456789012",
+                             "0.000000000000000000001", "9007199254740993", "1e22", "1e23", "1e-22",
+                             "1e-23", "12345678.87654321", "00000000000000000001.5"}) {
+        texts.push_back({text, false});
+    }
+    for (int i = 0; i < 4000; ++i) {
+        char text[64];
+        const double value = unit(random) * std::pow(10.0, scale(random));
+        std::snprintf(text, sizeof text, formats[i % 8], value);
+        texts.push_back({text, (i % 8 < 2) && std::fabs(value) < 1e9 && std::fabs(value) > 1e-12});
+    }
+    return texts;
+}
+
+TEST(ParseSimpleDecimal, AgreesWithTheCLibraryOrLeavesTheNumberToIt) {
+    for (const auto& [text, usual] : WrittenNumbers()) {
+        const std::string padded = text + " ";
+        char* cEnd = nullptr;
+        const double expected = std::strtod(padded.c_str(), &cEnd);
+        double value = 0.0;
+        const char* end = ParseSimpleDecimal(padded.data(), padded.data() + padded.size(), value);
+        if (end == nullptr) {
+            EXPECT_FALSE(usual) << text;
+            continue;
+        }
+        EXPECT_EQ(end, padded.data() + (cEnd - padded.c_str())) << text;
+        EXPECT_EQ(value, expected) << text;
+        EXPECT_EQ(std::signbit(value), std::signbit(expected)) << text;
+    }
+}
+
+TEST(ReadAsciiStl, EveryWrittenNumberReadsAsTheCLibraryReadsIt) {
+    std::vector<std::string> texts;
+    for (const WrittenNumber& number : WrittenNumbers()) {
+        texts.push_back(number.text);
+    }
+    std::string file = "solid n\n";
+    std::vector<double> expected;
+    for (std::size_t i = 0; i + 12 <= texts.size(); i += 12) {
+        file += "facet normal";
+        for (std::size_t k = 0; k < 12; ++k) {
+            if (k == 3) {
+                file += " outer loop";
+            }
+            if (k >= 3 && k % 3 == 0) {
+                file += " vertex";
+            }
+            file += " " + texts[i + k];
+            expected.push_back(std::strtod(texts[i + k].c_str(), nullptr));
+        }
+        file += " endloop endfacet\n";
+    }
+    std::vector<Triangle> read;
+    const StlResult result = ReadAsciiStl(file, read);
+    ASSERT_TRUE(result.Ok()) << Describe(result);
+    ASSERT_EQ(read.size() * 12, expected.size());
+    for (std::size_t f = 0; f < read.size(); ++f) {
+        const Triangle& t = read[f];
+        const double got[12] = {t.normal.x,    t.normal.y,    t.normal.z,    t.vertex[0].x,
+                                t.vertex[0].y, t.vertex[0].z, t.vertex[1].x, t.vertex[1].y,
+                                t.vertex[1].z, t.vertex[2].x, t.vertex[2].y, t.vertex[2].z};
+        for (int k = 0; k < 12; ++k) {
+            ASSERT_EQ(got[k], expected[f * 12 + static_cast<std::size_t>(k)])
+                << texts[f * 12 + static_cast<std::size_t>(k)];
+        }
+    }
+}
+
+TEST(ReadAsciiStl, NumberAtTheVeryEndOfTheTextIsMissingItsFacetEnd) {
+    for (const std::string tail : {"1", "12345678", "1.2345678", "1.23456789012"}) {
+        const std::string text = "solid a\nfacet normal 0 0 " + tail;
+        std::vector<Triangle> read;
+        EXPECT_EQ(ReadAsciiStl(text, read).failure, StlFailure::EndInsideFacet) << tail;
+    }
+}
+
+TEST(StlWordReader, SplitsOnEveryWhiteSpaceAndTracksLines) {
+    StlWordReader reader("solid\tx\r\n  facet\v\fnormal\n\nend");
+    EXPECT_EQ(reader.Next(), "solid");
+    EXPECT_EQ(reader.Next(), "x");
+    EXPECT_FALSE(reader.CrossedLine());
+    EXPECT_EQ(reader.Next(), "facet");
+    EXPECT_TRUE(reader.CrossedLine());
+    EXPECT_EQ(reader.Next(), "normal");
+    EXPECT_EQ(reader.Next(), "end");
+    EXPECT_EQ(reader.LineAt(reader.Offset()), 4u);
+    EXPECT_TRUE(reader.Next().empty());
+}
+
+TEST(StlWordReader, WordLongerThanAnyBufferStaysOneWord) {
+    const std::string longWord(100000, 'w');
+    const std::string text = "a " + longWord + " b";
+    StlWordReader reader(text);
+    EXPECT_EQ(reader.Next(), "a");
+    EXPECT_EQ(reader.Next().size(), longWord.size());
+    EXPECT_EQ(reader.Next(), "b");
+}
+
+TEST(ReadBinaryStl, ReadsEveryFacetAsStoredWidened) {
+    const std::vector<Triangle> written = {stlfixture::MakeTriangle(0.1),
+                                           stlfixture::MakeTriangle(-7.3)};
+    std::vector<Triangle> read;
+    const StlResult result = ReadBinaryStl(stlfixture::Binary(written), read);
+    ASSERT_TRUE(result.Ok());
+    ASSERT_EQ(read.size(), 2u);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        EXPECT_TRUE(stlfixture::Same(read[i], stlfixture::Narrowed(written[i]))) << i;
+    }
+}
+
+struct BinaryFailureCase {
+    const char* name;
+    std::string bytes;
+    StlFailure failure;
+};
+
+class BinaryFailureCases : public testing::TestWithParam<BinaryFailureCase> {};
+
+TEST_P(BinaryFailureCases, IsRefusedWithItsName) {
+    std::vector<Triangle> read = {stlfixture::MakeTriangle(1.0)};
+    const StlResult result = ReadBinaryStl(GetParam().bytes, read);
+    EXPECT_EQ(result.failure, GetParam().failure);
+    EXPECT_FALSE(Describe(result).empty());
+}
+
+const std::vector<Triangle> kTwo = {stlfixture::MakeTriangle(1.0), stlfixture::MakeTriangle(2.0)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BinaryFailureCases,
+    testing::Values(
+        BinaryFailureCase{"Empty", "", StlFailure::TooShortForHeader},
+        BinaryFailureCase{"HeaderOnly", std::string(80, 'h'), StlFailure::TooShortForHeader},
+        BinaryFailureCase{"PartOfCount", std::string(80, 'h') + "\x01\x00",
+                          StlFailure::TooShortForHeader},
+        BinaryFailureCase{"ZeroCount", stlfixture::Binary({}, 0), StlFailure::NoFacetsCounted},
+        BinaryFailureCase{"NegativeCount", stlfixture::Binary(kTwo, 0x80000000u),
+                          StlFailure::NoFacetsCounted},
+        BinaryFailureCase{"Truncated", stlfixture::Binary(kTwo, 3), StlFailure::TooShortForCount},
+        BinaryFailureCase{"HugeCount", stlfixture::Binary(kTwo, 0x7FFFFFFFu),
+                          StlFailure::TooShortForCount},
+        BinaryFailureCase{"OneByteShort", stlfixture::Binary(kTwo).substr(0, 84 + 99),
+                          StlFailure::TooShortForCount}),
+    [](const testing::TestParamInfo<BinaryFailureCase>& info) { return info.param.name; });
+
+TEST(WriteBinaryStl, WritesHeaderCountAndNearestFloatsWithZeroAttributes) {
+    const std::vector<Triangle> triangles = {stlfixture::MakeTriangle(0.1),
+                                             stlfixture::MakeTriangle(-2.7)};
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(WriteBinaryStl(file, triangles));
+    std::rewind(file);
+    std::string bytes(200, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+
+    // Everything after the header is what an independent encoder makes of the triangles.
+    const std::string expected = stlfixture::Binary(triangles);
+    ASSERT_EQ(bytes.size(), expected.size());
+    EXPECT_EQ(bytes.substr(80), expected.substr(80));
+    EXPECT_FALSE(LooksLikeAscii(bytes));
+}
+
+TEST(HasExactBinarySize, OnlyForExactlyTheCountedBytes) {
+    const std::string exact = stlfixture::Binary(kTwo);
+    EXPECT_TRUE(HasExactBinarySize(exact));
+    EXPECT_FALSE(HasExactBinarySize(exact + "x"));
+    EXPECT_FALSE(HasExactBinarySize(exact.substr(0, exact.size() - 1)));
+    EXPECT_FALSE(HasExactBinarySize(stlfixture::Binary({}, 0)));
+}
+
+TEST(ReadAsciiStl, ReadsFacetsInOrderWithNormalsAsWritten) {
+    const std::vector<Triangle> written = {stlfixture::MakeTriangle(0.1),
+                                           stlfixture::MakeTriangle(-7.3),
+                                           stlfixture::MakeTriangle(1e-5)};
+    std::vector<Triangle> read;
+    ASSERT_TRUE(ReadAsciiStl(stlfixture::Ascii(written), read).Ok());
+    EXPECT_TRUE(stlfixture::Same(read, written));
+}
+
+struct AsciiLoadCase {
+    const char* name;
+    std::string text;
+};
+
+class AsciiLoadCases : public testing::TestWithParam<AsciiLoadCase> {};
+
+TEST_P(AsciiLoadCases, ReadsTheOneFacet) {
+    std::vector<Triangle> read;
+    const StlResult result = ReadAsciiStl(GetParam().text, read);
+    ASSERT_TRUE(result.Ok()) << Describe(result);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].normal.z, 1.0);
+    EXPECT_EQ(read[0].vertex[2].x, 7.0);
+}
+
+const char* const kFacetBody = " 0 0 1 outer loop vertex 1 2 3 vertex 4 5 6 vertex 7 8 9 "
+                               "endloop endfacet\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, AsciiLoadCases,
+    testing::Values(
+        AsciiLoadCase{"LowerCase",
+                      std::string("solid a\nfacet normal") + kFacetBody + "endsolid a\n"},
+        AsciiLoadCase{"UpperCase", "SOLID A\nFACET NORMAL 0 0 1\nOUTER LOOP\nVERTEX 1 2 3\n"
+                                   "VERTEX 4 5 6\nVERTEX 7 8 9\nENDLOOP\nENDFACET\nENDSOLID A\n"},
+        AsciiLoadCase{"NameNormalized",
+                      std::string("solid normalized\nfacet normal") + kFacetBody + "endsolid\n"},
+        AsciiLoadCase{"NameOfKeywords", std::string("solid vertex normal loop\nfacet normal") +
+                                            kFacetBody + "endsolid vertex normal loop\n"},
+        AsciiLoadCase{"OneLine", std::string("solid a facet normal") + kFacetBody + " endsolid a"},
+        AsciiLoadCase{"CrLf",
+                      "solid a\r\nfacet normal 0 0 1\r\nouter loop\r\nvertex 1 2 3\r\n"
+                      "vertex 4 5 6\r\nvertex 7 8 9\r\nendloop\r\nendfacet\r\nendsolid\r\n"},
+        AsciiLoadCase{"SignsAndExponents",
+                      "solid a\nfacet normal +0 -0 +1e0 outer loop vertex 1 2 3 vertex 4 5 6 "
+                      "vertex 0x1.cp2 8 9 endloop endfacet endsolid"},
+        AsciiLoadCase{"LongName", "solid " + std::string(1000, 'n') + "\nfacet normal" +
+                                      kFacetBody + "endsolid\n"},
+        AsciiLoadCase{"NoNameNoEnd", std::string("solid\nfacet normal") + kFacetBody}),
+    [](const testing::TestParamInfo<AsciiLoadCase>& info) { return info.param.name; });
+
+struct AsciiFailureCase {
+    const char* name;
+    std::string text;
+    StlFailure failure;
+    std::size_t line;
+};
+
+class AsciiFailureCases : public testing::TestWithParam<AsciiFailureCase> {};
+
+TEST_P(AsciiFailureCases, FailsWithItsNameAndLine) {
+    std::vector<Triangle> read;
+    const StlResult result = ReadAsciiStl(GetParam().text, read);
+    EXPECT_EQ(result.failure, GetParam().failure);
+    EXPECT_EQ(result.line, GetParam().line);
+    EXPECT_NE(Describe(result).find("line " + std::to_string(GetParam().line)), std::string::npos)
+        << Describe(result);
+}
+
+const std::string kGoodFacet = "facet normal 0 0 1\nouter loop\nvertex 1 2 3\nvertex 4 5 6\n"
+                               "vertex 7 8 9\nendloop\nendfacet\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, AsciiFailureCases,
+    testing::Values(
+        AsciiFailureCase{"BadNumber",
+                         "solid a\n" + kGoodFacet +
+                             "facet normal 0 0 1\nouter loop\nvertex 1 2 3\nvertex 4 x5 6\n",
+                         StlFailure::NotANumber, 12},
+        AsciiFailureCase{"NumberWithTail", "solid a\nfacet normal 0 0 1mm\n",
+                         StlFailure::NotANumber, 2},
+        AsciiFailureCase{"MissingVertex",
+                         "solid a\nfacet normal 0 0 1\nouter loop\nvertex 1 2 3\nvertex 4 5 6\n"
+                         "endloop\nendfacet\n",
+                         StlFailure::MissingKeyword, 6},
+        AsciiFailureCase{"MissingLoop", "solid a\nfacet normal 0 0 1\nouter\nvertex 1 2 3\n",
+                         StlFailure::MissingKeyword, 4},
+        AsciiFailureCase{"MissingCoordinate",
+                         "solid a\nfacet normal 0 0 1\nouter loop\nvertex 1 2\nvertex 4 5 6\n",
+                         StlFailure::NotANumber, 5},
+        AsciiFailureCase{"EndInsideFacet", "solid a\nfacet normal 0 0 1\nouter loop\nvertex 1 2",
+                         StlFailure::EndInsideFacet, 2},
+        AsciiFailureCase{"FacetWithoutNormal", "solid a\n" + kGoodFacet + "facet 0 0 1\n",
+                         StlFailure::MissingKeyword, 9},
+        AsciiFailureCase{"VertexOutsideFacet", "solid a\n" + kGoodFacet + "vertex 1 2 3\n",
+                         StlFailure::KeywordOutsideFacet, 9},
+        AsciiFailureCase{"ExtraWordInFacet",
+                         "solid a\nfacet normal 0 0 1 0\nouter loop\nvertex 1 2 3\n",
+                         StlFailure::MissingKeyword, 2}),
+    [](const testing::TestParamInfo<AsciiFailureCase>& info) { return info.param.name; });
+
+TEST(ReadAsciiStl, NoFacetIsSuccessWithNone) {
+    std::vector<Triangle> read = {stlfixture::MakeTriangle(1.0)};
+    EXPECT_TRUE(ReadAsciiStl("solid nofacets\nendsolid nofacets\n", read).Ok());
+    EXPECT_TRUE(read.empty());
+}
+
+} // namespace

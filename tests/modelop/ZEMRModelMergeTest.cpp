@@ -1,0 +1,198 @@
+#include "ModelFixture.h"
+
+#include <fileio/ZEMRPrintMode.h>
+#include <platform/Module.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ModelMergeTest : public ModelFixture {
+protected:
+    void SetUp() override {
+        ModelFixture::SetUp();
+        std::random_device random;
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        m_dir = fs::temp_directory_path() /
+                ("zemr-merge-" + std::to_string(stamp) + "-" + std::to_string(random()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+        ModelFixture::TearDown();
+    }
+
+    std::string PathOf(const char* name) const { return (m_dir / name).string(); }
+
+    static CString Wide(const std::string& text) {
+        return ZEMRCAD::MultiByteToWideChar_ZEMR(text.c_str());
+    }
+
+    ZEMRDBEntityReset* store = ZEMRDBEntityReset::getInstance();
+    fs::path m_dir;
+};
+
+TEST_F(ModelMergeTest, MergeWritesAllModelsAndStoresEachOwnMesh) {
+    testentity::RecordingPrint* a = AddBox({0, 0, 0}, {1, 1, 1}, false);
+    testentity::RecordingPrint* b = AddBox({5, 0, 0}, {7, 1, 1}, false);
+    testentity::RecordingPrint* c = AddBox({-5, -5, 0}, {-4, -3, 2}, false);
+    b->Move(ZEMRGePoint3d(0, 3, 0));
+    const std::string file = PathOf("merged.stl");
+
+    EXPECT_EQ(edit->MergePrintModel(Wide(file)), 1);
+
+    ZEMRGePrint loaded;
+    ASSERT_EQ(ZEMRPrintMode::GetLoadModeObject()->LoadStl(file, loaded), 1);
+    EXPECT_EQ(loaded.GetGePrint().size(), 36u);
+    // The file holds the models in the database's order, each as it stands.
+    EXPECT_NEAR(loaded.GetGePrint()[12].vertex[0].y, b->GetPrint().GetGePrint()[0].vertex[0].y,
+                1e-6);
+    EXPECT_EQ(store->GetCount(), 3);
+    for (testentity::RecordingPrint* print : {a, b, c}) {
+        ZEMRGePrint stored;
+        ASSERT_EQ(store->GetGePrint(print->GetEventId(), stored), 1);
+        EXPECT_EQ(testmesh::MaxVertexDistance(stored, print->GetPrint()), 0.0);
+    }
+    EXPECT_EQ(edit->IsModelNeedSaving(), 0);
+}
+
+TEST_F(ModelMergeTest, MergeWithNoPrintEntityEmptiesTheStoreAndFails) {
+    store->Add(4, testmesh::Box({0, 0, 0}, {1, 1, 1}));
+    AddMarker();
+    const std::string file = PathOf("none.stl");
+
+    EXPECT_EQ(edit->MergePrintModel(Wide(file)), 0);
+
+    EXPECT_EQ(store->GetCount(), 0);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(ModelMergeTest, MergeThatCannotWriteEmptiesTheStoreAndReportsChanged) {
+    AddBox({0, 0, 0}, {1, 1, 1}, false);
+    const std::string file = PathOf("missing-dir/PrintModel.stl");
+
+    EXPECT_EQ(edit->MergePrintModel(Wide(file)), 0);
+
+    EXPECT_EQ(store->GetCount(), 0);
+    EXPECT_EQ(edit->IsModelNeedSaving(), 1);
+}
+
+TEST_F(ModelMergeTest, SaveModelOfOneModelWritesToItsOwnName) {
+    testentity::RecordingPrint* print = AddBox({0, 0, 0}, {1, 2, 3}, false);
+    const std::string file = PathOf("cube.stl");
+    print->SetName(file);
+
+    edit->SaveModel();
+
+    ZEMRGePrint loaded;
+    ASSERT_EQ(ZEMRPrintMode::GetLoadModeObject()->LoadStl(file, loaded), 1);
+    EXPECT_EQ(loaded.GetGePrint().size(), 12u);
+    EXPECT_EQ(edit->IsModelNeedSaving(), 0);
+}
+
+TEST_F(ModelMergeTest, SaveModelWithNoModelTouchesNothing) {
+    store->Add(4, testmesh::Box({0, 0, 0}, {1, 1, 1}));
+
+    edit->SaveModel();
+
+    EXPECT_EQ(store->GetCount(), 1);
+}
+
+TEST_F(ModelMergeTest, NeedSavingSeesEveryChangeAboveTheTolerance) {
+    struct Case {
+        const char* name;
+        std::function<void(ZEMRDBPrint&)> change;
+        int expected;
+    } const cases[] = {
+        {"nothing", [](ZEMRDBPrint&) {}, 0},
+        {"move 0.00005", [](ZEMRDBPrint& p) { p.Move(ZEMRGePoint3d(0.00005, 0, 0)); }, 0},
+        {"move 0.001", [](ZEMRDBPrint& p) { p.Move(ZEMRGePoint3d(0, 0.001, 0)); }, 1},
+        // A cube turned about its vertical axis keeps its bounding box.
+        {"turn 90",
+         [](ZEMRDBPrint& p) {
+             ZEMRGePoint3d centre;
+             p.GetCenterPoint(centre);
+             p.RotateBy(90, ZEMRGeVector3d(0, 0, 1), centre);
+         },
+         1},
+        {"turn 180",
+         [](ZEMRDBPrint& p) {
+             ZEMRGePoint3d centre;
+             p.GetCenterPoint(centre);
+             p.RotateBy(180, ZEMRGeVector3d(0, 0, 1), centre);
+         },
+         1},
+        {"scale", [](ZEMRDBPrint& p) { p.Scale(1.01); }, 1},
+        {"no facets", [](ZEMRDBPrint& p) { p.SetPrint(ZEMRGePrint()); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->RemoveAll();
+        AddBox({5, 5, 5}, {6, 6, 6}, false);
+        testentity::RecordingPrint* print = AddBox({-1, -1, 0}, {1, 1, 2}, false);
+        ASSERT_EQ(edit->MergePrintModel(Wide(PathOf("state.stl"))), 1);
+
+        c.change(*print);
+
+        EXPECT_EQ(edit->IsModelNeedSaving(), c.expected);
+    }
+}
+
+TEST_F(ModelMergeTest, ModelAddedAfterTheMergeCountsAsChanged) {
+    AddBox({0, 0, 0}, {1, 1, 1}, false);
+    ASSERT_EQ(edit->MergePrintModel(Wide(PathOf("state.stl"))), 1);
+
+    AddBox({3, 0, 0}, {4, 1, 1}, false);
+
+    EXPECT_EQ(edit->IsModelNeedSaving(), 1);
+}
+
+TEST_F(ModelMergeTest, NeedSavingWithNoModelIsZero) {
+    EXPECT_EQ(edit->IsModelNeedSaving(), 0);
+}
+
+TEST_F(ModelMergeTest, PrintModelPathAndCountFollowTheNumberOfModels) {
+    CString path(u"unchanged");
+    int count = 9;
+    EXPECT_EQ(edit->GetPrintModelPathAndCount(path, count), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(path == CString(u"unchanged"));
+    EXPECT_EQ(edit->GetPrintModelNumber(), 0);
+
+    AddMarker();
+    testentity::RecordingPrint* only = AddBox({0, 0, 0}, {1, 1, 1}, false);
+    only->SetName("models/cube.stl");
+    EXPECT_EQ(edit->GetPrintModelPathAndCount(path, count), 1);
+    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(path == CString(u"models/cube.stl"));
+
+    AddBox({0, 0, 0}, {1, 1, 1}, false);
+    EXPECT_EQ(edit->GetPrintModelPathAndCount(path, count), 1);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(edit->GetPrintModelNumber(), 2);
+    CString expected = ZEMRCAD::getFileDirPath();
+    expected += u"PrintModel";
+    expected += platform::kPathSeparator;
+    expected += u"PrintModel.stl";
+    EXPECT_TRUE(path == expected);
+}
+
+TEST_F(ModelMergeTest, ScratchPathsAreTheFixedOnesOfThePlatform) {
+    const bool windows = platform::kPathSeparator == u'\\';
+    const CString model = windows ? CString(u"C:\\LumoraData\\ScratchModel.stl")
+                                  : CString(u"/var/tmp/LumoraData/ScratchModel.stl");
+    const CString gcode = windows ? CString(u"C:\\LumoraData\\ScratchModel.gcode")
+                                  : CString(u"/var/tmp/LumoraData/ScratchModel.gcode");
+
+    EXPECT_TRUE(edit->GetModelPath() == model);
+    EXPECT_TRUE(edit->GetModelGCodePath() == gcode);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include <platform/CodePage.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+#ifndef _WIN32
+
+std::u16string ToWide(const std::string& bytes) {
+    const int length = static_cast<int>(bytes.size());
+    const int needed = platform::AnsiToWide(bytes.data(), length, nullptr, 0);
+    std::u16string out(static_cast<std::size_t>(needed), u'\0');
+    const int written = platform::AnsiToWide(bytes.data(), length, out.data(), needed);
+    EXPECT_EQ(written, needed);
+    return out;
+}
+
+std::string ToAnsi(const std::u16string& units) {
+    const int length = static_cast<int>(units.size());
+    const int needed = platform::WideToAnsi(units.data(), length, nullptr, 0);
+    std::string out(static_cast<std::size_t>(needed), '\0');
+    const int written = platform::WideToAnsi(units.data(), length, out.data(), needed);
+    EXPECT_EQ(written, needed);
+    return out;
+}
+
+struct AnsiCase {
+    const char* name;
+    std::string bytes;
+    std::u16string units;
+};
+
+class AnsiToWideCases : public testing::TestWithParam<AnsiCase> {};
+
+TEST_P(AnsiToWideCases, DecodesUtf8WithReplacementForBadBytes) {
+    EXPECT_EQ(ToWide(GetParam().bytes), GetParam().units);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf8, AnsiToWideCases,
+    testing::Values(AnsiCase{"Ascii", "abc", u"abc"},
+                    AnsiCase{"TwoByte", "caf\xC3\xA9", u"caf\u00E9"},
+                    AnsiCase{"ThreeByte", "\xE2\x82\xAC", u"\u20AC"},
+                    AnsiCase{"FourByteIsPair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+                    AnsiCase{"LoneContinuation", "a\x80z", u"a\uFFFDz"},
+                    AnsiCase{"CutSequenceThenAscii", "\xC3(", u"\uFFFD("},
+                    AnsiCase{"TruncatedAtEnd", "ab\xE2\x82", u"ab\uFFFD"},
+                    AnsiCase{"Overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
+                    AnsiCase{"EncodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+                    AnsiCase{"AboveUnicode", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}),
+    [](const testing::TestParamInfo<AnsiCase>& info) { return info.param.name; });
+
+struct WideCase {
+    const char* name;
+    std::u16string units;
+    std::string bytes;
+};
+
+class WideToAnsiCases : public testing::TestWithParam<WideCase> {};
+
+TEST_P(WideToAnsiCases, EncodesUtf8WithQuestionMarkForLoneSurrogates) {
+    EXPECT_EQ(ToAnsi(GetParam().units), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf8, WideToAnsiCases,
+    testing::Values(WideCase{"Ascii", u"abc", "abc"},
+                    WideCase{"Latin", u"caf\u00E9", "caf\xC3\xA9"},
+                    WideCase{"Euro", u"\u20AC", "\xE2\x82\xAC"},
+                    WideCase{"Pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
+                    WideCase{"LoneHigh", std::u16string(1, char16_t(0xD800)), "?"},
+                    WideCase{"LoneLowBetween", std::u16string{u'a', char16_t(0xDC00), u'b'}, "a?b"},
+                    WideCase{"HighThenAscii", std::u16string{char16_t(0xD83D), u'x'}, "?x"}),
+    [](const testing::TestParamInfo<WideCase>& info) { return info.param.name; });
+
+#endif
+
+TEST(CodePage, MinusOneLengthConvertsAndCountsTheTerminator) {
+    char16_t out[8] = {};
+    EXPECT_EQ(platform::AnsiToWide("ab", -1, nullptr, 0), 3);
+    EXPECT_EQ(platform::AnsiToWide("ab", -1, out, 8), 3);
+    EXPECT_EQ(std::u16string(out), u"ab");
+
+    char bytes[8] = {'#', '#', '#', '#'};
+    EXPECT_EQ(platform::WideToAnsi(u"ab", -1, bytes, 8), 3);
+    EXPECT_EQ(std::string(bytes), "ab");
+}
+
+TEST(CodePage, TooSmallOutputGivesZero) {
+    char16_t out[2] = {};
+    EXPECT_EQ(platform::AnsiToWide("abcdef", 6, out, 2), 0);
+    char bytes[2] = {};
+    EXPECT_EQ(platform::WideToAnsi(u"abcdef", 6, bytes, 2), 0);
+}
+
+TEST(CodePage, ZeroLengthConvertsNothing) {
+    EXPECT_EQ(platform::AnsiToWide("abc", 0, nullptr, 0), 0);
+    EXPECT_EQ(platform::WideToAnsi(u"abc", 0, nullptr, 0), 0);
+}
+
+TEST(CodePage, AsciiRoundTrips) {
+    const std::string text = "C:/Models/part_01.stl";
+    char16_t wide[64] = {};
+    const int units = platform::AnsiToWide(text.data(), static_cast<int>(text.size()), wide, 64);
+    ASSERT_EQ(units, static_cast<int>(text.size()));
+    char back[64] = {};
+    ASSERT_EQ(platform::WideToAnsi(wide, units, back, 64), units);
+    EXPECT_EQ(std::string(back, static_cast<std::size_t>(units)), text);
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#include <platform/CodePage.h>
+#include <platform/Module.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::string Narrow(const CString& text) {
+    const int needed = platform::WideToAnsi(text.GetString(), text.GetLength(), nullptr, 0);
+    std::string out(static_cast<std::size_t>(needed), '\0');
+    platform::WideToAnsi(text.GetString(), text.GetLength(), out.data(), needed);
+    return out;
+}
+
+TEST(Module, ProgramFilePathNamesThisExecutable) {
+    const std::string path = Narrow(platform::ProgramFilePath());
+    ASSERT_FALSE(path.empty());
+    const std::filesystem::path file(path);
+    EXPECT_TRUE(file.is_absolute());
+    EXPECT_TRUE(std::filesystem::is_regular_file(file));
+    EXPECT_EQ(file.stem().string(), "ZEMRPlatformTests");
+    EXPECT_NE(path.find_last_of(platform::kNativeSeparator), std::string::npos);
+}
+
+TEST(Module, CurrentDirectoryFollowsTheProcess) {
+    const auto previous = std::filesystem::current_path();
+    const auto temp = std::filesystem::canonical(std::filesystem::temp_directory_path());
+    std::filesystem::current_path(temp);
+    const std::string reported = Narrow(platform::CurrentDirectory());
+    std::filesystem::current_path(previous);
+
+    EXPECT_EQ(std::filesystem::path(reported), temp);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_TRUE(reported.size() <= 3 || reported.back() != platform::kNativeSeparator);
+}
+
+} // namespace
