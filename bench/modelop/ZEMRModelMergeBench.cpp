@@ -3,13 +3,16 @@
 #include <modelop/ZEMRModelOperation.h>
 
 #include <entitydb/ZEMRDatabase.h>
+#include <fileio/ZEMRPrintMode.h>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -149,9 +152,33 @@ void BM_IsModelNeedSaving(benchmark::State& state) {
     Clear();
 }
 
+// The file write alone, of a mesh holding every model's triangles: the part
+// of a merge that the STL writer and the file system cost.
+void BM_SaveStlOfAllModels(benchmark::State& state) {
+    FillDatabase();
+    std::vector<ZEMRDBEntity*> entities;
+    ZEMDBEntityDatabase::GetInterFace()->FindEntity(ZEMDBEntityDatabase::kPrintEntities, entities);
+    std::vector<Triangle> triangles;
+    for (ZEMRDBEntity* entity : entities) {
+        const std::vector<Triangle>& own =
+            static_cast<ZEMRDBPrint*>(entity)->GetPrint().GetGePrint();
+        triangles.insert(triangles.end(), own.begin(), own.end());
+    }
+    ZEMRGePrint merged;
+    merged.SetGePrint(std::move(triangles));
+    const std::string file = ScratchFile().string();
+    RunAgainstCopy(state, [&merged, &file] {
+        if (ZEMRPrintMode::GetLoadModeObject()->SaveStl(file, merged) != 1) {
+            std::abort();
+        }
+    });
+    Clear();
+}
+
 } // namespace
 
 BENCHMARK(BM_MergePrintModel)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SaveStlOfAllModels)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_IsModelNeedSaving)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();
