@@ -158,6 +158,12 @@ public:
                         return m_result;
                     }
                     inName = false;
+                    std::size_t nextOffset = 0;
+                    while (QuickFacetStart(nextOffset)) {
+                        if (!ReadFacet(nextOffset)) {
+                            return m_result;
+                        }
+                    }
                     word = m_words.Next();
                     continue;
                 }
@@ -224,6 +230,20 @@ private:
             Fail(StlFailure::MissingKeyword, m_words.LastWord(), keyword, m_words.Offset());
         }
         return false;
+    }
+
+    // Takes "facet normal" when the next words are just that; sets the facet's offset.
+    bool QuickFacetStart(std::size_t& facetOffset) {
+        const char* begin = m_text.data();
+        const char* end = begin + m_text.size();
+        const char* start = QuickSpace(begin + m_words.Position(), end);
+        const char* p = QuickKeyword(start, end, "facet");
+        if (p == nullptr || (p = QuickKeyword(p, end, "normal")) == nullptr) {
+            return false;
+        }
+        facetOffset = static_cast<std::size_t>(start - begin);
+        m_words.Seek(static_cast<std::size_t>(p - begin));
+        return true;
     }
 
     // After "facet normal": the rest of one facet.

@@ -5,6 +5,8 @@
 
 #include <string>
 #include <windows.h>
+// <windows.h> maps ReplaceFile to ReplaceFileA or ReplaceFileW; ours keeps its name.
+#undef ReplaceFile
 #else
 #include <cstdio>
 #endif

@@ -2,6 +2,7 @@
 
 #include "StlAscii.h"
 #include "StlBinary.h"
+#include "StlBinaryWriter.h"
 #include "StlFormatCheck.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,24 @@ INSTANTIATE_TEST_SUITE_P(
         BinaryFailureCase{"OneByteShort", stlfixture::Binary(kTwo).substr(0, 84 + 99),
                           StlFailure::TooShortForCount}),
     [](const testing::TestParamInfo<BinaryFailureCase>& info) { return info.param.name; });
+
+TEST(WriteBinaryStl, WritesHeaderCountAndNearestFloatsWithZeroAttributes) {
+    const std::vector<Triangle> triangles = {stlfixture::MakeTriangle(0.1),
+                                             stlfixture::MakeTriangle(-2.7)};
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(WriteBinaryStl(file, triangles));
+    std::rewind(file);
+    std::string bytes(200, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    std::fclose(file);
+
+    // Everything after the header is what an independent encoder makes of the triangles.
+    const std::string expected = stlfixture::Binary(triangles);
+    ASSERT_EQ(bytes.size(), expected.size());
+    EXPECT_EQ(bytes.substr(80), expected.substr(80));
+    EXPECT_FALSE(LooksLikeAscii(bytes));
+}
 
 TEST(HasExactBinarySize, OnlyForExactlyTheCountedBytes) {
     const std::string exact = stlfixture::Binary(kTwo);
