@@ -86,7 +86,8 @@ public:
     // Merges to the path GetPrintModelPathAndCount gives, if there is a model.
     void SaveModel();
     // 1 if some print entity's mesh differs from the one stored at the last
-    // merge (facet count, or a vertex farther than kChangedTolerance), else 0.
+    // merge (facet count, or a vertex farther than kChangedTolerance), or a
+    // model merged then has been removed since; else 0 (also with no model).
     int IsModelNeedSaving();
     // count = the number of print entities; path = the model's own name for
     // one, the program directory's PrintModel file for several. Returns 1, or
