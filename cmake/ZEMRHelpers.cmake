@@ -3,6 +3,8 @@ include_guard(GLOBAL)
 include(GenerateExportHeader)
 
 set(ZEMR_GENERATED_INCLUDE_DIR "${PROJECT_BINARY_DIR}/generated/include")
+# The wine prefix of a Windows cross build's tests.
+set(ZEMR_WINEPREFIX "${PROJECT_BINARY_DIR}/wineprefix")
 
 # Compile options every target of the project gets.
 function(zemr_target_defaults target)
@@ -55,17 +57,44 @@ function(zemr_add_library name)
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR})
+  if(WIN32)
+    # A Windows DLL is named after its library: ZEMRGeometry.dll.
+    set_target_properties(${name} PROPERTIES PREFIX "")
+  endif()
+  # Recorded for zemr_install().
+  set_property(GLOBAL APPEND PROPERTY ZEMR_LIBRARY_TARGETS ${name})
+  set_property(GLOBAL APPEND PROPERTY ZEMR_LIBRARY_INCLUDE_DIRS "${ARG_INCLUDE_DIR}")
 endfunction()
 
-# zemr_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# zemr_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 #
-# One GoogleTest executable, run by CTest as one test.
+# One GoogleTest executable, run by CTest as one test. The label "threads"
+# marks the tests that run code on several threads: the tsan test preset runs
+# only those.
 function(zemr_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   zemr_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   add_test(NAME ${name} COMMAND ${name})
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+  zemr_test_environment(${name})
+endfunction()
+
+# zemr_test_environment(<tests...>)
+#
+# What a test of the project needs to run. In a Windows cross build the test
+# programs run under the emulator (wine): they share one private wine prefix,
+# whose server the fixture "wine" starts before the first test and stops after
+# the last (tests/windows).
+function(zemr_test_environment)
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set_property(TEST ${ARGN} APPEND PROPERTY
+      ENVIRONMENT "WINEPREFIX=${ZEMR_WINEPREFIX}" "WINEDEBUG=-all")
+    set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED wine)
+  endif()
 endfunction()
 
 # zemr_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)

@@ -4,7 +4,19 @@
 #include <entitydb/ZEMRDBPrint.h>
 #include <geometry/ZEMRGePrint.h>
 
+#include <geometry/ZEMRGeTolerance.h>
+#include <geometry/ZEMRGeVector3d.h>
+
+#include <algorithm>
+#include <cmath>
 #include <unordered_map>
+
+namespace {
+
+// A footprint turned less than this (degrees) already counts as axis-aligned.
+constexpr double kAlignedAngle = 1e-9;
+
+} // namespace
 
 CPrintEntityAutoLayout::CPrintEntityAutoLayout() = default;
 
@@ -51,8 +63,11 @@ void CPrintEntityAutoLayout::AutoLayout() {
     ZEMDBEntityDatabase::GetInterFace()->FindEntity(ZEMDBEntityDatabase::kPrintEntities, entities);
     if (entities.size() == 1) {
         MoveToPlatfromCenter(entities.front());
-    } else {
-        GetEntityInfo(entities);
+        return;
+    }
+    GetEntityInfo(entities);
+    if (m_rowTable.size() >= 2) {
+        AtuoPermutation();
     }
 }
 
@@ -102,10 +117,138 @@ void CPrintEntityAutoLayout::CreateEntityMap(EntityInfo* info) {
     m_rowTable.emplace(info->dWidth, row);
 }
 
-// The arrangement of several models is not computed yet: these steps change
-// nothing and AutoLayout calls none of them.
-void CPrintEntityAutoLayout::EntityAtuoPermutation() {}
+// Arranges the measured models: the width limit of a row is the platform's
+// width less a margin on both sides, and the second real is the spacing
+// between models.
+void CPrintEntityAutoLayout::AtuoPermutation() {
+    const ZEMRPlatformSize platform = ZEMDBEntityDatabase::GetPlatformSize();
+    m_rowWidthLimit = platform.width - 2.0 * kPlatformMargin;
+    m_spare = kModelSpacing;
+    EntityAtuoPermutation();
+    UpdateEntityPosition();
+}
 
-void CPrintEntityAutoLayout::AtuoPermutation() {}
+// Turns every model about its vertical axis so that its footprint rectangle is
+// axis-aligned with its longer side along X, measures it again, and files the
+// models into rows, widest first: a model joins the current row while the
+// row's width plus the spacing and the model's width stays below the limit,
+// otherwise it opens the next row.
+void CPrintEntityAutoLayout::EntityAtuoPermutation() {
+    std::vector<EntityInfo*> infos;
+    for (auto& [width, row] : m_rowTable) {
+        for (EntityInfo* info = row.pFirst; info != nullptr; info = info->pNext) {
+            infos.push_back(info);
+        }
+    }
+    for (EntityInfo* info : infos) {
+        auto* print = dynamic_cast<ZEMRDBPrint*>(info->pEntity);
+        if (print == nullptr) {
+            continue;
+        }
+        BoxPoint box;
+        print->GetPrint().ProjectionSurroundBox(box);
+        const ZEMRGePoint3d& c0 = box.corner[0];
+        const double ux = box.corner[1].x - c0.x, uy = box.corner[1].y - c0.y;
+        const double vx = box.corner[3].x - c0.x, vy = box.corner[3].y - c0.y;
+        // The turn that lays the first edge along X, or the second when it is longer.
+        double turn = -std::atan2(uy, ux) * 180.0 / kPi;
+        if (std::hypot(vx, vy) > std::hypot(ux, uy)) {
+            turn += 90.0;
+        }
+        // A rectangle turned by 180 degrees covers the same footprint.
+        turn = std::fmod(turn, 180.0);
+        if (turn <= -90.0) {
+            turn += 180.0;
+        } else if (turn > 90.0) {
+            turn -= 180.0;
+        }
+        if (std::abs(turn) > kAlignedAngle) {
+            const ZEMRGePoint3d centre((c0.x + box.corner[2].x) * 0.5,
+                                       (c0.y + box.corner[2].y) * 0.5, c0.z);
+            info->pEntity->RotateBy(turn, ZEMRGeVector3d(0.0, 0.0, 1.0), centre);
+        }
+        ZEMRGePoint3d min;
+        ZEMRGePoint3d max;
+        info->pEntity->GetMinMaxPoint(min, max);
+        // A model with coordinates that are not finite has no usable size; it
+        // takes no room, so the rows keep an order.
+        const auto finite = [](double extent) { return std::isfinite(extent) ? extent : 0.0; };
+        info->dWidth = finite(max.x - min.x);
+        info->dDepth = finite(max.y - min.y);
+    }
+    std::stable_sort(infos.begin(), infos.end(), [](const EntityInfo* a, const EntityInfo* b) {
+        return a->dWidth > b->dWidth;
+    });
 
-void CPrintEntityAutoLayout::UpdateEntityPosition() {}
+    m_rowTable.clear();
+    EntityRow row;
+    EntityInfo* last = nullptr;
+    for (EntityInfo* info : infos) {
+        info->pNext = nullptr;
+        if (row.pFirst != nullptr && row.dSumWidth + m_spare + info->dWidth < m_rowWidthLimit) {
+            last->pNext = info;
+            row.dSumWidth += m_spare + info->dWidth;
+        } else {
+            if (row.pFirst != nullptr) {
+                m_rowTable.emplace(row.dSumWidth, row);
+            }
+            row.pFirst = info;
+            row.dSumWidth = info->dWidth;
+        }
+        last = info;
+    }
+    if (row.pFirst != nullptr) {
+        m_rowTable.emplace(row.dSumWidth, row);
+    }
+}
+
+// Places the rows one behind the other along Y and the models of a row side
+// by side along X, with the spacing between them, every model standing on
+// Z = 0. The rows that fit within the platform's depth less its margins are
+// centred on the platform as one block; rows that do not fit (too deep, or a
+// single model wider than the limit) follow behind it, off the platform, where
+// IsInPlatform tells them.
+void CPrintEntityAutoLayout::UpdateEntityPosition() {
+    struct PlacedRow {
+        const EntityRow* row;
+        double depth;
+    };
+    std::vector<PlacedRow> rows;
+    for (const auto& [width, row] : m_rowTable) {
+        double depth = 0.0;
+        for (const EntityInfo* info = row.pFirst; info != nullptr; info = info->pNext) {
+            depth = std::max(depth, info->dDepth);
+        }
+        rows.push_back({&row, depth});
+    }
+    if (rows.empty()) {
+        return;
+    }
+    std::stable_partition(rows.begin(), rows.end(), [this](const PlacedRow& placed) {
+        return placed.row->dSumWidth <= m_rowWidthLimit;
+    });
+    const double depthLimit = ZEMDBEntityDatabase::GetPlatformSize().depth - 2.0 * kPlatformMargin;
+    double blockDepth = rows.front().depth;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const double deeper = blockDepth + m_spare + rows[i].depth;
+        if (deeper > depthLimit || rows[i].row->dSumWidth > m_rowWidthLimit) {
+            break;
+        }
+        blockDepth = deeper;
+    }
+
+    double front = -blockDepth * 0.5;
+    for (const PlacedRow& placed : rows) {
+        double left = -placed.row->dSumWidth * 0.5;
+        for (EntityInfo* info = placed.row->pFirst; info != nullptr; info = info->pNext) {
+            ZEMRGePoint3d min;
+            ZEMRGePoint3d max;
+            info->pEntity->GetMinMaxPoint(min, max);
+            const ZEMRGePoint3d bottomCentre((min.x + max.x) * 0.5, (min.y + max.y) * 0.5, min.z);
+            info->pEntity->Move(bottomCentre, ZEMRGePoint3d(left + info->dWidth * 0.5,
+                                                            front + placed.depth * 0.5, 0.0));
+            left += info->dWidth + m_spare;
+        }
+        front += placed.depth + m_spare;
+    }
+}

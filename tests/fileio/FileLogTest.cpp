@@ -15,6 +15,13 @@ namespace {
 
 constexpr std::int64_t kMegabyte = 1048576;
 
+// The log is a text-mode file: its lines end in CRLF on Windows, LF elsewhere.
+#ifdef _WIN32
+#define LOG_LINE_END R"(\r\n)"
+#else
+#define LOG_LINE_END R"(\n)"
+#endif
+
 class FileLog : public testing::Test {
 protected:
     // A log writer with these LONGINFO settings (nullptr: key absent).
@@ -70,8 +77,8 @@ TEST_F(FileLog, LineHoldsTimePrefixLevelNumberAndMessage) {
     EXPECT_EQ(log->Write("Slicer", -7, 0, "first layer"), 0);
 
     const std::regex line(
-        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d    Slicer  LOG_ERROR  42  model too tall\n)"
-        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d    Slicer  LOG_DEBUG  -7  first layer\n)");
+        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d    Slicer  LOG_ERROR  42  model too tall)" LOG_LINE_END
+        R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d    Slicer  LOG_DEBUG  -7  first layer)" LOG_LINE_END);
     EXPECT_TRUE(std::regex_match(LogText(), line)) << LogText();
 }
 

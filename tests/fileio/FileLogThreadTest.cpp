@@ -44,6 +44,11 @@ TEST(FileLogThreads, LinesFromManyThreadsStayWholeAndUnmixed) {
     int lines = 0;
     while (std::getline(text, line)) {
         ++lines;
+#ifdef _WIN32
+        // A text-mode file: lines end in CRLF on Windows.
+        ASSERT_TRUE(!line.empty() && line.back() == '\r') << "line " << lines;
+        line.pop_back();
+#endif
         std::smatch match;
         ASSERT_TRUE(std::regex_match(line, match, shape)) << "line " << lines << ": " << line;
         const int thread = std::stoi(match[1].str());

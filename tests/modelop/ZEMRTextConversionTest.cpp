@@ -39,6 +39,20 @@ TEST(TextConversionTest, CharacterWithoutAnsiFormBecomesTheDefaultCharacter) {
     EXPECT_EQ(ZEMRCAD::WideCharToMultiByte_ZEMR(CString(units, 3)), "x?y");
 }
 
+// The ANSI code page is UTF-8 on Linux and 1252 on the Windows leg.
+TEST(TextConversionTest, NonAsciiTextUsesTheAnsiCodePage) {
+#ifdef _WIN32
+    const std::string cafe = "caf\xE9";
+    const std::string han = "?"; // not in code page 1252: the default character
+#else
+    const std::string cafe = "caf\xC3\xA9";
+    const std::string han = "\xE4\xB8\xAD";
+#endif
+    EXPECT_EQ(ZEMRCAD::WideCharToMultiByte_ZEMR(CString(u"caf\u00E9")), cafe);
+    EXPECT_TRUE(ZEMRCAD::MultiByteToWideChar_ZEMR(cafe.c_str()) == CString(u"caf\u00E9"));
+    EXPECT_EQ(ZEMRCAD::WideCharToMultiByte_ZEMR(CString(u"\u4E2D")), han);
+}
+
 TEST(TextConversionTest, ProgramDirectoryEndsInTheSeparatorAndPrefixesTheProgram) {
     const CString dir = ZEMRCAD::getFileDirPath();
     const CString program = platform::ProgramFilePath();

@@ -6,8 +6,6 @@
 
 namespace {
 
-#ifndef _WIN32
-
 std::u16string ToWide(const std::string& bytes) {
     const int length = static_cast<int>(bytes.size());
     const int needed = platform::AnsiToWide(bytes.data(), length, nullptr, 0);
@@ -25,6 +23,8 @@ std::string ToAnsi(const std::u16string& units) {
     EXPECT_EQ(written, needed);
     return out;
 }
+
+#ifndef _WIN32
 
 struct AnsiCase {
     const char* name;
@@ -73,6 +73,52 @@ INSTANTIATE_TEST_SUITE_P(
                     WideCase{"LoneHigh", std::u16string(1, char16_t(0xD800)), "?"},
                     WideCase{"LoneLowBetween", std::u16string{u'a', char16_t(0xDC00), u'b'}, "a?b"},
                     WideCase{"HighThenAscii", std::u16string{char16_t(0xD83D), u'x'}, "?x"}),
+    [](const testing::TestParamInfo<WideCase>& info) { return info.param.name; });
+
+#else
+
+// On Windows the conversions are the system's, in its ANSI code page. The
+// Windows leg runs under wine with an en-US locale, whose ANSI code page is 1252.
+
+struct AnsiCase {
+    const char* name;
+    std::string bytes;
+    std::u16string units;
+};
+
+class AnsiToWideCases : public testing::TestWithParam<AnsiCase> {};
+
+TEST_P(AnsiToWideCases, DecodesCodePage1252) {
+    EXPECT_EQ(ToWide(GetParam().bytes), GetParam().units);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePage1252, AnsiToWideCases,
+    testing::Values(AnsiCase{"Ascii", "abc", u"abc"}, AnsiCase{"Latin", "caf\xE9", u"caf\u00E9"},
+                    AnsiCase{"Euro", "\x80", u"\u20AC"}, AnsiCase{"Quote", "\x92", u"\u2019"},
+                    AnsiCase{"UndefinedPassesThrough", "a\x81z", u"a\u0081z"},
+                    AnsiCase{"Utf8BytesAreTwoCharacters", "\xC3\xA9", u"\u00C3\u00A9"}),
+    [](const testing::TestParamInfo<AnsiCase>& info) { return info.param.name; });
+
+struct WideCase {
+    const char* name;
+    std::u16string units;
+    std::string bytes;
+};
+
+class WideToAnsiCases : public testing::TestWithParam<WideCase> {};
+
+TEST_P(WideToAnsiCases, EncodesCodePage1252WithBestFitAndDefaultCharacter) {
+    EXPECT_EQ(ToAnsi(GetParam().units), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePage1252, WideToAnsiCases,
+    testing::Values(WideCase{"Ascii", u"abc", "abc"}, WideCase{"Latin", u"caf\u00E9", "caf\xE9"},
+                    WideCase{"Euro", u"\u20AC", "\x80"}, WideCase{"BestFit", u"\u0100", "A"},
+                    WideCase{"OutsideCodePage", u"\u4E2D", "?"},
+                    WideCase{"LoneHigh", std::u16string(1, char16_t(0xD800)), "?"},
+                    WideCase{"PairIsTwoDefaults", u"\U0001F600", "??"}),
     [](const testing::TestParamInfo<WideCase>& info) { return info.param.name; });
 
 #endif

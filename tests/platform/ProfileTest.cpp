@@ -1,11 +1,14 @@
 #include "TempDirectory.h"
 
+#include <platform/CodePage.h>
 #include <platform/Profile.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -141,7 +144,11 @@ TEST_F(Profile, EveryLineEndReads) {
 TEST_F(Profile, ByteOrderMarkIsNotPartOfTheFirstSection) {
     const std::string path = dir.File("bom.ini");
     TempDirectory::Write(path, "\xEF\xBB\xBF[A]\nkey=caf\xC3\xA9\n");
-    EXPECT_EQ(Read(path, "A", "key"), "caf\xC3\xA9");
+    // The marked UTF-8 text reads in the ANSI code page: unchanged where that
+    // is UTF-8, "caf\xE9" in code page 1252.
+    char ansi[8] = {};
+    const int ansiLength = platform::WideToAnsi(u"caf\u00E9", 4, ansi, 8);
+    EXPECT_EQ(Read(path, "A", "key"), std::string(ansi, static_cast<std::size_t>(ansiLength)));
 }
 
 TEST_F(Profile, NullKeyListsKeysAndNullSectionListsSections) {
@@ -171,6 +178,28 @@ struct WriteCase {
 class ProfileWriteCases : public testing::TestWithParam<WriteCase> {
 protected:
     TempDirectory dir;
+
+    // Every section, key and value a reader finds in the file, in file order.
+    static std::string Listing(const std::string& path) {
+        std::vector<char> sections(4096);
+        const unsigned sectionsLength = platform::GetPrivateProfileStringA(
+            nullptr, nullptr, "", sections.data(), 4096, path.c_str());
+        std::string listing;
+        for (const char* section = sections.data(); section < sections.data() + sectionsLength;
+             section += std::strlen(section) + 1) {
+            listing += "[" + std::string(section) + "]\n";
+            std::vector<char> keys(4096);
+            const unsigned keysLength = platform::GetPrivateProfileStringA(
+                section, nullptr, "", keys.data(), 4096, path.c_str());
+            for (const char* key = keys.data(); key < keys.data() + keysLength;
+                 key += std::strlen(key) + 1) {
+                char value[260] = {};
+                platform::GetPrivateProfileStringA(section, key, "", value, 260, path.c_str());
+                listing += std::string(key) + "=" + value + "\n";
+            }
+        }
+        return listing;
+    }
 };
 
 TEST_P(ProfileWriteCases, ChangesOnlyItsOwnLine) {
@@ -180,7 +209,17 @@ TEST_P(ProfileWriteCases, ChangesOnlyItsOwnLine) {
         TempDirectory::Write(path, c.before);
     }
     EXPECT_TRUE(platform::WritePrivateProfileStringA(c.section, c.key, c.value, path.c_str()));
+#ifdef _WIN32
+    // On Windows the write is the system's own, and how it lays out the bytes
+    // around the changed line differs between Windows versions and wine (wine
+    // rewrites the whole file with CRLF). A reader must see the same sections,
+    // keys and values as in the expected file.
+    const std::string expectedPath = dir.File("expected.ini");
+    TempDirectory::Write(expectedPath, c.after);
+    EXPECT_EQ(Listing(path), Listing(expectedPath));
+#else
     EXPECT_EQ(TempDirectory::Read(path), c.after);
+#endif
 }
 
 #ifdef _WIN32

@@ -37,9 +37,7 @@ TEST(MessageBox, EmptyHandlerRestoresDefaultThatAnswersOk) {
     const int answer = AfxMessageBox(CString(u"caf\u00E9"));
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(answer, 1);
-#ifndef _WIN32
     EXPECT_NE(printed.find("caf\xC3\xA9"), std::string::npos);
-#endif
 }
 
 TEST(CMutex, OwnerMayLockAgainAndOthersWait) {

@@ -34,8 +34,14 @@ public:
     ~CPrintEntityAutoLayout();
 
     // Centres a single print entity on the platform; with two or more,
-    // measures their footprints into the row table.
+    // measures their footprints into the row table and arranges them in rows,
+    // turned axis-aligned, centred on the platform and standing on Z = 0.
     void AutoLayout();
+    // Free space kept along each edge of the platform when several models are
+    // arranged, and between two arranged models.
+    static constexpr double kPlatformMargin = 5.0;
+    static constexpr double kModelSpacing = 5.0;
+
     // Moves the bottom centre of the entity's bounds to the platform centre.
     void MoveToPlatfromCenter(ZEMRDBEntity* entity);
 
@@ -54,8 +60,8 @@ private:
 
     RowTable m_rowTable;
     DepthSet m_depthSet;
-    double m_rowWidthLimit = 0.0;
-    double m_spare = 0.0;
+    double m_rowWidthLimit = 0.0; // width limit of a row: the platform's width less margins
+    double m_spare = 0.0;         // spacing between arranged models
     // Storage of the row table's records.
     std::list<EntityInfo> m_entityInfos;
 };

@@ -3,9 +3,11 @@
 #include <platform/CMutex.h>
 #include <platform/CString.h>
 #include <platform/CodePage.h>
+#include <platform/Console.h>
 #include <platform/File.h>
 #include <platform/LocalTime.h>
 #include <platform/Memory.h>
 #include <platform/MessageBox.h>
 #include <platform/Module.h>
+#include <platform/Process.h>
 #include <platform/Profile.h>

@@ -1,0 +1,22 @@
+# Cross build for 64-bit Windows with Debian's mingw-w64 compiler (posix
+# threads); the test programs run under wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(ZEMR_MINGW_TRIPLET x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${ZEMR_MINGW_TRIPLET}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ZEMR_MINGW_TRIPLET}-g++-posix)
+set(CMAKE_RC_COMPILER ${ZEMR_MINGW_TRIPLET}-windres)
+set(CMAKE_OBJDUMP ${ZEMR_MINGW_TRIPLET}-objdump)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${ZEMR_MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Debian installs wine64 outside PATH.
+find_program(ZEMR_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(ZEMR_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZEMR_WINE64})
+endif()

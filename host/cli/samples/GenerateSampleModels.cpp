@@ -1,0 +1,200 @@
+// Writes the small sample models of examples/: a few solids, some as ASCII
+// and some as binary STL. The output is byte for byte the same on every run
+// and platform, so the committed files can be checked against a fresh run.
+//
+//   zemr-samples OUTDIR
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+struct Vertex {
+    float x = 0, y = 0, z = 0;
+};
+
+struct Facet {
+    Vertex normal;
+    std::array<Vertex, 3> corner;
+};
+
+struct Point2 {
+    double x = 0, y = 0;
+};
+
+Vertex MakeVertex(double x, double y, double z) {
+    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+}
+
+// A facet whose normal follows the corner order (counter-clockwise seen from outside).
+Facet MakeFacet(const Vertex& a, const Vertex& b, const Vertex& c) {
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (length > 0) {
+        nx /= length;
+        ny /= length;
+        nz /= length;
+    }
+    return {MakeVertex(nx, ny, nz), {a, b, c}};
+}
+
+// A prism: the polygon (counter-clockwise, seen from above) from z0 to z1.
+// The caps use the given triangles of polygon indices.
+std::vector<Facet> Extrude(const std::vector<Point2>& polygon,
+                           const std::vector<std::array<int, 3>>& capTriangles, double z0,
+                           double z1) {
+    std::vector<Facet> facets;
+    auto bottom = [&](int i) { return MakeVertex(polygon[i].x, polygon[i].y, z0); };
+    auto top = [&](int i) { return MakeVertex(polygon[i].x, polygon[i].y, z1); };
+    for (const auto& t : capTriangles) {
+        facets.push_back(MakeFacet(top(t[0]), top(t[1]), top(t[2])));
+        facets.push_back(MakeFacet(bottom(t[0]), bottom(t[2]), bottom(t[1])));
+    }
+    const int n = static_cast<int>(polygon.size());
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        facets.push_back(MakeFacet(bottom(i), bottom(j), top(j)));
+        facets.push_back(MakeFacet(bottom(i), top(j), top(i)));
+    }
+    return facets;
+}
+
+std::vector<std::array<int, 3>> FanTriangles(int count) {
+    std::vector<std::array<int, 3>> triangles;
+    for (int i = 1; i + 1 < count; ++i) {
+        triangles.push_back({0, i, i + 1});
+    }
+    return triangles;
+}
+
+// A rectangle of the given size, centred on (cx, cy) and turned by angle degrees.
+std::vector<Point2> Rectangle(double cx, double cy, double width, double depth, double angle) {
+    const double c = std::cos(angle * kPi / 180.0), s = std::sin(angle * kPi / 180.0);
+    std::vector<Point2> points;
+    for (auto [u, v] : std::array<std::array<double, 2>, 4>{
+             {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}}}) {
+        const double x = u * width, y = v * depth;
+        points.push_back({cx + x * c - y * s, cy + x * s + y * c});
+    }
+    return points;
+}
+
+std::vector<Point2> Circle(double cx, double cy, double radius, int segments) {
+    std::vector<Point2> points;
+    for (int i = 0; i < segments; ++i) {
+        const double a = 2.0 * kPi * i / segments;
+        points.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
+    }
+    return points;
+}
+
+// Shortest text that reads back as the same float, the same on every platform.
+std::string FormatNumber(float value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+bool WriteAscii(const std::filesystem::path& path, const std::string& name,
+                const std::vector<Facet>& facets) {
+    std::ofstream out(path, std::ios::binary);
+    out << "solid " << name << "\n";
+    auto triple = [](const Vertex& v) {
+        return FormatNumber(v.x) + " " + FormatNumber(v.y) + " " + FormatNumber(v.z);
+    };
+    for (const Facet& f : facets) {
+        out << "  facet normal " << triple(f.normal) << "\n    outer loop\n";
+        for (const Vertex& v : f.corner) {
+            out << "      vertex " << triple(v) << "\n";
+        }
+        out << "    endloop\n  endfacet\n";
+    }
+    out << "endsolid " << name << "\n";
+    return static_cast<bool>(out.flush());
+}
+
+void PutFloat(std::string& bytes, float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 4; ++i) {
+        bytes.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+    }
+}
+
+bool WriteBinary(const std::filesystem::path& path, const std::string& name,
+                 const std::vector<Facet>& facets) {
+    std::string bytes = "zemr sample model " + name;
+    bytes.resize(80, '\0');
+    const auto count = static_cast<std::uint32_t>(facets.size());
+    for (int i = 0; i < 4; ++i) {
+        bytes.push_back(static_cast<char>((count >> (8 * i)) & 0xFF));
+    }
+    for (const Facet& f : facets) {
+        for (const Vertex* v : {&f.normal, &f.corner[0], &f.corner[1], &f.corner[2]}) {
+            PutFloat(bytes, v->x);
+            PutFloat(bytes, v->y);
+            PutFloat(bytes, v->z);
+        }
+        bytes.append(2, '\0');
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out.flush());
+}
+
+struct SampleModel {
+    const char* name;
+    bool ascii;
+    std::vector<Facet> facets;
+};
+
+std::vector<SampleModel> SampleModels() {
+    std::vector<SampleModel> models;
+    // A 20 mm cube standing on the platform, off the centre.
+    models.push_back({"cube", true, Extrude(Rectangle(25, 15, 20, 20, 0), FanTriangles(4), 0, 20)});
+    // A bar lying turned by 30 degrees, raised 5 mm above the platform.
+    models.push_back(
+        {"bar", true, Extrude(Rectangle(-20, 30, 40, 10, 30), FanTriangles(4), 5, 13)});
+    // A cylinder of radius 12 and height 15, 48 sides.
+    models.push_back(
+        {"cylinder", false, Extrude(Circle(-30, -25, 12, 48), FanTriangles(48), 0, 15)});
+    // An L-shaped bracket, 40 by 30, 10 high.
+    const std::vector<Point2> bracket = {{10, -40}, {50, -40}, {50, -35},
+                                         {15, -35}, {15, -10}, {10, -10}};
+    models.push_back(
+        {"bracket", false, Extrude(bracket, {{0, 1, 2}, {0, 2, 3}, {0, 3, 5}, {3, 4, 5}}, 0, 10)});
+    return models;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: zemr-samples OUTDIR\n");
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    for (const SampleModel& model : SampleModels()) {
+        const auto path = folder / (std::string(model.name) + ".stl");
+        const bool written = model.ascii ? WriteAscii(path, model.name, model.facets)
+                                         : WriteBinary(path, model.name, model.facets);
+        if (!written) {
+            std::fprintf(stderr, "zemr-samples: cannot write %s\n", path.string().c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,115 @@
+#include "Commands.h"
+
+#include <cstring>
+
+namespace zemrcli {
+
+namespace {
+
+struct HelpText {
+    const char* command;
+    const char* text;
+};
+
+constexpr HelpText kHelp[] = {
+    {"", R"(usage: zemr COMMAND [ARGS...]
+
+Commands:
+  info FILE...        format, facets, bounds and footprint of STL files
+  plate FILE...       put models on the platform, edit, arrange and merge them
+  slice FILE...       as plate, then the slicer command line (or run it)
+  check --height H    the print height and temperature checks
+  gcode FILE          the machine packets of G-code lines, as hex
+  param get|set       read or write the print-parameter file
+
+'zemr COMMAND --help' tells more about a command.
+Exit status: 0 done, 1 failure (a file that does not load, a save that fails),
+2 usage error.
+)"},
+    {"info", R"(usage: zemr info [--json] FILE...
+
+For each STL file: the format as read (ascii or binary), the facet count, the
+bounds, the extent and the smallest footprint (width, depth and the angle of
+its first edge, in degrees).
+
+  --json    print the same facts as one JSON document
+)"},
+    {"plate", R"(usage: zemr plate FILE... [EDIT...] [-o OUT] [--preview OUT.svg] [--json]
+
+Loads every file as a model on the platform (ids 1, 2, ... in the order
+given; all models start selected), applies the edits in the order given,
+then merges all models and saves them as one binary STL file: to OUT with -o,
+otherwise as the host saves (one model: over its own file; several: the
+program directory's PrintModel/PrintModel.stl). Prints one row per model (id,
+name, bounds, on the platform or not) and the path written.
+
+Edits (AXIS is x, y, z or all):
+  --select IDS          select the models IDS (all, or ids such as 1,3)
+  --move AXIS=VALUE     move the selected models' centres to VALUE on AXIS
+  --rotate AXIS=DEG     rotate the selected models about their own centres
+  --scale AXIS=FACTOR   scale the selected models
+  --reset move|rotate|scale
+                        undo a kind of edit of the selected model with the lowest id
+  --drop                set the selected models down on the platform
+  --center              centre the selected model with the lowest id on the platform
+  --arrange             arrange all models side by side on the platform
+
+  -o, --output OUT      write the merged model to OUT
+  --preview OUT.svg     write a top view of the platform and the models
+  --json                print the same facts as one JSON document
+)"},
+    {"slice", R"(usage: zemr slice FILE... [EDIT...] [SETTINGS...] [-o OUT] [--args | --run]
+
+As 'zemr plate' (same edits, -o and --preview), then prints the slicer
+command line for the merged model, the model file being its last argument.
+
+  --args                print the arguments one per line instead of the line
+                        (the plate rows then go to standard error)
+  --run                 start the slicer with the arguments and pass its output
+                        through; the exit status is 0 when the slicer succeeds
+  --python PATH         the interpreter --run starts (default: the library's,
+                        or the environment variable ZEMR_PYTHON when set)
+
+Settings:
+  --profile NAME        preference profile (default MINI)
+  --raft, --no-raft     raft on or off (default on)
+  --support none|exterior|everywhere
+  --infill RATIO        infill solidity (default 20)
+  --layer-height MM     layer height (default 0.2)
+  --shells N            extra shells (default 1)
+  --feed-rate MM_S      feed rate (default 60)
+  --perimeter-first, --loops-first
+                        fill order (default perimeter first)
+)"},
+    {"check", R"(usage: zemr check --height H [--temperature T] [--third V] [--json]
+
+The print checks: the height must lie in 138..148; with --temperature the
+temperature in 200..300 too; with --third the third value in 0..100 (and the
+temperature is then not checked). Values are read as the host reads them.
+Exit status 0 when the check passes, 1 when it fails.
+)"},
+    {"gcode", R"(usage: zemr gcode FILE
+
+Queues every non-empty line of the G-code FILE as a machine packet and prints
+the queue, one packet per line, as hex bytes.
+)"},
+    {"param", R"(usage: zemr param get SECTION KEY
+       zemr param set SECTION KEY VALUE
+
+Reads or writes one value of the print-parameter file (ini/PrintParameter.ini
+in the program directory). A missing key reads as an empty line.
+)"},
+};
+
+} // namespace
+
+const char* CommandHelp(const std::string& command) {
+    for (const HelpText& help : kHelp) {
+        if (command == help.command) {
+            return help.text;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace zemrcli

@@ -1,0 +1,87 @@
+#include "ModelFiles.h"
+
+#include "CommandLine.h"
+
+#include <fileio/ZEMRPrintMode.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+namespace zemrcli {
+
+namespace {
+
+constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979;
+// Lines and bytes per line the loader's format check looks at.
+constexpr int kFormatCheckLines = 10;
+constexpr std::size_t kFormatCheckLineLength = 255;
+constexpr std::uintmax_t kBinaryHeaderSize = 84;
+constexpr std::uintmax_t kBinaryFacetSize = 50;
+
+bool FirstLinesMentionFacet(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    for (int i = 0; i < kFormatCheckLines && std::getline(in, line); ++i) {
+        line = line.substr(0, std::min(line.find('\0'), kFormatCheckLineLength));
+        std::transform(line.begin(), line.end(), line.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (line.find("FACET") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void LoadModelFile(const std::string& command, const std::string& path, ZEMRGePrint& mesh) {
+    std::string why;
+    std::error_code error;
+    // Only regular files are read: a device or a pipe could block or never end.
+    const auto status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) {
+        throw Failure(command + ": cannot load " + path + ": it is a directory");
+    }
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        throw Failure(command + ": cannot load " + path + ": it is not a regular file");
+    }
+    if (ZEMRPrintMode::GetLoadModeObject()->LoadStl(path, mesh, why) != 1) {
+        throw Failure(command + ": cannot load " + path + ": " +
+                      (why.empty() ? std::string("not a readable STL file") : why));
+    }
+}
+
+std::string StlFormatOf(const std::string& path, std::size_t facetCount) {
+    if (!FirstLinesMentionFacet(path)) {
+        return "binary";
+    }
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (!error && facetCount > 0 && size == kBinaryHeaderSize + kBinaryFacetSize * facetCount) {
+        return "binary";
+    }
+    return "ascii";
+}
+
+FootprintBox SmallestFootprint(const ZEMRGePrint& mesh) {
+    BoxPoint box;
+    mesh.ProjectionSurroundBox(box);
+    const double ux = box.corner[1].x - box.corner[0].x, uy = box.corner[1].y - box.corner[0].y;
+    const double vx = box.corner[3].x - box.corner[0].x, vy = box.corner[3].y - box.corner[0].y;
+    FootprintBox result;
+    result.width = std::hypot(ux, uy);
+    result.depth = std::hypot(vx, vy);
+    if (result.width > 0) {
+        double angle = std::atan2(uy, ux) * kDegreesPerRadian;
+        angle = std::fmod(angle + 360.0, 180.0);
+        // A turn that rounds to 180 is the same edge direction as 0.
+        result.angle = std::abs(angle - 180.0) < 1e-6 || std::abs(angle) < 1e-6 ? 0.0 : angle;
+    }
+    return result;
+}
+
+} // namespace zemrcli

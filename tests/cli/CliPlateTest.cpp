@@ -1,0 +1,199 @@
+// zemr plate and zemr info on the sample models: what is written and reported.
+#include "CliTestSupport.h"
+
+#include <fileio/ZEMRPrintMode.h>
+#include <geometry/ZEMRGePrint.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using namespace clitest;
+
+// Coordinates pass through 32-bit floats in the STL file.
+constexpr double kFloatTolerance = 1e-4;
+
+std::size_t FacetCount(const std::string& path) {
+    ZEMRGePrint mesh;
+    EXPECT_EQ(ZEMRPrintMode::GetLoadModeObject()->LoadStl(path, mesh), 1) << path;
+    return mesh.GetGePrint().size();
+}
+
+Json RunJson(const Sandbox& sandbox, const std::vector<std::string>& args) {
+    const RunResult run = sandbox.Run(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Progress shows only on a terminal, and standard error is a file here.
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    Json json;
+    EXPECT_TRUE(ParseJson(run.out, json)) << run.out;
+    return json;
+}
+
+// The samples, all first moved onto the platform centre, so that they
+// overlap until arranged.
+std::vector<std::string> WithSamples(std::vector<std::string> args) {
+    const auto samples = SampleModels();
+    args.insert(args.begin() + 1, {"--move", "x=0", "--move", "y=0"});
+    args.insert(args.begin() + 1, samples.begin(), samples.end());
+    return args;
+}
+
+TEST(CliPlate, ArrangedSamplesMergeIntoOneFileHoldingEveryFacet) {
+    Sandbox sandbox;
+    const std::string out = (sandbox.Root() / "plate.stl").string();
+    const auto samples = SampleModels();
+    ASSERT_GE(samples.size(), 3u);
+
+    const Json json = RunJson(sandbox, WithSamples({"plate", "--arrange", "-o", out, "--json"}));
+
+    std::size_t expected = 0;
+    for (const std::string& sample : samples) {
+        expected += FacetCount(sample);
+    }
+    ZEMRGePrint merged;
+    ASSERT_EQ(ZEMRPrintMode::GetLoadModeObject()->LoadStl(out, merged), 1);
+    EXPECT_EQ(merged.GetGePrint().size(), expected);
+    EXPECT_EQ(json["output"].text, out);
+    ASSERT_EQ(json["models"].items.size(), samples.size());
+
+    // The merged bounds are those of the models as reported, and every model stands on Z = 0.
+    ZEMRGePoint3d min, max;
+    merged.GetMinMaxPoint(min, max);
+    double lowest[3] = {1e300, 1e300, 1e300}, highest[3] = {-1e300, -1e300, -1e300};
+    for (const Json& model : json["models"].items) {
+        EXPECT_NEAR(model["min"][2].number, 0.0, kFloatTolerance) << model["name"].text;
+        EXPECT_TRUE(model["inPlatform"].boolean) << model["name"].text;
+        for (int axis = 0; axis < 3; ++axis) {
+            lowest[axis] = std::min(lowest[axis], model["min"][axis].number);
+            highest[axis] = std::max(highest[axis], model["max"][axis].number);
+        }
+    }
+    const double mergedMin[3] = {min.x, min.y, min.z}, mergedMax[3] = {max.x, max.y, max.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(mergedMin[axis], lowest[axis], kFloatTolerance) << "axis " << axis;
+        EXPECT_NEAR(mergedMax[axis], highest[axis], kFloatTolerance) << "axis " << axis;
+    }
+}
+
+TEST(CliPlate, ArrangedFootprintsDoNotOverlap) {
+    Sandbox sandbox;
+    const Json json = RunJson(
+        sandbox,
+        WithSamples({"plate", "--arrange", "-o", (sandbox.Root() / "p.stl").string(), "--json"}));
+    const auto& models = json["models"].items;
+    ASSERT_GE(models.size(), 2u);
+    // Arranged models are turned so that their footprints are axis-aligned
+    // rectangles: their bounding boxes must not overlap in X and Y.
+    for (std::size_t i = 0; i < models.size(); ++i) {
+        for (std::size_t j = i + 1; j < models.size(); ++j) {
+            const double overlapX =
+                std::min(models[i]["max"][0].number, models[j]["max"][0].number) -
+                std::max(models[i]["min"][0].number, models[j]["min"][0].number);
+            const double overlapY =
+                std::min(models[i]["max"][1].number, models[j]["max"][1].number) -
+                std::max(models[i]["min"][1].number, models[j]["min"][1].number);
+            EXPECT_FALSE(overlapX > kFloatTolerance && overlapY > kFloatTolerance)
+                << models[i]["name"].text << " overlaps " << models[j]["name"].text;
+        }
+    }
+}
+
+TEST(CliPlate, SeveralModelsWithoutOutputGoToTheProgramsPrintModelFile) {
+    Sandbox sandbox;
+    const RunResult run =
+        sandbox.Run({"plate", SamplePath("cube.stl"), SamplePath("cylinder.stl")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto written = sandbox.ProgramDir() / "PrintModel" / "PrintModel.stl";
+    ASSERT_TRUE(std::filesystem::exists(written));
+    EXPECT_EQ(FacetCount(written.string()),
+              FacetCount(SamplePath("cube.stl")) + FacetCount(SamplePath("cylinder.stl")));
+    EXPECT_NE(run.out.find(written.string()), std::string::npos) << run.out;
+}
+
+// Where the checked coordinate must end, in terms of the model as loaded:
+// keep * its loaded value + extent * its loaded extent along the axis + offset.
+struct EditCase {
+    const char* name;
+    std::vector<std::string> edits;
+    int model;      // the model (1 cube or 2 bracket) whose bounds are checked
+    int axis;       // the axis checked
+    bool useCentre; // check the centre of the bounds, else the lower bound
+    double keep;
+    double extent;
+    double offset;
+};
+
+class CliPlateEdit : public testing::TestWithParam<EditCase> {};
+
+TEST_P(CliPlateEdit, EditLeavesTheModelWhereTheCommandSays) {
+    const EditCase& c = GetParam();
+    Sandbox sandbox;
+    std::vector<std::string> args = {"plate", SamplePath("cube.stl"), SamplePath("bracket.stl")};
+    args.insert(args.end(), c.edits.begin(), c.edits.end());
+    args.insert(args.end(), {"-o", (sandbox.Root() / "e.stl").string(), "--json"});
+
+    const Json json = RunJson(sandbox, args);
+
+    ZEMRGePrint loaded;
+    ASSERT_EQ(ZEMRPrintMode::GetLoadModeObject()->LoadStl(args[static_cast<std::size_t>(c.model)],
+                                                          loaded),
+              1);
+    ZEMRGePoint3d min, max;
+    loaded.GetMinMaxPoint(min, max);
+    const double loadedMin[3] = {min.x, min.y, min.z}, loadedMax[3] = {max.x, max.y, max.z};
+    const auto axis = static_cast<std::size_t>(c.axis);
+    const double loadedValue =
+        c.useCentre ? (loadedMin[axis] + loadedMax[axis]) / 2 : loadedMin[axis];
+    const double expected =
+        c.keep * loadedValue + c.extent * (loadedMax[axis] - loadedMin[axis]) + c.offset;
+
+    const Json& model = json["models"][static_cast<std::size_t>(c.model - 1)];
+    const double lower = model["min"][axis].number;
+    const double upper = model["max"][axis].number;
+    EXPECT_NEAR(c.useCentre ? (lower + upper) / 2 : lower, expected, kFloatTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, CliPlateEdit,
+    testing::Values(
+        EditCase{"MoveSetsTheCentre", {"--move", "x=30"}, 1, 0, true, 0, 0, 30},
+        EditCase{"SelectLimitsTheMoveToTheSelectedModel",
+                 {"--select", "2", "--move", "y=-7.5"},
+                 2,
+                 1,
+                 true,
+                 0,
+                 0,
+                 -7.5},
+        EditCase{"UnselectedModelStays", {"--select", "2", "--move", "x=60"}, 1, 0, true, 1, 0, 0},
+        EditCase{"DropSetsTheModelDown", {"--move", "z=40", "--drop"}, 2, 2, false, 0, 0, 0},
+        EditCase{"CenterCentresTheFirstSelected", {"--center"}, 1, 0, true, 0, 0, 0},
+        EditCase{"CenterLeavesTheOthers", {"--center"}, 2, 0, true, 1, 0, 0},
+        EditCase{"ResetUndoesTheMove", {"--move", "x=-50", "--reset", "move"}, 1, 0, true, 1, 0, 0},
+        EditCase{"ScaleAllDoublesTheHeight", {"--scale", "all=2", "--drop"}, 1, 2, true, 0, 1, 0}),
+    [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+TEST(CliInfo, ReportsFormatFacetsAndSmallestFootprintOfEachFile) {
+    Sandbox sandbox;
+    const Json json = RunJson(sandbox, {"info", "--json", SamplePath("cube.stl"),
+                                        SamplePath("bar.stl"), SamplePath("cylinder.stl")});
+    const auto& files = json["files"].items;
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0]["format"].text, "ascii");
+    EXPECT_EQ(files[1]["format"].text, "ascii");
+    EXPECT_EQ(files[2]["format"].text, "binary");
+    EXPECT_EQ(static_cast<std::size_t>(files[2]["facets"].number),
+              FacetCount(SamplePath("cylinder.stl")));
+    // The bar is a 40 x 10 block lying turned by 30 degrees: its smallest
+    // footprint is the block's own, not its larger axis-aligned box.
+    const Json& bar = files[1]["footprint"];
+    EXPECT_NEAR(std::max(bar["width"].number, bar["depth"].number), 40, 1e-3);
+    EXPECT_NEAR(std::min(bar["width"].number, bar["depth"].number), 10, 1e-3);
+    EXPECT_GT(files[1]["extent"][0].number * files[1]["extent"][1].number,
+              bar["width"].number * bar["depth"].number + 1);
+}
+
+} // namespace

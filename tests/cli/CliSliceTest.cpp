@@ -1,0 +1,195 @@
+// zemr slice: the slicer's argument vector, as printed and as started.
+#include "CliTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using namespace clitest;
+
+namespace fs = std::filesystem;
+
+// Where the library expects the slicer script below the program directory.
+fs::path SlicerScript(const Sandbox& sandbox) {
+    return sandbox.ProgramDir() / "skein_engines" / "skeinforge-50" / "skeinforge_application" /
+           "skeinforge.py";
+}
+
+void InstallSlicerScript(const Sandbox& sandbox) {
+    fs::create_directories(SlicerScript(sandbox).parent_path());
+    sandbox.WriteFile(fs::relative(SlicerScript(sandbox), sandbox.Root()).string(), "# slicer\n");
+}
+
+bool Holds(const std::vector<std::string>& args, const std::string& arg) {
+    return std::find(args.begin(), args.end(), arg) != args.end();
+}
+
+TEST(CliSlice, RunStartsTheInterpreterWithTheArgumentsPrintedByArgs) {
+    Sandbox sandbox;
+    InstallSlicerScript(sandbox);
+    const std::string recorder = sandbox.InstallRecorder();
+    const std::string model = (sandbox.Root() / "model with space.stl").string();
+    const std::vector<std::string> common = {
+        "slice",     SamplePath("cube.stl"), "-o", model, "--no-raft", "--layer-height", "0.3",
+        "--profile", "My \"odd\" profile"};
+
+    std::vector<std::string> printArgs = common;
+    printArgs.emplace_back("--args");
+    const RunResult printed = sandbox.Run(printArgs);
+    std::vector<std::string> runArgs = common;
+    runArgs.insert(runArgs.end(), {"--run", "--python", recorder});
+    const RunResult ran = sandbox.Run(runArgs);
+
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const auto expected = SplitLines(printed.out);
+    const auto recorded = SplitLines(ReadFile(recorder + ".args"));
+    ASSERT_FALSE(expected.empty());
+    // The interpreter sees every argument after its own name, unchanged.
+    EXPECT_EQ(recorded, std::vector<std::string>(expected.begin() + 1, expected.end()));
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded.back(), model);
+    EXPECT_EQ(recorded[1], SlicerScript(sandbox).string());
+    EXPECT_TRUE(Holds(recorded, "raft.csv:Add Raft, Elevate Nozzle, Orbit:=false"));
+    EXPECT_TRUE(Holds(recorded, "carve.csv:Layer Height (mm):=0.3"));
+    // The profile's quotes reach the slicer as part of its path, not as argument breaks.
+    const std::string profile = "My \"odd\" profile";
+    EXPECT_NE(std::find_if(recorded.begin(), recorded.end(),
+                           [&](const std::string& a) { return a.ends_with(profile); }),
+              recorded.end());
+}
+
+TEST(CliSlice, CommandLineEndsWithTheQuotedModelFile) {
+    Sandbox sandbox;
+    const std::string model = (sandbox.Root() / "plate.stl").string();
+    const RunResult run = sandbox.Run({"slice", SamplePath("cube.stl"), "-o", model});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = SplitLines(run.out);
+    ASSERT_FALSE(lines.empty());
+    const std::string& line = lines.back();
+    EXPECT_EQ(line.substr(line.size() - model.size() - 2), "\"" + model + "\"");
+    EXPECT_NE(line.find(" -u \""), std::string::npos) << line;
+}
+
+// Splits a command line as the Windows argument rules do: white space
+// separates arguments outside quotes; 2n backslashes before a quote give n
+// backslashes and the quote toggles quoting, 2n+1 give n and a literal quote;
+// other backslashes stand as they are. The program name ends at the first
+// space, or is the quoted text.
+std::vector<std::string> SplitWindowsCommandLine(const std::string& line) {
+    std::vector<std::string> args;
+    std::size_t i = 0;
+    std::string program;
+    if (i < line.size() && line[i] == '"') {
+        const auto close = line.find('"', 1);
+        program = line.substr(1, close - 1);
+        i = close == std::string::npos ? line.size() : close + 1;
+    } else {
+        const auto space = line.find_first_of(" \t");
+        program = line.substr(0, space);
+        i = space == std::string::npos ? line.size() : space;
+    }
+    args.push_back(program);
+    while (true) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        if (i >= line.size()) {
+            break;
+        }
+        std::string arg;
+        bool quoted = false;
+        while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+            std::size_t backslashes = 0;
+            while (i < line.size() && line[i] == '\\') {
+                ++backslashes;
+                ++i;
+            }
+            if (i < line.size() && line[i] == '"') {
+                arg.append(backslashes / 2, '\\');
+                if (backslashes % 2 == 1) {
+                    arg += '"';
+                } else if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                    arg += '"';
+                    ++i;
+                } else {
+                    quoted = !quoted;
+                }
+                ++i;
+            } else {
+                arg.append(backslashes, '\\');
+                if (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+                    arg += line[i++];
+                }
+            }
+        }
+        args.push_back(arg);
+    }
+    return args;
+}
+
+TEST(CliSlice, PrintedCommandLineSplitsIntoTheArgumentsOfArgs) {
+    Sandbox sandbox;
+    // Quotes and backslashes in the profile; a space in the model's path
+    // (a file name on Windows can hold no quote).
+    const std::string model = (sandbox.Root() / "odd name.stl").string();
+    const std::vector<std::string> common = {
+        "slice", SamplePath("cube.stl"), "-o", model, "--profile", "a \\\"b\\", "--infill", "35"};
+    std::vector<std::string> withArgs = common;
+    withArgs.emplace_back("--args");
+
+    const RunResult line = sandbox.Run(common);
+    const RunResult args = sandbox.Run(withArgs);
+
+    ASSERT_EQ(line.status, 0) << line.err;
+    ASSERT_EQ(args.status, 0) << args.err;
+    const auto lines = SplitLines(line.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(SplitWindowsCommandLine(lines.back()), SplitLines(args.out));
+}
+
+struct MissingPieceCase {
+    const char* name;
+    bool installScript;
+    bool installInterpreter;
+    const char* message;
+};
+
+class CliSliceMissing : public testing::TestWithParam<MissingPieceCase> {};
+
+TEST_P(CliSliceMissing, RunSaysWhichPieceIsMissing) {
+    const MissingPieceCase& c = GetParam();
+    Sandbox sandbox;
+    if (c.installScript) {
+        InstallSlicerScript(sandbox);
+    }
+    const std::string interpreter = c.installInterpreter
+                                        ? sandbox.InstallRecorder()
+                                        : (sandbox.Root() / "no-such-python").string();
+
+    const fs::path model = sandbox.Root() / "m.stl";
+
+    const RunResult run = sandbox.Run(
+        {"slice", SamplePath("cube.stl"), "-o", model.string(), "--run", "--python", interpreter});
+
+    EXPECT_EQ(run.status, 1);
+    const auto lines = SplitLines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
+    EXPECT_FALSE(fs::exists(interpreter + ".args"));
+    // Nothing is merged or written when the slicer cannot be started.
+    EXPECT_FALSE(fs::exists(model));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, CliSliceMissing,
+                         testing::Values(MissingPieceCase{"Interpreter", true, false,
+                                                          "interpreter"},
+                                         MissingPieceCase{"Script", false, true, "slicer script"}),
+                         [](const testing::TestParamInfo<MissingPieceCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

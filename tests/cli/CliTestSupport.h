@@ -1,0 +1,71 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace clitest {
+
+// The outcome of one run of zemr.
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// A program directory of its own for each test: a copy of zemr (and the
+// libraries beside it where the platform needs them) in a fresh temporary
+// folder, so that the print-parameter file and the merged model of a run
+// land there and nowhere else. Removed at the end.
+class Sandbox {
+public:
+    Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    const std::filesystem::path& Root() const { return m_root; }
+    const std::filesystem::path& ProgramDir() const { return m_programDir; }
+    // Runs the sandbox's zemr with the arguments; no shell is involved.
+    RunResult Run(const std::vector<std::string>& args) const;
+    // Writes a file below the root and returns its path.
+    std::string WriteFile(const std::string& name, const std::string& bytes) const;
+    // Copies the stand-in interpreter into the sandbox and returns its path.
+    std::string InstallRecorder() const;
+
+private:
+    std::filesystem::path m_root;
+    std::filesystem::path m_programDir;
+    std::filesystem::path m_zemr;
+};
+
+// The sample models of examples/, full paths, in name order.
+std::vector<std::string> SampleModels();
+std::string SamplePath(const std::string& name);
+
+std::string ReadFile(const std::filesystem::path& path);
+std::vector<std::string> SplitLines(const std::string& text);
+
+// A small JSON reader for the command's output.
+struct Json {
+    enum Kind { Null, Bool, Number, String, Array, Object };
+    Kind kind = Null;
+    bool boolean = false;
+    double number = 0;
+    std::string text;
+    std::vector<Json> items;
+    std::map<std::string, Json> members;
+
+    const Json& operator[](const std::string& key) const;
+    const Json& operator[](std::size_t index) const { return items.at(index); }
+};
+// Parses the whole text; false when it is not one well-formed JSON value.
+bool ParseJson(const std::string& text, Json& value);
+
+// Checks that the text is well-formed XML (balanced elements, quoted
+// attributes, known entities); on failure why says where.
+bool IsWellFormedXml(const std::string& text, std::string& why);
+
+} // namespace clitest
