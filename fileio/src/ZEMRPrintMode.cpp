@@ -140,7 +140,7 @@ int ZEMRPrintMode::WriteBINFile(std::string path, const ZEMRGePrint& mesh) {
         return 0;
     }
     // The triangles are only read here.
-    const std::vector<Triangle>& triangles = const_cast<ZEMRGePrint&>(mesh).GetGePrint();
+    const std::vector<Triangle>& triangles = mesh.GetGePrint();
     const bool written = zemr::stl::WriteBinaryStl(file, triangles);
     const bool closed = std::fclose(file) == 0;
     return written && closed ? 1 : 0;

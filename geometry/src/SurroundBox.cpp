@@ -205,12 +205,16 @@ void Bounds(const std::vector<ZEMRGePoint3d>& points, ZEMRGePoint3d& lower, ZEMR
     }
 }
 
-void Transform(const ZEMRGeMatrix3d& matrix, std::vector<ZEMRGePoint3d>& points) {
+// Transforms the points; false when one of them comes out infinite or NaN.
+bool Transform(const ZEMRGeMatrix3d& matrix, std::vector<ZEMRGePoint3d>& points) {
     double m[16];
     matrix.GetMatrix(m);
+    double finite = 0.0; // stays 0 unless a coordinate is infinite or NaN
     for (ZEMRGePoint3d& p : points) {
         p = TransformPoint(m, p);
+        finite += p.x * 0.0 + p.y * 0.0;
     }
+    return finite == 0.0;
 }
 
 double Area(const ZEMRGePoint3d& lower, const ZEMRGePoint3d& upper) {
@@ -350,7 +354,8 @@ Footprint SmallestFootprint(const std::vector<Triangle>& facets) {
         }
     }
 
-    // The turns, as the whole mesh would take them.
+    // The turns, as the whole mesh would take them. Should a turn overflow the outer points,
+    // the bounds would depend on which points overflow first: turn the whole mesh then.
     const ZEMRGeVector3d vertical(0.0, 0.0, 1.0);
     result.centre = ZEMRGePoint3d((lower.x + upper.x) * 0.5, (lower.y + upper.y) * 0.5, 0.0);
     double bestArea = Area(lower, upper);
@@ -360,7 +365,9 @@ Footprint SmallestFootprint(const std::vector<Triangle>& facets) {
     ZEMRGePoint3d turnedLower;
     ZEMRGePoint3d turnedUpper;
     for (int turn = 1; turn <= kTurns; ++turn) {
-        Transform(step, points);
+        if (!Transform(step, points)) {
+            return TurnWholeMesh(facets);
+        }
         Bounds(points, turnedLower, turnedUpper);
         const double area = Area(turnedLower, turnedUpper);
         if (area < bestArea) {
@@ -370,10 +377,11 @@ Footprint SmallestFootprint(const std::vector<Triangle>& facets) {
     }
     ZEMRGeMatrix3d back;
     back.Rotation(-kStep * kTurns, vertical, result.centre);
-    Transform(back, points);
     ZEMRGeMatrix3d best;
     best.Rotation(bestAngle, vertical, result.centre);
-    Transform(best, points);
+    if (!Transform(back, points) || !Transform(best, points)) {
+        return TurnWholeMesh(facets);
+    }
     Bounds(points, turnedLower, turnedUpper);
 
     result.lower = ZEMRGePoint3d(turnedLower.x, turnedLower.y, lower.z);

@@ -47,6 +47,10 @@ std::vector<Triangle>& ZEMRGePrint::GetGePrint() {
     return m_triangles;
 }
 
+const std::vector<Triangle>& ZEMRGePrint::GetGePrint() const {
+    return m_triangles;
+}
+
 void ZEMRGePrint::Move(ZEMRGeVector3d& direction, double distance) {
     // The same unit step ZEMRGePoint3d::Move takes, worked out once for all vertices.
     double ux = direction.x;

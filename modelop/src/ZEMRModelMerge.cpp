@@ -98,7 +98,9 @@ void ZEMRModelEdit::SaveModel() {
 
 int ZEMRModelEdit::IsModelNeedSaving() {
     ZEMRDBEntityReset* store = ZEMRDBEntityReset::getInstance();
-    for (ZEMRDBPrint* print : PrintEntities()) {
+    const std::vector<ZEMRDBPrint*> prints = PrintEntities();
+    int merged = 0;
+    for (ZEMRDBPrint* print : prints) {
         const std::vector<Triangle>& current = print->GetPrint().GetGePrint();
         ZEMRGePrint* stored = store->FindGePrint(print->GetEventId());
         if (stored == nullptr) {
@@ -111,6 +113,12 @@ int ZEMRModelEdit::IsModelNeedSaving() {
         if (MeshChanged(current, stored->GetGePrint())) {
             return 1;
         }
+        ++merged;
+    }
+    // A stored mesh without its model: a model was removed since the merge,
+    // and the merged file still holds it.
+    if (!prints.empty() && merged != store->GetCount()) {
+        return 1;
     }
     return 0;
 }

@@ -1,3 +1,5 @@
+#include "ZEMRProgramDirectory.h"
+
 #include <modelop/ZEMRTextConversion.h>
 
 #include <platform/CodePage.h>
@@ -36,19 +38,7 @@ std::string WideCharToMultiByte_ZEMR(const CString& str) {
 }
 
 CString getFileDirPath() {
-    const CString program = platform::ProgramFilePath();
-    const char16_t* units = program.GetString();
-    int end = program.GetLength();
-    while (end > 0 && units[end - 1] != platform::kPathSeparator) {
-        --end;
-    }
-    if (end == 0) {
-        // No path to the program, or one without a directory.
-        CString current = platform::CurrentDirectory();
-        current += platform::kPathSeparator;
-        return current;
-    }
-    return CString(units, end);
+    return detail::ProgramDirectoryOf(platform::ProgramFilePath(), platform::CurrentDirectory());
 }
 
 } // namespace ZEMRCAD

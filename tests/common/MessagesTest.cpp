@@ -151,7 +151,11 @@ TEST_P(TemperatureText, PassesOnlyWithin200To300) {
 INSTANTIATE_TEST_SUITE_P(Texts, TemperatureText,
                          ::testing::Values(ValueCase{u"200", true}, ValueCase{u"300", true},
                                            ValueCase{u"199.9", false}, ValueCase{u"300.5", false},
-                                           ValueCase{u"245\u00b0C", true}, ValueCase{u"", false}));
+                                           ValueCase{u"245\u00b0C", true}, ValueCase{u"", false},
+                                           ValueCase{u"300.00001", true},
+                                           ValueCase{u"300.0001", false},
+                                           ValueCase{u"199.999999", true},
+                                           ValueCase{u"199.99999", false}));
 
 TEST(CheckType, ChoosesWhichValuesMustPass) {
     struct Case {
@@ -199,6 +203,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ThirdText,
                          ::testing::Values(ValueCase{u"", true}, ValueCase{u"0", true},
                                            ValueCase{u"100", true}, ValueCase{u"100.5", false},
                                            ValueCase{u"-0.1", false}, ValueCase{u"none", true},
-                                           ValueCase{u" 55%", true}));
+                                           ValueCase{u" 55%", true}, ValueCase{u"100.000001", true},
+                                           ValueCase{u"100.00001", false}, ValueCase{u"-0", true},
+                                           ValueCase{u"-0.0000001", false}));
 
 } // namespace

@@ -75,6 +75,27 @@ TEST(DBPrintTest, RotateAboutAnotherPointCarriesTheCentreAlong) {
     ExpectPoint(max, {-9, 1, 2}, kNear);
 }
 
+// A host may fill a fresh print through GetPrint (as a loader does) rather
+// than SetPrint: its own centre is then that mesh's centre, not the origin.
+TEST(DBPrintTest, MeshFilledThroughGetPrintTurnsAndScalesAboutItsOwnCentre) {
+    ZEMRDBPrint print;
+    print.GetPrint() = testmesh::Box({10, 0, 0}, {12, 4, 6});
+    ZEMRGePoint3d centre;
+
+    print.GetCenterPoint(centre);
+    ExpectPoint(centre, {11, 2, 3}, kNear);
+    print.RotateBy(90, ZEMRGeVector3d(0, 0, 1), centre);
+    print.Scale(2.0, ScaleZ);
+
+    ZEMRGePoint3d min;
+    ZEMRGePoint3d max;
+    print.GetMinMaxPoint(min, max);
+    ExpectPoint(min, {9, 1, -3}, kNear);
+    ExpectPoint(max, {13, 3, 9}, kNear);
+    print.GetCenterPoint(centre);
+    ExpectPoint(centre, {11, 2, 3}, kNear);
+}
+
 TEST(DBPrintTest, RotateAboutZeroAxisChangesNothing) {
     ZEMRDBPrint print = MakePrint({0, 0, 0}, {2, 4, 6});
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -151,6 +155,43 @@ TEST_F(EntityDatabaseTest, PlatformSizeIsPositiveInEveryDirection) {
     EXPECT_GT(size.width, 0.0);
     EXPECT_GT(size.depth, 0.0);
     EXPECT_GT(size.height, 0.0);
+}
+
+TEST(PlatformSizeTest, ComesFromThePrintParameterFileWithDefaultsForUnusableValues) {
+    namespace fs = std::filesystem;
+    std::random_device random;
+    const fs::path dir = fs::temp_directory_path() / ("zemr-platform-" + std::to_string(random()));
+    fs::create_directories(dir);
+    const double fallback = ZEMDBEntityDatabase::kDefaultPlatformSide;
+    const struct {
+        const char* name;
+        const char* content; // null: no file
+        ZEMRPlatformSize expected;
+    } cases[] = {
+        {"all given", "[PLATFORM]\nWidth=250\nDepth=180.5\nHeight=120\n", {250, 180.5, 120}},
+        {"missing keys", "[PLATFORM]\nDepth=90\n", {fallback, 90, fallback}},
+        {"zero, negative, text",
+         "[PLATFORM]\nWidth=0\nDepth=-40\nHeight=tall\n",
+         {fallback, fallback, fallback}},
+        {"other section", "[MACHINE]\nWidth=250\n", {fallback, fallback, fallback}},
+        {"no file", nullptr, {fallback, fallback, fallback}},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / ("PrintParameter" + std::to_string(index++) + ".ini");
+        if (c.content != nullptr) {
+            std::ofstream(file, std::ios::binary) << c.content;
+        }
+
+        const ZEMRPlatformSize size = ZEMDBEntityDatabase::GetPlatformSize(file.string());
+
+        EXPECT_EQ(size.width, c.expected.width);
+        EXPECT_EQ(size.depth, c.expected.depth);
+        EXPECT_EQ(size.height, c.expected.height);
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
 }
 
 TEST(EntityResetStoreTest, KeepsCopiesByIdAndReportsMissingIds) {

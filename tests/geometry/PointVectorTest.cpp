@@ -221,14 +221,20 @@ struct AngleCase {
     double tolerance; // 0: the result must be exact
 };
 
+// Opposite directions snap the cosine to -1: acos(-1) in degrees by the pi literal, a little
+// above 180.
+const double kOppositeDegrees = std::acos(-1.0) * 180.0 / 3.14159265358979;
+
 TEST(Vector, AngleToIsUnsignedAndSnapsNearlyParallelDirections) {
     const AngleCase cases[] = {
         {{1, 0, 0}, {0, 1, 0}, 90, 1e-12},
         {{1, 0, 0}, {0, 0, 0}, 90, 1e-12},
         {{0, 0, 0}, {0, 0, 0}, 90, 1e-12},
         {{1, 0, 0}, {1, 0.000001, 0}, 0, 0},
-        {{1, 0, 0}, {-2, 0, 0}, 180, 1e-12}, // acos(-1) exactly, in degrees by the pi literal
-        {{-1, 0, 0}, {1, 0.000001, 0}, 180, 1e-12},
+        {{1, 0, 0}, {-2, 0, 0}, kOppositeDegrees, 0},
+        {{-1, 0, 0}, {1, 0.000001, 0}, kOppositeDegrees, 0},
+        {{0, 3, 0}, {0.000001, -1, 0}, kOppositeDegrees, 0},
+        {{1, 0, 0}, {-1, 0.01, 0}, 180 - 0.5729386976834859, 1e-9}, // not snapped
         {{1, 0, 0}, {1, 1, 0}, 45, 1e-9},
         {{1, 0, 0}, {-1, 1, 0}, 135, 1e-9},
         {{1, 0, 0}, {1, 0.01, 0}, 0.5729386976834859, 1e-9}, // not snapped: 0.57 degrees apart
@@ -244,6 +250,16 @@ TEST(Vector, AngleToUsesThePiLiteralForDegrees) {
     const double degrees = ZEMRGeVector3d(1, 0, 0).AngleTo(ZEMRGeVector3d(-1, 0, 0));
     EXPECT_NEAR(degrees, 180.0, 1e-12);
     EXPECT_GT(degrees, 180.0);
+}
+
+TEST(Vector, OppositeDirectionsAboutAReferenceGiveTheTurnTheOtherWay) {
+    // No cross product matches the reference, so the result is 360 less the snapped angle.
+    const ZEMRGeVector3d references[] = {{0, 0, 1}, {0, 0, -1}, {1, 2, 3}};
+    for (const ZEMRGeVector3d& reference : references) {
+        EXPECT_EQ(ZEMRGeVector3d(1, 0, 0).AngleTo(ZEMRGeVector3d(-3, 0, 0), reference),
+                  360.0 - kOppositeDegrees)
+            << reference.x << " " << reference.y << " " << reference.z;
+    }
 }
 
 struct ReferenceAngleCase {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -114,6 +115,19 @@ TEST(Print, EditsThroughGetGePrintWaitForTheNextRecomputation) {
     mesh.SetGePrint(std::move(mesh.GetGePrint()));
     EXPECT_EQ(mesh.GetGePrint().size(), 2u);
     ExpectBounds(mesh, {-10, 0, 0}, {20, 5, 5});
+}
+
+TEST(Print, ReadOnlyMeshGivesItsOwnFacetSequence) {
+    ZEMRGePrint mesh = MeshOf(TwoFacets());
+    const ZEMRGePrint& view = mesh;
+    static_assert(std::is_same_v<decltype(view.GetGePrint()), const std::vector<Triangle>&>);
+
+    const std::vector<Triangle>& facets = view.GetGePrint();
+    mesh.GetGePrint()[1].vertex[2].Set(7, 8, 9);
+
+    EXPECT_EQ(&facets, &mesh.GetGePrint());
+    ASSERT_EQ(facets.size(), 2u);
+    EXPECT_EQ(facets[1].vertex[2].z, 9);
 }
 
 TEST(Print, CopiesAreIndependent) {

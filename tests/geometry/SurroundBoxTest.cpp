@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,24 @@ std::vector<Triangle> FarOutlierFacets() {
     return facets;
 }
 
+// Coordinates so close to the largest double that turning the outer points overflows them,
+// while points further in stay finite.
+std::vector<Triangle> NearOverflowFacets() {
+    const double size = 1.7e308;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<Triangle> facets{
+        Facet(ZEMRGePoint3d(0, 0, 0), ZEMRGePoint3d(1e307, 0, 0), ZEMRGePoint3d(0, 1e307, 0))};
+    for (int i = 0; i < 300; ++i) {
+        const double x0 = unit(random) * size, y0 = unit(random) * size;
+        const double x1 = unit(random) * size, y1 = unit(random) * size;
+        const double x2 = unit(random) * size, y2 = unit(random) * size;
+        facets.push_back(
+            Facet(ZEMRGePoint3d(x0, y0, 0), ZEMRGePoint3d(x1, y1, 1), ZEMRGePoint3d(x2, y2, 2)));
+    }
+    return facets;
+}
+
 // A regular polygon footprint: turns by multiples of its symmetry give equal areas.
 std::vector<Triangle> PolygonPrismFacets(int sides, double radius) {
     std::vector<Triangle> facets;
@@ -130,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         MeshCase{"RandomFewFacets", [] { return testmesh::RandomFacets(5, 4); }},
         MeshCase{"Collinear", CollinearFacets}, MeshCase{"Duplicates", DuplicateFacets},
         MeshCase{"Flat", FlatFacets}, MeshCase{"NonFinite", NonFiniteFacets},
-        MeshCase{"FarOutlier", FarOutlierFacets},
+        MeshCase{"FarOutlier", FarOutlierFacets}, MeshCase{"NearOverflow", NearOverflowFacets},
         MeshCase{"SquareFootprintTies", [] { return testmesh::BoxFacets(10, 10, 4, 1); }},
         MeshCase{"SquareFootprintSubdivided", [] { return testmesh::BoxFacets(10, 10, 4, 12); }},
         MeshCase{"SquareTurned45", [] { return testmesh::BoxFacets(10, 10, 4, 5, 45.0); }},

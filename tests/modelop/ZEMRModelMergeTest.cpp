@@ -154,6 +154,17 @@ TEST_F(ModelMergeTest, ModelAddedAfterTheMergeCountsAsChanged) {
     EXPECT_EQ(edit->IsModelNeedSaving(), 1);
 }
 
+TEST_F(ModelMergeTest, ModelRemovedAfterTheMergeCountsAsChanged) {
+    AddBox({0, 0, 0}, {1, 1, 1}, false);
+    testentity::RecordingPrint* removed = AddBox({3, 0, 0}, {4, 1, 1}, false);
+    ASSERT_EQ(edit->MergePrintModel(Wide(PathOf("state.stl"))), 1);
+
+    // The merged file still holds the removed model's facets.
+    db->Remove(removed->GetEventId());
+
+    EXPECT_EQ(edit->IsModelNeedSaving(), 1);
+}
+
 TEST_F(ModelMergeTest, NeedSavingWithNoModelIsZero) {
     EXPECT_EQ(edit->IsModelNeedSaving(), 0);
 }

@@ -63,6 +63,8 @@ public:
     // "Height" of the print-parameter file; a missing or non-positive value
     // gives the default of kDefaultPlatformSide. Read at every call.
     static ZEMRPlatformSize GetPlatformSize();
+    // As GetPlatformSize, from the print-parameter file at the path.
+    static ZEMRPlatformSize GetPlatformSize(const std::string& iniPath);
 
     static constexpr double kDefaultPlatformSide = 200.0;
 

@@ -109,6 +109,7 @@ private:
     ZEMRGePoint3d Pivot() const;
     void ApplyMove(const ZEMRGePoint3d& offset);
     void ApplyTransform(const ZEMRGeMatrix3d& matrix);
+    void KeepLoaded();
     void Rebuild();
     void GetMoveRange(int axis, double& min, double& max);
     void GetAxisScaleRange(int axis, double& min, double& max);

@@ -17,7 +17,6 @@ enum Axis_ScaleDirection : int {
 class ZEMRGEOMETRY_EXPORT ZEMRGeMatrix3d {
 private:
     double m_matrix[16];
-    static_assert(sizeof(m_matrix) == 16 * sizeof(double));
 
 public:
     // The identity.
@@ -73,3 +72,6 @@ private:
     // Exchanges two doubles.
     static void swap(double& a, double& b);
 };
+
+// The 16 elements follow the vtable pointer of the virtual destructor, with nothing else.
+static_assert(sizeof(ZEMRGeMatrix3d) == sizeof(void*) + 16 * sizeof(double));

@@ -48,6 +48,8 @@ public:
     void SetGePrint(std::vector<Triangle>&& facets);
     // The facet sequence itself; changes made through it do not refresh the bounds.
     std::vector<Triangle>& GetGePrint();
+    // The facet sequence itself, read-only.
+    const std::vector<Triangle>& GetGePrint() const;
     // Moves every vertex by distance along the unit direction (normals kept), then recomputes
     // the bounds.
     void Move(ZEMRGeVector3d& direction, double distance);

@@ -2,8 +2,32 @@
 #include <entitydb/ZEMRDBPrint.h>
 
 #include <fileio/ZEMRFileIni.h>
+#include <fileio/ZEMRFileIniBase.h>
 
 #include <utility>
+
+namespace {
+
+// A print-parameter file at a path of the caller's.
+class IniAtPath : public ZEMRFileIniBase {
+public:
+    explicit IniAtPath(const std::string& path) { m_filePath = path; }
+};
+
+ZEMRPlatformSize ReadPlatformSize(ZEMRFileIniBase& ini) {
+    const auto read = [&ini](const char* key) {
+        double value = 0.0;
+        ini.GetIniProfileDouble("PLATFORM", key, value);
+        return value > 0.0 ? value : ZEMDBEntityDatabase::kDefaultPlatformSide;
+    };
+    ZEMRPlatformSize size;
+    size.width = read("Width");
+    size.depth = read("Depth");
+    size.height = read("Height");
+    return size;
+}
+
+} // namespace
 
 ZEMDBEntityDatabase* ZEMDBEntityDatabase::m_database = nullptr;
 
@@ -107,15 +131,10 @@ void ZEMDBEntityDatabase::ClearSelection() {
 }
 
 ZEMRPlatformSize ZEMDBEntityDatabase::GetPlatformSize() {
-    ZEMRFileIni* ini = ZEMRFileIni::GetFileIniObject();
-    const auto read = [ini](const char* key) {
-        double value = 0.0;
-        ini->GetIniProfileDouble("PLATFORM", key, value);
-        return value > 0.0 ? value : kDefaultPlatformSide;
-    };
-    ZEMRPlatformSize size;
-    size.width = read("Width");
-    size.depth = read("Depth");
-    size.height = read("Height");
-    return size;
+    return ReadPlatformSize(*ZEMRFileIni::GetFileIniObject());
+}
+
+ZEMRPlatformSize ZEMDBEntityDatabase::GetPlatformSize(const std::string& iniPath) {
+    IniAtPath ini(iniPath);
+    return ReadPlatformSize(ini);
 }

@@ -43,6 +43,13 @@ void CopyFacets(ZEMRGePrint& from, ZEMRGePrint& to) {
     target.insert(target.end(), source.begin(), source.end());
 }
 
+ZEMRGePoint3d BoundsCentre(const ZEMRGePrint& mesh) {
+    ZEMRGePoint3d min;
+    ZEMRGePoint3d max;
+    mesh.GetMinMaxPoint(min, max);
+    return ZEMRGePoint3d((min.x + max.x) * 0.5, (min.y + max.y) * 0.5, (min.z + max.z) * 0.5);
+}
+
 } // namespace
 
 ZEMRDBPrint::ZEMRDBPrint() = default;
@@ -123,21 +130,14 @@ void ZEMRDBPrint::SetPrint(std::vector<Triangle>&& triangles) {
 void ZEMRDBPrint::ClearEdits() {
     m_loaded = ZEMRGePrint();
     m_loadedKept = false;
-    ZEMRGePoint3d min;
-    ZEMRGePoint3d max;
-    m_current.GetMinMaxPoint(min, max);
-    m_loadedCentre =
-        ZEMRGePoint3d((min.x + max.x) * 0.5, (min.y + max.y) * 0.5, (min.z + max.z) * 0.5);
+    m_loadedCentre = ZEMRGePoint3d();
     m_move = ZEMRGePoint3d();
     m_rotation.Reset();
     std::fill(std::begin(m_scale), std::end(m_scale), 1.0);
 }
 
 void ZEMRDBPrint::GetCenterPointBoundingBox(ZEMRGePoint3d& centre) {
-    ZEMRGePoint3d min;
-    ZEMRGePoint3d max;
-    m_current.GetMinMaxPoint(min, max);
-    centre = ZEMRGePoint3d((min.x + max.x) * 0.5, (min.y + max.y) * 0.5, (min.z + max.z) * 0.5);
+    centre = BoundsCentre(m_current);
 }
 
 void ZEMRDBPrint::ResettingModelMove() {
@@ -229,6 +229,10 @@ void ZEMRDBPrint::GetScaleRange(double& min, double& max) {
 }
 
 ZEMRGePoint3d ZEMRDBPrint::Pivot() const {
+    if (!m_loadedKept) {
+        // No edit yet: the current mesh, however it was filled, is the loaded one.
+        return BoundsCentre(m_current);
+    }
     return ZEMRGePoint3d(m_loadedCentre.x + m_move.x, m_loadedCentre.y + m_move.y,
                          m_loadedCentre.z + m_move.z);
 }
@@ -241,6 +245,7 @@ void ZEMRDBPrint::ApplyMove(const ZEMRGePoint3d& offset) {
 void ZEMRDBPrint::ApplyTransform(const ZEMRGeMatrix3d& matrix) {
     // The pivot follows the whole transformation; the rest of it joins the
     // model's rotation.
+    KeepLoaded();
     ZEMRGePoint3d pivot = Pivot();
     pivot.TransformBy(matrix);
     m_move = ZEMRGePoint3d(pivot.x - m_loadedCentre.x, pivot.y - m_loadedCentre.y,
@@ -249,9 +254,19 @@ void ZEMRDBPrint::ApplyTransform(const ZEMRGeMatrix3d& matrix) {
     Rebuild();
 }
 
+void ZEMRDBPrint::KeepLoaded() {
+    if (m_loadedKept) {
+        return;
+    }
+    m_loadedCentre = BoundsCentre(m_current);
+    CopyFacets(m_current, m_loaded);
+    m_loadedKept = true;
+}
+
 void ZEMRDBPrint::Rebuild() {
     // Loaded mesh about its own centre: scale, then rotation, then placed at
     // the pivot.
+    KeepLoaded();
     ZEMRGeMatrix3d scale;
     scale(0, 0) = m_scale[0];
     scale(1, 1) = m_scale[1];
@@ -259,10 +274,6 @@ void ZEMRDBPrint::Rebuild() {
     const ZEMRGePoint3d toOrigin(-m_loadedCentre.x, -m_loadedCentre.y, -m_loadedCentre.z);
     const ZEMRGeMatrix3d placement =
         Translation(toOrigin) * scale * m_rotation * Translation(Pivot());
-    if (!m_loadedKept) {
-        CopyFacets(m_current, m_loaded);
-        m_loadedKept = true;
-    }
     CopyFacets(m_loaded, m_current);
     m_current.TransformBy(placement);
 }

@@ -11,10 +11,10 @@
 #include <map>
 
 // The command of ModelEdit and ModelResettingOperation.
-enum EditModelStyle { EditTranslate = 0, EditRotate = 1, EditScale = 2 };
+enum EditModelStyle : int { EditTranslate = 0, EditRotate = 1, EditScale = 2 };
 
 // The axis a command or setting applies to.
-enum AxisDirection { AxisX = 0, AxisY = 1, AxisZ = 2, AxisAll = 3 };
+enum AxisDirection : int { AxisX = 0, AxisY = 1, AxisZ = 2, AxisAll = 3 };
 
 // Move ranges of the selected model, min and max per axis.
 struct MoveRange {
@@ -86,7 +86,8 @@ public:
     // Merges to the path GetPrintModelPathAndCount gives, if there is a model.
     void SaveModel();
     // 1 if some print entity's mesh differs from the one stored at the last
-    // merge (facet count, or a vertex farther than kChangedTolerance), else 0.
+    // merge (facet count, or a vertex farther than kChangedTolerance), or a
+    // model merged then has been removed since; else 0 (also with no model).
     int IsModelNeedSaving();
     // count = the number of print entities; path = the model's own name for
     // one, the program directory's PrintModel file for several. Returns 1, or
