@@ -58,9 +58,7 @@ ZEMRPrintMode::ZEMRPrintMode() = default;
 
 ZEMRPrintMode::~ZEMRPrintMode() = default;
 
-ZEMRPrintMode& ZEMRPrintMode::operator=(const ZEMRPrintMode&) {
-    return *this;
-}
+ZEMRPrintMode& ZEMRPrintMode::operator=(const ZEMRPrintMode&) = default;
 
 ZEMRPrintMode* ZEMRPrintMode::GetLoadModeObject() {
     if (m_loadObject == nullptr) {

@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BinaryFailureCase{"Empty", "", StlFailure::TooShortForHeader},
         BinaryFailureCase{"HeaderOnly", std::string(80, 'h'), StlFailure::TooShortForHeader},
-        BinaryFailureCase{"PartOfCount", std::string(80, 'h') + "\x01\x00",
+        BinaryFailureCase{"PartOfCount", std::string(80, 'h') + std::string("\x01\x00", 2),
                           StlFailure::TooShortForHeader},
         BinaryFailureCase{"ZeroCount", stlfixture::Binary({}, 0), StlFailure::NoFacetsCounted},
         BinaryFailureCase{"NegativeCount", stlfixture::Binary(kTwo, 0x80000000u),
