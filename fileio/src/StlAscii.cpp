@@ -317,14 +317,15 @@ public:
                     word = m_words.Next();
                     continue;
                 }
+                if (inName) {
+                    // "facet" as a word of the solid's name, possibly its last.
+                    word = next;
+                    continue;
+                }
                 if (next.empty()) {
                     return Fail(StlFailure::EndInsideFacet, next, {}, facetOffset);
                 }
-                if (!inName) {
-                    return Fail(StlFailure::MissingKeyword, next, "normal", facetOffset);
-                }
-                word = next;
-                continue;
+                return Fail(StlFailure::MissingKeyword, next, "normal", facetOffset);
             }
             if (IsKeyword(word, "solid") || IsKeyword(word, "endsolid")) {
                 inName = true;

@@ -338,7 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "vertex 0x1.cp2 8 9 endloop endfacet endsolid"},
         AsciiLoadCase{"LongName", "solid " + std::string(1000, 'n') + "\nfacet normal" +
                                       kFacetBody + "endsolid\n"},
-        AsciiLoadCase{"NoNameNoEnd", std::string("solid\nfacet normal") + kFacetBody}),
+        AsciiLoadCase{"NoNameNoEnd", std::string("solid\nfacet normal") + kFacetBody},
+        AsciiLoadCase{"NameEndingInFacetAtTheEnd",
+                      std::string("solid facet\nfacet normal") + kFacetBody + "endsolid facet"}),
     [](const testing::TestParamInfo<AsciiLoadCase>& info) { return info.param.name; });
 
 struct AsciiFailureCase {
@@ -474,6 +476,9 @@ TEST(ReadAsciiStl, WordsThatAreNearlyKeywordsAreRefusedWhereTheyStand) {
 TEST(ReadAsciiStl, NoFacetIsSuccessWithNone) {
     std::vector<Triangle> read = {stlfixture::MakeTriangle(1.0)};
     EXPECT_TRUE(ReadAsciiStl("solid nofacets\nendsolid nofacets\n", read).Ok());
+    EXPECT_TRUE(read.empty());
+    read = {stlfixture::MakeTriangle(1.0)};
+    EXPECT_TRUE(ReadAsciiStl("solid Facet\nendsolid Facet\n", read).Ok());
     EXPECT_TRUE(read.empty());
 }
 
