@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -79,5 +81,68 @@ TEST(CliPreview, FootprintOutlineIsTheConvexHullOfTheModel) {
         EXPECT_NEAR(std::abs(y), halfY, 0.01) << points;
     }
 }
+
+// The numbers of the geometry attributes; false when one is not a finite number.
+bool GeometryNumbersAreFinite(const std::string& svg, std::string& bad) {
+    const std::regex attribute("\\s(viewBox|points|x|y|x1|y1|x2|y2|width|height)=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), attribute);
+         it != std::sregex_iterator(); ++it) {
+        std::string values = (*it)[2];
+        std::replace(values.begin(), values.end(), ',', ' ');
+        std::istringstream in(values);
+        for (std::string token; in >> token;) {
+            char* end = nullptr;
+            const double value = std::strtod(token.c_str(), &end);
+            if (*end != '\0' || !std::isfinite(value)) {
+                bad = (*it)[0];
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+struct HostileViewCase {
+    const char* name;
+    const char* modelName; // the cube is copied to this name and placed first
+    std::vector<std::string> edits;
+};
+
+class CliPreviewHostile : public testing::TestWithParam<HostileViewCase> {};
+
+TEST_P(CliPreviewHostile, ViewStaysWellFormedWithOneFootprintPerModel) {
+    const HostileViewCase& c = GetParam();
+    Sandbox sandbox;
+    const std::string model = sandbox.WriteFile(c.modelName, ReadFile(SamplePath("cube.stl")));
+    const std::string svgPath = (sandbox.Root() / "view.svg").string();
+    std::vector<std::string> args = {"plate", model, SamplePath("bar.stl")};
+    args.insert(args.end(), c.edits.begin(), c.edits.end());
+    args.insert(args.end(), {"-o", (sandbox.Root() / "m.stl").string(), "--preview", svgPath});
+
+    const RunResult run = sandbox.Run(args);
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string svg = ReadFile(svgPath);
+    std::string why;
+    EXPECT_TRUE(IsWellFormedXml(svg, why)) << why;
+    EXPECT_TRUE(GeometryNumbersAreFinite(svg, why)) << why;
+    EXPECT_EQ(CountOf(svg, "class=\"footprint\""), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliPreviewHostile,
+    testing::Values(
+        // A file name in a single-byte encoding, with XML's special characters.
+        HostileViewCase{"FileNameNotInUtf8", "caf\xE9 & <co>.stl", {}},
+        HostileViewCase{"FileNameWithCutUtf8", "cut\xE2\x82.stl", {}},
+        // The view spans further than the largest double.
+        HostileViewCase{
+            "ModelsFurtherApartThanTheDoubles",
+            "cube.stl",
+            {"--select", "1", "--move", "x=1.7e308", "--select", "2", "--move", "x=-1.7e308"}},
+        HostileViewCase{"ModelFarOut", "cube.stl", {"--select", "1", "--move", "y=1e306"}}),
+    [](const testing::TestParamInfo<HostileViewCase>& info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace

@@ -308,6 +308,37 @@ bool IsNameChar(char c) {
            c == '.';
 }
 
+// Offset of the first byte that is not part of well-formed UTF-8, or npos.
+std::size_t FirstBadUtf8(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80   ? 1
+                                   : lead < 0xC0 ? 0
+                                   : lead < 0xE0 ? 2
+                                   : lead < 0xF0 ? 3
+                                   : lead < 0xF8 ? 4
+                                                 : 0;
+        if (length == 0 || i + length > text.size()) {
+            return i;
+        }
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return i;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return i;
+        }
+        i += length;
+    }
+    return std::string::npos;
+}
+
 } // namespace
 
 bool ParseJson(const std::string& text, Json& value) {
@@ -319,6 +350,11 @@ bool ParseJson(const std::string& text, Json& value) {
 }
 
 bool IsWellFormedXml(const std::string& text, std::string& why) {
+    // The documents are UTF-8, declared or not.
+    if (const auto bad = FirstBadUtf8(text); bad != std::string::npos) {
+        why = "ill-formed UTF-8 at offset " + std::to_string(bad);
+        return false;
+    }
     std::vector<std::string> open;
     std::size_t pos = 0;
     bool seenRoot = false;
