@@ -196,4 +196,26 @@ TEST(CliInfo, ReportsFormatFacetsAndSmallestFootprintOfEachFile) {
               bar["width"].number * bar["depth"].number + 1);
 }
 
+// JSON is UTF-8: a file name in another encoding keeps its readable part and
+// shows U+FFFD for the byte that is not UTF-8.
+class CliJsonName : public testing::TestWithParam<const char*> {};
+
+TEST_P(CliJsonName, FileNameNotInUtf8GivesValidJson) {
+    Sandbox sandbox;
+    const std::string model = sandbox.WriteFile("caf\xE9.stl", ReadFile(SamplePath("cube.stl")));
+    std::vector<std::string> args = {GetParam(), "--json", model};
+    if (std::string(GetParam()) == "plate") {
+        args.insert(args.end(), {"-o", (sandbox.Root() / "m.stl").string()});
+    }
+
+    const Json json = RunJson(sandbox, args);
+
+    const Json& entry = std::string(GetParam()) == "plate" ? json["models"][0] : json["files"][0];
+    const std::string& name =
+        std::string(GetParam()) == "plate" ? entry["name"].text : entry["path"].text;
+    EXPECT_NE(name.find("caf\xEF\xBF\xBD.stl"), std::string::npos) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CliJsonName, testing::Values("info", "plate"));
+
 } // namespace

@@ -342,6 +342,10 @@ std::size_t FirstBadUtf8(const std::string& text) {
 } // namespace
 
 bool ParseJson(const std::string& text, Json& value) {
+    // JSON text is UTF-8.
+    if (FirstBadUtf8(text) != std::string::npos) {
+        return false;
+    }
     try {
         return JsonParser(text).ParseDocument(value);
     } catch (const std::exception&) {
