@@ -84,7 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"CheckWithoutHeight", {"check", "--temperature", "210"}, kUsage, {"--height"}},
         BadInputCase{"ParamUnknownAction", {"param", "drop", "A", "B"}, kUsage, {"'drop'"}},
         BadInputCase{"ParamSetWithoutValue", {"param", "set", "A", "B"}, kUsage, {"set"}},
-        BadInputCase{"GcodeMissingFile", {"gcode", "@missing"}, kFailure, {"@missing"}}),
+        BadInputCase{
+            "GcodeMissingFile", {"gcode", "@missing"}, kFailure, {"@missing", "does not exist"}},
+        BadInputCase{"GcodeDirectory", {"gcode", "@dir"}, kFailure, {"not a regular file"}},
+        BadInputCase{"EmptyFileName", {"plate", "@cube", ""}, kUsage, {"empty file name"}},
+        BadInputCase{"EmptyFileNameInInfo", {"info", ""}, kUsage, {"empty file name"}},
+        BadInputCase{"EmptyFileNameInSlice", {"slice", "", "--args"}, kUsage, {"empty file name"}},
+        BadInputCase{"EmptyFileNameInGcode", {"gcode", ""}, kUsage, {"empty file name"}}),
     [](const testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
 
 // "zemr" alone prints the whole usage: more than one line, so it is checked apart.
