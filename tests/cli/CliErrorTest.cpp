@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"BadReset", {"plate", "@cube", "--reset", "colour"}, kUsage, {"'colour'"}},
         BadInputCase{"NoFile", {"plate", "--drop"}, kUsage, {"no STL file"}},
         BadInputCase{"UnknownCommand", {"explode"}, kUsage, {"'explode'"}},
+        BadInputCase{"HelpOnUnknownCommand", {"help", "explode"}, kUsage, {"'explode'"}},
         BadInputCase{"BadSupport", {"slice", "@cube", "--support", "some"}, kUsage, {"'some'"}},
         BadInputCase{"BadLayerHeight",
                      {"slice", "@cube", "--layer-height", "0"},

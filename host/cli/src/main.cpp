@@ -39,7 +39,11 @@ int Run(int argc, char** argv) {
     const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         const char* help = argc > 2 ? CommandHelp(argv[2]) : CommandHelp("");
-        std::fputs(help ? help : CommandHelp(""), stdout);
+        if (help == nullptr) {
+            throw UsageError(std::string("zemr: no help on '") + argv[2] +
+                             "': there is no such command (see zemr --help)");
+        }
+        std::fputs(help, stdout);
         return kExitSuccess;
     }
     std::vector<std::string> args(argv + 2, argv + argc);
