@@ -82,6 +82,37 @@ TEST(CliPreview, FootprintOutlineIsTheConvexHullOfTheModel) {
     }
 }
 
+// Platform Y points away from the viewer and SVG y down the page: a model moved
+// to the back left is drawn in the upper left of the picture, inside the view.
+TEST(CliPreview, ModelAtTheBackLeftIsDrawnUpperLeft) {
+    Sandbox sandbox;
+    const std::string svgPath = (sandbox.Root() / "corner.svg").string();
+    const RunResult run =
+        sandbox.Run({"plate", SamplePath("cube.stl"), "--move", "x=-60", "--move", "y=60", "-o",
+                     (sandbox.Root() / "c.stl").string(), "--preview", svgPath});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string svg = ReadFile(svgPath);
+    std::smatch view, footprint;
+    ASSERT_TRUE(std::regex_search(svg, view, std::regex("viewBox=\"([^\"]*)\"")));
+    ASSERT_TRUE(
+        std::regex_search(svg, footprint, std::regex("class=\"footprint\" points=\"([^\"]*)\"")));
+    double left = 0, top = 0, width = 0, height = 0;
+    std::istringstream(view[1].str()) >> left >> top >> width >> height;
+    std::string points = footprint[1];
+    std::replace(points.begin(), points.end(), ',', ' ');
+    std::istringstream in(points);
+    int count = 0;
+    for (double x = 0, y = 0; in >> x >> y; ++count) {
+        EXPECT_LT(x, 0.0) << points;
+        EXPECT_LT(y, 0.0) << points;
+        EXPECT_GE(x, left);
+        EXPECT_GE(y, top);
+        EXPECT_LE(x, left + width);
+        EXPECT_LE(y, top + height);
+    }
+    EXPECT_EQ(count, 4) << points;
+}
+
 // The numbers of the geometry attributes; false when one is not a finite number.
 bool GeometryNumbersAreFinite(const std::string& svg, std::string& bad) {
     const std::regex attribute("\\s(viewBox|points|x|y|x1|y1|x2|y2|width|height)=\"([^\"]*)\"");
