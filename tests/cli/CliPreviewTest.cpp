@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliPreviewHostile,
     testing::Values(
         // A file name in a single-byte encoding, with XML's special characters.
-        HostileViewCase{"FileNameNotInUtf8", "caf\xE9 & <co>.stl", {}},
+        HostileViewCase{"FileNameNotInUtf8", "caf\xE9 & co's.stl", {}},
         HostileViewCase{"FileNameWithCutUtf8", "cut\xE2\x82.stl", {}},
         // The view spans further than the largest double.
         HostileViewCase{
