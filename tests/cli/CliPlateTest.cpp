@@ -202,6 +202,9 @@ TEST(CliInfo, ReportsFormatFacetsAndSmallestFootprintOfEachFile) {
 class CliJsonName : public testing::TestWithParam<const char*> {};
 
 TEST_P(CliJsonName, FileNameNotInUtf8GivesValidJson) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows file name is UTF-16: its narrow form follows the code page";
+#endif
     Sandbox sandbox;
     const std::string model = sandbox.WriteFile("caf\xE9.stl", ReadFile(SamplePath("cube.stl")));
     std::vector<std::string> args = {GetParam(), "--json", model};

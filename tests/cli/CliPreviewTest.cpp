@@ -143,6 +143,12 @@ class CliPreviewHostile : public testing::TestWithParam<HostileViewCase> {};
 
 TEST_P(CliPreviewHostile, ViewStaysWellFormedWithOneFootprintPerModel) {
     const HostileViewCase& c = GetParam();
+#ifdef _WIN32
+    const std::string name = c.modelName;
+    if (std::any_of(name.begin(), name.end(), [](char ch) { return (ch & 0x80) != 0; })) {
+        GTEST_SKIP() << "a Windows file name is UTF-16: its narrow form follows the code page";
+    }
+#endif
     Sandbox sandbox;
     const std::string model = sandbox.WriteFile(c.modelName, ReadFile(SamplePath("cube.stl")));
     const std::string svgPath = (sandbox.Root() / "view.svg").string();
