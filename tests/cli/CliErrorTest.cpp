@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 
 namespace {
 
@@ -123,5 +124,32 @@ TEST_P(CliHelp, HelpOfEveryCommandSaysHowToUseIt) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, CliHelp,
                          testing::Values("info", "plate", "slice", "check", "gcode", "param"));
+
+// Output that cannot be written is a failure, not a silent success.
+class CliFullOutput : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(CliFullOutput, UnwritableStandardOutputFails) {
+    const std::filesystem::path full = "/dev/full";
+    if (!std::filesystem::exists(full)) {
+        GTEST_SKIP() << "no device that is always full";
+    }
+    Sandbox sandbox;
+    std::vector<std::string> args;
+    for (const std::string& arg : GetParam()) {
+        args.push_back(arg == "@cube" ? SamplePath("cube.stl") : arg);
+    }
+
+    const RunResult run = sandbox.RunWithOutputTo(args, full.string());
+
+    EXPECT_EQ(run.status, kFailure);
+    const auto lines = SplitLines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_NE(lines[0].find("standard output"), std::string::npos) << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CliFullOutput,
+                         testing::Values(std::vector<std::string>{"info", "@cube"},
+                                         std::vector<std::string>{"check", "--height", "140"},
+                                         std::vector<std::string>{"plate", "--help"}));
 
 } // namespace

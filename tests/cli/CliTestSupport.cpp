@@ -37,17 +37,23 @@ Sandbox::~Sandbox() {
 }
 
 RunResult Sandbox::Run(const std::vector<std::string>& args) const {
+    const std::string outputPath = (m_root / "stdout.txt").string();
+    RunResult result = RunWithOutputTo(args, outputPath);
+    result.out = ReadFile(outputPath);
+    return result;
+}
+
+RunResult Sandbox::RunWithOutputTo(const std::vector<std::string>& args,
+                                   const std::string& outputPath) const {
     std::vector<std::string> argv = {m_zemr.string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    platform::ProcessOutput output{(m_root / "stdout.txt").string(),
-                                   (m_root / "stderr.txt").string()};
+    platform::ProcessOutput output{outputPath, (m_root / "stderr.txt").string()};
     std::string why;
     RunResult result;
     result.status = platform::RunProgram(argv, output, why);
     if (result.status < 0) {
         throw std::runtime_error("cannot run zemr: " + why);
     }
-    result.out = ReadFile(output.outputPath);
     result.err = ReadFile(output.errorPath);
     return result;
 }
