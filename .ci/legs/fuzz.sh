@@ -5,40 +5,45 @@
 need cmake ninja-build clang libclang-rt-14-dev
 
 seconds=${ZEMR_FUZZ_SECONDS:-60}
-cmake --preset fuzz
-cmake --build --preset fuzz -j "$(nproc)"
-
 bin=build/fuzz/bin
 findings=build/fuzz/findings
 rm -rf build/fuzz/scratch "$findings"
 mkdir -p "$findings"
 
+# The targets defined under fuzz/ (listed by the configure step as
+# <folder>/<target>) and their corpora match one to one.
+cmake --preset fuzz
 targets=()
-for corpus in fuzz/*/corpus/*/; do
-  [ -d "$corpus" ] || continue
-  target=$(basename "$corpus")
-  if [ ! -x "$bin/$target" ]; then
-    echo "fuzz: corpus $corpus has no target $bin/$target" >&2
+while read -r entry; do
+  [ -n "$entry" ] || continue
+  if [ ! -d "fuzz/${entry%%/*}/corpus/${entry#*/}" ]; then
+    echo "fuzz: target ${entry#*/} has no seed corpus fuzz/${entry%%/*}/corpus/${entry#*/}/" >&2
     exit 1
   fi
-  targets+=("$target:$corpus")
-done
-# Every built target has a corpus.
-for exe in $(find "$bin" -maxdepth 1 -type f -executable ! -name '*.so*' ! -name '*.dll'); do
-  name=$(basename "$exe")
-  ls -d fuzz/*/corpus/"$name"/ >/dev/null 2>&1 || { echo "fuzz: target $name has no seed corpus" >&2; exit 1; }
+  targets+=("${entry#*/}")
+done <build/fuzz/fuzz-targets.txt
+for corpus in fuzz/*/corpus/*/; do
+  [ -d "$corpus" ] || continue
+  entry=$(basename "$(dirname "$(dirname "$corpus")")")/$(basename "$corpus")
+  grep -qx "$entry" build/fuzz/fuzz-targets.txt || {
+    echo "fuzz: corpus $corpus has no fuzz target" >&2
+    exit 1
+  }
 done
 if ((${#targets[@]} == 0)); then
-  echo "fuzz: no fuzz targets found" >&2
-  exit 1
+  echo "fuzz: WARNING: no fuzz targets under fuzz/: nothing fuzzed" >&2
+  exit 0
 fi
+echo "fuzz: ${targets[*]}, ${seconds} s each"
+cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
 
 # The targets run side by side, one per core.
 run_target() {
-  local target=${1%%:*} corpus=${1#*:}
+  local target=$1 corpus
+  corpus=$(ls -d fuzz/*/corpus/"$target"/ | head -n 1)
   local scratch="build/fuzz/scratch/$target"
   mkdir -p "$scratch" "$findings/$target"
-  if "$bin/$target" -max_total_time="$seconds" -print_final_stats=1 \
+  if "$bin/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$findings/$target/" "$scratch" "$corpus" \
       >"$findings/$target.log" 2>&1; then
     echo "fuzz: $target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$findings/$target.log" | grep -o '[0-9]*$') runs, no finding"

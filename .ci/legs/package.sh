@@ -16,6 +16,14 @@ rm -rf "$scratch"
 echo "package: install into a scratch prefix"
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 
+echo "package: every installed header compiles on its own"
+(cd "$scratch/prefix/include" && find . -name '*.h' | sed 's|^\./||' | sort) >"$scratch/headers.txt"
+[ -s "$scratch/headers.txt" ] || { echo "package: no headers installed" >&2; exit 1; }
+xargs -P "$jobs" -I{} sh -c 'printf "#include <%s>\n" "$1" |
+  g++ -std=c++20 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -I"$2" -x c++ - ||
+  { echo "package: $1 does not compile on its own" >&2; exit 1; }' _ {} "$scratch/prefix/include" \
+  <"$scratch/headers.txt"
+
 # consumer <name> <cmake arguments...>: configures, builds and runs it.
 consumer() {
   local name=$1; shift

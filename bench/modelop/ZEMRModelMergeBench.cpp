@@ -29,7 +29,8 @@ ZEMRGePrint MakeSheet() {
     triangles.reserve(kFacetsPerModel);
     for (int i = 0; static_cast<int>(triangles.size()) < kFacetsPerModel; ++i) {
         const double x = (i % side) * 0.1;
-        const double y = (i / side) * 0.1;
+        const int row = i / side;
+        const double y = row * 0.1;
         const auto z = [](double u, double v) { return std::sin(u) * std::cos(v); };
         Triangle first;
         first.vertex[0].Set(x, y, z(x, y));

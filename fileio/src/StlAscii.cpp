@@ -81,32 +81,180 @@ bool ParseWithFromChars(std::string_view text, std::chars_format format, double&
 
 // Quick reading of one well-formed facet body. Any surprise returns nullptr, and the
 // careful reading below then takes the facet from its start and names the fault.
-const char* QuickSpace(const char* p, const char* end) {
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+
+inline std::uint64_t LoadWord(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+inline const char* QuickSpace(const char* p, const char* end) {
     while (p < end && IsSpace(*p)) {
         ++p;
     }
     return p;
 }
 
-// keyword is lower case letters, at most 8 of them.
-const char* QuickKeyword(const char* p, const char* end, std::string_view keyword) {
+// A keyword of at most 8 lower case letters, also as a little-endian word (rest zero).
+struct QuickWord {
+    std::array<char, 8> letters{};
+    std::size_t size = 0;
+    std::uint64_t word = 0;
+    std::uint64_t mask = 0; // of the bytes the keyword fills
+};
+
+consteval QuickWord MakeQuickWord(std::string_view keyword) {
+    QuickWord quick;
+    quick.size = keyword.size();
+    for (std::size_t i = keyword.size(); i-- > 0;) {
+        quick.letters[i] = keyword[i];
+        quick.word = (quick.word << 8) | static_cast<unsigned char>(keyword[i]);
+        quick.mask = (quick.mask << 8) | 0xFF;
+    }
+    return quick;
+}
+
+template <QuickWord Keyword>
+inline const char* QuickKeyword(const char* p, const char* end) {
     p = QuickSpace(p, end);
-    const std::size_t n = keyword.size();
+    constexpr std::size_t n = Keyword.size;
     if (static_cast<std::size_t>(end - p) <= n) {
         return nullptr; // also when the keyword would end the text: the careful path decides
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        // A letter's upper and lower case differ only in bit 0x20.
-        if ((static_cast<unsigned char>(p[i]) | 0x20u) != static_cast<unsigned char>(keyword[i])) {
+    // A letter's upper and lower case differ only in bit 0x20.
+    if (std::endian::native == std::endian::little && end - p >= 8) {
+        if (((LoadWord(p) | (kEveryByte * 0x20u)) & Keyword.mask) != Keyword.word) {
             return nullptr;
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            if ((static_cast<unsigned char>(p[i]) | 0x20u) !=
+                static_cast<unsigned char>(Keyword.letters[i])) {
+                return nullptr;
+            }
         }
     }
     return IsSpace(p[n]) ? p + n : nullptr;
 }
 
-const char* QuickNumber(const char* p, const char* end, double& value) {
+constexpr std::uint64_t kAsciiZeros = 0x3030303030303030;
+constexpr std::uint64_t kPowersOfTenInteger[] = {1,      10,      100,      1000,     10000,
+                                                 100000, 1000000, 10000000, 100000000};
+
+// Number of leading bytes of an 8-byte little-endian word that are decimal digits.
+int LeadingDigitBytes(std::uint64_t word) {
+    const std::uint64_t offset = word ^ kAsciiZeros; // digits become 0..9
+    const std::uint64_t low = offset & 0x7F7F7F7F7F7F7F7F;
+    const std::uint64_t notDigit = ((low + 0x7676767676767676) | offset) & 0x8080808080808080;
+    return notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
+}
+
+// The value of eight decimal digits in a little-endian word, first digit in the low byte.
+std::uint32_t EightDigits(std::uint64_t word) {
+    word -= kAsciiZeros;
+    word = (word * 10) + (word >> 8);
+    word = (((word & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+            (((word >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+           32;
+    return static_cast<std::uint32_t>(word);
+}
+
+// Adds the run of digits at p to mantissa; returns how many there were. Stops taking
+// digits into mantissa once more than kMaxQuickDigits are counted (the caller gives up).
+inline int TakeDigits(const char*& p, const char* last, std::uint64_t& mantissa, int counted) {
+    int taken = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (last - p >= 8 && counted + taken <= kMaxQuickDigits) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            const int run = LeadingDigitBytes(word);
+            if (run == 0) {
+                return taken;
+            }
+            // The digits moved to the high bytes behind '0' bytes read as leading zeros.
+            const std::uint64_t aligned =
+                run == 8 ? word : (word << (8 * (8 - run))) | (kAsciiZeros >> (8 * run));
+            mantissa = mantissa * kPowersOfTenInteger[run] + EightDigits(aligned);
+            taken += run;
+            p += run;
+            if (run < 8) {
+                return taken;
+            }
+        }
+    }
+    while (p < last && *p >= '0' && *p <= '9') {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        ++taken;
+        ++p;
+    }
+    return taken;
+}
+
+inline const char* SimpleDecimal(const char* first, const char* last, double& value) {
+    const char* p = first;
+    bool negative = false;
+    if (p < last && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    // The whole part is mostly short: digit by digit.
+    while (p < last && *p >= '0' && *p <= '9' && digits <= kMaxQuickDigits) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        ++digits;
+        ++p;
+    }
+    int exponent = 0;
+    if (p < last && *p == '.') {
+        ++p;
+        const int fraction = TakeDigits(p, last, mantissa, digits);
+        digits += fraction;
+        exponent -= fraction;
+    }
+    if (digits == 0 || digits > kMaxQuickDigits) {
+        return nullptr;
+    }
+    if (p < last && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p < last && (*p == '-' || *p == '+')) {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        if (p >= last || *p < '0' || *p > '9') {
+            return nullptr;
+        }
+        int written = 0;
+        while (p < last && *p >= '0' && *p <= '9') {
+            if (written > 1000) {
+                return nullptr;
+            }
+            written = written * 10 + (*p - '0');
+            ++p;
+        }
+        exponent += negativeExponent ? -written : written;
+    }
+    if (mantissa > kMaxExactInteger) {
+        return nullptr;
+    }
+    double magnitude = static_cast<double>(mantissa);
+    if (mantissa != 0) {
+        if (exponent < -kMaxExactPowerOfTen || exponent > kMaxExactPowerOfTen) {
+            return nullptr;
+        }
+        magnitude =
+            exponent < 0 ? magnitude / kPowersOfTen[-exponent] : magnitude * kPowersOfTen[exponent];
+    }
+    value = negative ? -magnitude : magnitude;
+    return p;
+}
+
+inline const char* QuickNumber(const char* p, const char* end, double& value) {
     p = QuickSpace(p, end);
-    const char* stop = ParseSimpleDecimal(p, end, value);
+    const char* stop = SimpleDecimal(p, end, value);
     if (stop == nullptr || stop == end || !IsSpace(*stop)) {
         return nullptr;
     }
@@ -116,19 +264,21 @@ const char* QuickNumber(const char* p, const char* end, double& value) {
 const char* QuickFacetBody(const char* p, const char* end, Triangle& triangle) {
     if (!(p = QuickNumber(p, end, triangle.normal.x)) ||
         !(p = QuickNumber(p, end, triangle.normal.y)) ||
-        !(p = QuickNumber(p, end, triangle.normal.z)) || !(p = QuickKeyword(p, end, "outer")) ||
-        !(p = QuickKeyword(p, end, "loop"))) {
+        !(p = QuickNumber(p, end, triangle.normal.z)) ||
+        !(p = QuickKeyword<MakeQuickWord("outer")>(p, end)) ||
+        !(p = QuickKeyword<MakeQuickWord("loop")>(p, end))) {
         return nullptr;
     }
     for (int v = 0; v < 3; ++v) {
-        if (!(p = QuickKeyword(p, end, "vertex")) ||
+        if (!(p = QuickKeyword<MakeQuickWord("vertex")>(p, end)) ||
             !(p = QuickNumber(p, end, triangle.vertex[v].x)) ||
             !(p = QuickNumber(p, end, triangle.vertex[v].y)) ||
             !(p = QuickNumber(p, end, triangle.vertex[v].z))) {
             return nullptr;
         }
     }
-    if (!(p = QuickKeyword(p, end, "endloop")) || !(p = QuickKeyword(p, end, "endfacet"))) {
+    if (!(p = QuickKeyword<MakeQuickWord("endloop")>(p, end)) ||
+        !(p = QuickKeyword<MakeQuickWord("endfacet")>(p, end))) {
         return nullptr;
     }
     return p;
@@ -167,14 +317,15 @@ public:
                     word = m_words.Next();
                     continue;
                 }
+                if (inName) {
+                    // "facet" as a word of the solid's name, possibly its last.
+                    word = next;
+                    continue;
+                }
                 if (next.empty()) {
                     return Fail(StlFailure::EndInsideFacet, next, {}, facetOffset);
                 }
-                if (!inName) {
-                    return Fail(StlFailure::MissingKeyword, next, "normal", facetOffset);
-                }
-                word = next;
-                continue;
+                return Fail(StlFailure::MissingKeyword, next, "normal", facetOffset);
             }
             if (IsKeyword(word, "solid") || IsKeyword(word, "endsolid")) {
                 inName = true;
@@ -237,8 +388,8 @@ private:
         const char* begin = m_text.data();
         const char* end = begin + m_text.size();
         const char* start = QuickSpace(begin + m_words.Position(), end);
-        const char* p = QuickKeyword(start, end, "facet");
-        if (p == nullptr || (p = QuickKeyword(p, end, "normal")) == nullptr) {
+        const char* p = QuickKeyword<MakeQuickWord("facet")>(start, end);
+        if (p == nullptr || (p = QuickKeyword<MakeQuickWord("normal")>(p, end)) == nullptr) {
             return false;
         }
         facetOffset = static_cast<std::size_t>(start - begin);
@@ -367,7 +518,7 @@ StlWordReader::NumberResult StlWordReader::NextNumber(double& value) {
     }
     const char* first = m_text.data() + m_position;
     const char* last = m_text.data() + m_text.size();
-    const char* stop = ParseSimpleDecimal(first, last, value);
+    const char* stop = SimpleDecimal(first, last, value);
     if (stop != nullptr && (stop == last || IsSpace(*stop))) {
         const auto length = static_cast<std::size_t>(stop - first);
         m_lastWord = m_text.substr(m_position, length);
@@ -378,121 +529,8 @@ StlWordReader::NumberResult StlWordReader::NextNumber(double& value) {
     return ParseStlNumber(m_lastWord, value) ? NumberResult::Number : NumberResult::NotANumber;
 }
 
-namespace {
-
-constexpr std::uint64_t kAsciiZeros = 0x3030303030303030;
-constexpr std::uint64_t kPowersOfTenInteger[] = {1,      10,      100,      1000,     10000,
-                                                 100000, 1000000, 10000000, 100000000};
-
-// Number of leading bytes of an 8-byte little-endian word that are decimal digits.
-int LeadingDigitBytes(std::uint64_t word) {
-    const std::uint64_t offset = word ^ kAsciiZeros; // digits become 0..9
-    const std::uint64_t low = offset & 0x7F7F7F7F7F7F7F7F;
-    const std::uint64_t notDigit = ((low + 0x7676767676767676) | offset) & 0x8080808080808080;
-    return notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
-}
-
-// The value of eight decimal digits in a little-endian word, first digit in the low byte.
-std::uint32_t EightDigits(std::uint64_t word) {
-    word -= kAsciiZeros;
-    word = (word * 10) + (word >> 8);
-    word = (((word & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-            (((word >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
-           32;
-    return static_cast<std::uint32_t>(word);
-}
-
-// Adds the run of digits at p to mantissa; returns how many there were. Stops taking
-// digits into mantissa once more than kMaxQuickDigits are counted (the caller gives up).
-inline int TakeDigits(const char*& p, const char* last, std::uint64_t& mantissa, int counted) {
-    int taken = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        while (last - p >= 8 && counted + taken <= kMaxQuickDigits) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            const int run = LeadingDigitBytes(word);
-            if (run == 0) {
-                return taken;
-            }
-            // The digits moved to the high bytes behind '0' bytes read as leading zeros.
-            const std::uint64_t aligned =
-                run == 8 ? word : (word << (8 * (8 - run))) | (kAsciiZeros >> (8 * run));
-            mantissa = mantissa * kPowersOfTenInteger[run] + EightDigits(aligned);
-            taken += run;
-            p += run;
-            if (run < 8) {
-                return taken;
-            }
-        }
-    }
-    while (p < last && *p >= '0' && *p <= '9') {
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-        ++taken;
-        ++p;
-    }
-    return taken;
-}
-
-} // namespace
-
 const char* ParseSimpleDecimal(const char* first, const char* last, double& value) {
-    const char* p = first;
-    bool negative = false;
-    if (p < last && (*p == '-' || *p == '+')) {
-        negative = *p == '-';
-        ++p;
-    }
-    std::uint64_t mantissa = 0;
-    int digits = 0;
-    // The whole part is mostly short: digit by digit.
-    while (p < last && *p >= '0' && *p <= '9' && digits <= kMaxQuickDigits) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-        ++digits;
-        ++p;
-    }
-    int exponent = 0;
-    if (p < last && *p == '.') {
-        ++p;
-        const int fraction = TakeDigits(p, last, mantissa, digits);
-        digits += fraction;
-        exponent -= fraction;
-    }
-    if (digits == 0 || digits > kMaxQuickDigits) {
-        return nullptr;
-    }
-    if (p < last && (*p == 'e' || *p == 'E')) {
-        ++p;
-        bool negativeExponent = false;
-        if (p < last && (*p == '-' || *p == '+')) {
-            negativeExponent = *p == '-';
-            ++p;
-        }
-        if (p >= last || *p < '0' || *p > '9') {
-            return nullptr;
-        }
-        int written = 0;
-        while (p < last && *p >= '0' && *p <= '9') {
-            if (written > 1000) {
-                return nullptr;
-            }
-            written = written * 10 + (*p - '0');
-            ++p;
-        }
-        exponent += negativeExponent ? -written : written;
-    }
-    if (mantissa > kMaxExactInteger) {
-        return nullptr;
-    }
-    double magnitude = static_cast<double>(mantissa);
-    if (mantissa != 0) {
-        if (exponent < -kMaxExactPowerOfTen || exponent > kMaxExactPowerOfTen) {
-            return nullptr;
-        }
-        magnitude =
-            exponent < 0 ? magnitude / kPowersOfTen[-exponent] : magnitude * kPowersOfTen[exponent];
-    }
-    value = negative ? -magnitude : magnitude;
-    return p;
+    return SimpleDecimal(first, last, value);
 }
 
 std::size_t StlWordReader::LineAt(std::size_t offset) const {

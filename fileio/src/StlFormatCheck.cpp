@@ -52,10 +52,7 @@ bool LooksLikeAscii(std::string_view bytes) {
         }
         // No line feed within 256 characters (or before the end): the buffer takes what
         // fits; a line that does not fit leaves the stream failed.
-        if (HoldsFacet(rest.substr(0, kLineCharacters))) {
-            return true;
-        }
-        return false;
+        return HoldsFacet(rest.substr(0, kLineCharacters));
     }
     return false;
 }

@@ -7,6 +7,7 @@
 #include "StlFormatCheck.h"
 
 #include <platform/File.h>
+#include <platform/Module.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,13 +19,19 @@ ZEMRPrintMode* ZEMRPrintMode::m_loadObject = nullptr;
 
 namespace {
 
-// A name beside the target that no file has yet, for the file being written.
+// A short name in the target's directory that no file has yet, for the file being written.
+// It does not grow with the target's name, so a target whose name is as long as the file
+// system allows still has room for it.
 std::string TemporaryNameBeside(const std::string& target) {
+    const char* const separators = platform::kNativeSeparator == '/' ? "/" : "/\\:";
+    const std::size_t separator = target.find_last_of(separators);
+    const std::string directory =
+        separator == std::string::npos ? std::string() : target.substr(0, separator + 1);
     std::random_device random;
     for (;;) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
-        std::string candidate = target + suffix;
+        char name[32];
+        std::snprintf(name, sizeof name, "~save%08x.tmp", static_cast<unsigned>(random()));
+        std::string candidate = directory + name;
         std::error_code error;
         if (!std::filesystem::exists(std::filesystem::path(candidate), error) && !error) {
             return candidate;
@@ -35,15 +42,23 @@ std::string TemporaryNameBeside(const std::string& target) {
     }
 }
 
+// True for an existing file marked read-only: such a file is not replaced, as it could not
+// be opened for writing either.
+bool IsReadOnlyFile(const std::filesystem::file_status& status) {
+    constexpr std::filesystem::perms writable = std::filesystem::perms::owner_write |
+                                                std::filesystem::perms::group_write |
+                                                std::filesystem::perms::others_write;
+    return std::filesystem::is_regular_file(status) &&
+           (status.permissions() & writable) == std::filesystem::perms::none;
+}
+
 } // namespace
 
 ZEMRPrintMode::ZEMRPrintMode() = default;
 
 ZEMRPrintMode::~ZEMRPrintMode() = default;
 
-ZEMRPrintMode& ZEMRPrintMode::operator=(const ZEMRPrintMode&) {
-    return *this;
-}
+ZEMRPrintMode& ZEMRPrintMode::operator=(const ZEMRPrintMode&) = default;
 
 ZEMRPrintMode* ZEMRPrintMode::GetLoadModeObject() {
     if (m_loadObject == nullptr) {
@@ -82,6 +97,12 @@ int ZEMRPrintMode::SaveStl(std::string path, const ZEMRGePrint& mesh) {
     if (path.empty()) {
         return 0;
     }
+    std::error_code statusError;
+    const std::filesystem::file_status status =
+        std::filesystem::status(std::filesystem::path(path), statusError);
+    if (!statusError && IsReadOnlyFile(status)) {
+        return 0;
+    }
     const std::string temporary = TemporaryNameBeside(path);
     std::error_code error;
     if (WriteBINFile(temporary, mesh) != 1) {
@@ -89,9 +110,7 @@ int ZEMRPrintMode::SaveStl(std::string path, const ZEMRGePrint& mesh) {
         return 0;
     }
     // The new file keeps the permissions of the one it replaces.
-    const std::filesystem::path target(path);
-    const std::filesystem::file_status status = std::filesystem::status(target, error);
-    if (!error && std::filesystem::is_regular_file(status)) {
+    if (!statusError && std::filesystem::is_regular_file(status)) {
         std::filesystem::permissions(std::filesystem::path(temporary), status.permissions(), error);
     }
     if (!platform::ReplaceFile(temporary, path)) {

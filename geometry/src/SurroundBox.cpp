@@ -350,7 +350,7 @@ Footprint SmallestFootprint(const std::vector<Triangle>& facets) {
     std::vector<ZEMRGePoint3d> points;
     for (const Point2& p : near) {
         if (!test.Usable() || !test.IsDeepInside(p.x, p.y)) {
-            points.push_back(ZEMRGePoint3d(p.x, p.y, 0.0));
+            points.emplace_back(p.x, p.y, 0.0);
         }
     }
 

@@ -33,7 +33,9 @@ ZEMRGeMatrix3d::ZEMRGeMatrix3d(const double* values) {
 ZEMRGeMatrix3d::~ZEMRGeMatrix3d() = default;
 
 ZEMRGeMatrix3d& ZEMRGeMatrix3d::operator=(const ZEMRGeMatrix3d& other) {
-    SetValue(other);
+    if (this != &other) {
+        SetValue(other);
+    }
     return *this;
 }
 

@@ -166,7 +166,9 @@ int Deliver(const Result& converted, Unit* out, int outSize) {
     if (outSize < needed) {
         return 0;
     }
-    std::memcpy(out, converted.data(), converted.size() * sizeof(Unit));
+    // The conversion writes exactly the units it counts, no terminator.
+    std::memcpy(out, converted.data(), // NOLINT(bugprone-not-null-terminated-result)
+                converted.size() * sizeof(Unit));
     return needed;
 }
 

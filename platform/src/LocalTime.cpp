@@ -1,6 +1,7 @@
 #include <platform/LocalTime.h>
 
-#include <time.h>
+// The C header: localtime_r and localtime_s are not members of <ctime>'s std.
+#include <time.h> // NOLINT(modernize-deprecated-headers)
 
 namespace platform {
 

@@ -16,7 +16,7 @@ void AdviseLargeFill(void* data, std::size_t size) {
     const std::uintptr_t last = (begin + size) & ~(kLargePage - 1);
     if (data != nullptr && last > first) {
         // Only whole large pages inside the block; the result is a hint and not needed.
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+        madvise(static_cast<char*>(data) + (first - begin), last - first, MADV_HUGEPAGE);
     }
 #else
     (void)data;

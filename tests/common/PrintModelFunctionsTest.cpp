@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "TempDirectory.h"
+
 #include <filesystem>
-#include <random>
 #include <string>
 
 namespace {
@@ -40,24 +41,18 @@ protected:
     void SetUp() override {
         db->RemoveAll();
         store->RemoveAll();
-        std::random_device random;
-        m_dir = fs::temp_directory_path() /
-                ("zemr-common-merge-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(m_dir);
     }
     void TearDown() override {
         db->RemoveAll();
         store->RemoveAll();
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
     }
 
-    std::string PathOf(const char* name) const { return (m_dir / name).string(); }
+    std::string PathOf(const char* name) const { return m_dir.File(name); }
 
     ZEMDBEntityDatabase* db = ZEMDBEntityDatabase::GetInterFace();
     ZEMRDBEntityReset* store = ZEMRDBEntityReset::getInstance();
     ZEMRModelEdit* edit = ZEMRModelEdit::GetModelEditObject();
-    fs::path m_dir;
+    TempDirectory m_dir{"zemr-common-merge-"};
 };
 
 TEST_F(PrintModelFunctions, NoModelGivesZeroCountAndKeepsThePath) {

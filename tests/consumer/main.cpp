@@ -2,9 +2,11 @@
 // would: build a mesh, move it, save and reload it as STL, convert text and
 // check print values. Exits non-zero, naming the step, when a result is wrong.
 #include <common/ZEMRCommon.h>
+#include <entitydb/ZEMRDatabase.h>
 #include <fileio/ZEMRFileIO.h>
 #include <geometry/ZEMRGeometry.h>
 #include <modelop/ZEMRModelOperation.h>
+#include <platform/ZEMRPlatform.h>
 
 #include <cmath>
 #include <cstdio>
@@ -19,7 +21,9 @@ int Fail(const char* step) {
     return 1;
 }
 
-bool Near(double a, double b) { return std::fabs(a - b) < 1e-9; }
+bool Near(double a, double b) {
+    return std::fabs(a - b) < 1e-9;
+}
 
 } // namespace
 
@@ -36,9 +40,8 @@ int main() {
 
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() /
-        ("zemr-consumer-" + std::to_string(std::filesystem::file_time_type::clock::now()
-                                               .time_since_epoch()
-                                               .count()));
+        ("zemr-consumer-" +
+         std::to_string(std::filesystem::file_time_type::clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "model.stl").string();
     ZEMRGePrint loaded;

@@ -49,7 +49,8 @@ TEST_F(FileIni, DoublesAreStoredWithTwoDecimalsInFull) {
     for (const DoubleCase c :
          {DoubleCase{3.0, "3.00"}, DoubleCase{0.2, "0.20"}, DoubleCase{-1.005, "-1.00"},
           DoubleCase{99999999.0, "99999999.00"}, DoubleCase{-12345678.9, "-12345678.90"},
-          DoubleCase{1e20, "100000000000000000000.00"}}) {
+          DoubleCase{1e20, "100000000000000000000.00"}, DoubleCase{0.125, "0.12"},
+          DoubleCase{0.375, "0.38"}}) {
         EXPECT_EQ(ini.WriteIniProfileDouble("Print", "Value", c.value), 0);
         EXPECT_EQ(StoredText(path, "Print", "Value"), c.stored) << c.value;
         double back = 0.0;

@@ -90,14 +90,35 @@ TEST_F(PrintMode, EmptyMeshSavesCountZeroThatDoesNotLoad) {
 }
 
 TEST_F(PrintMode, FailedSaveLeavesExistingFileAndNoTemporary) {
-    // A name so long that no longer name fits beside it in the directory.
-    const std::string path = m_dir.File(std::string(250, 'm') + ".stl");
+    // A read-only file cannot be written, so it is not replaced either.
+    const std::string path = m_dir.File("locked.stl");
     TempDirectory::Write(path, "old model");
+    const auto writable = std::filesystem::perms::owner_write |
+                          std::filesystem::perms::group_write |
+                          std::filesystem::perms::others_write;
+    std::filesystem::permissions(path, writable, std::filesystem::perm_options::remove);
     ZEMRGePrint mesh;
     mesh.SetGePrint(m_original);
 
     EXPECT_EQ(m_stl->SaveStl(path, mesh), 0);
     EXPECT_EQ(TempDirectory::Read(path), "old model");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.File("")),
+                            std::filesystem::directory_iterator()),
+              1);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+}
+
+TEST_F(PrintMode, NameAsLongAsTheFileSystemAllowsSaves) {
+    const std::string path = m_dir.File(std::string(251, 'm') + ".stl");
+    TempDirectory::Write(path, "old model");
+    ZEMRGePrint mesh;
+    mesh.SetGePrint(m_original);
+
+    ASSERT_EQ(m_stl->SaveStl(path, mesh), 1);
+    ZEMRGePrint loaded;
+    EXPECT_EQ(m_stl->LoadStl(path, loaded), 1);
+    EXPECT_EQ(loaded.GetGePrint().size(), m_original.size());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.File("")),
                             std::filesystem::directory_iterator()),
               1);

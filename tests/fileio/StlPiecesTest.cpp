@@ -13,6 +13,8 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace zemr::stl;
 
@@ -250,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BinaryFailureCase{"Empty", "", StlFailure::TooShortForHeader},
         BinaryFailureCase{"HeaderOnly", std::string(80, 'h'), StlFailure::TooShortForHeader},
-        BinaryFailureCase{"PartOfCount", std::string(80, 'h') + "\x01\x00",
+        BinaryFailureCase{"PartOfCount", std::string(80, 'h') + std::string("\x01\x00", 2),
                           StlFailure::TooShortForHeader},
         BinaryFailureCase{"ZeroCount", stlfixture::Binary({}, 0), StlFailure::NoFacetsCounted},
         BinaryFailureCase{"NegativeCount", stlfixture::Binary(kTwo, 0x80000000u),
@@ -336,7 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "vertex 0x1.cp2 8 9 endloop endfacet endsolid"},
         AsciiLoadCase{"LongName", "solid " + std::string(1000, 'n') + "\nfacet normal" +
                                       kFacetBody + "endsolid\n"},
-        AsciiLoadCase{"NoNameNoEnd", std::string("solid\nfacet normal") + kFacetBody}),
+        AsciiLoadCase{"NoNameNoEnd", std::string("solid\nfacet normal") + kFacetBody},
+        AsciiLoadCase{"NameEndingInFacetAtTheEnd",
+                      std::string("solid facet\nfacet normal") + kFacetBody + "endsolid facet"}),
     [](const testing::TestParamInfo<AsciiLoadCase>& info) { return info.param.name; });
 
 struct AsciiFailureCase {
@@ -389,9 +393,92 @@ INSTANTIATE_TEST_SUITE_P(
                          StlFailure::MissingKeyword, 2}),
     [](const testing::TestParamInfo<AsciiFailureCase>& info) { return info.param.name; });
 
+// One facet, each word on its own line, the words joined by separator.
+std::string FacetOfWords(const std::vector<std::string>& words, const std::string& separator) {
+    std::string text = "solid a\n";
+    for (const std::string& word : words) {
+        text += word + separator + "\n";
+    }
+    return text;
+}
+
+const std::vector<std::string> kFacetWords = {
+    "facet normal 0 0 1", "outer loop", "vertex 1 2 3", "vertex 4 5 6",
+    "vertex 7 8 9",       "endloop",    "endfacet"};
+
+TEST(ReadAsciiStl, EveryKeywordIsTakenInAnyCaseWithAnySpacing) {
+    for (const std::string separator : {"", " ", "\t", "\r", "\v\f", "         "}) {
+        for (std::size_t line = 0; line < kFacetWords.size(); ++line) {
+            for (const bool upper : {false, true}) {
+                std::vector<std::string> words = kFacetWords;
+                for (std::size_t i = 0; i < words[line].size(); i += upper ? 1 : 2) {
+                    if (words[line][i] >= 'a' && words[line][i] <= 'z') {
+                        words[line][i] = static_cast<char>(words[line][i] - 'a' + 'A');
+                    }
+                }
+                // Twice: with a long text after the facet and with the facet ending the text.
+                for (const std::string& tail : {std::string("endsolid a\n"), std::string()}) {
+                    const std::string text = FacetOfWords(words, separator) + tail;
+                    std::vector<Triangle> read;
+                    const StlResult result = ReadAsciiStl(text, read);
+                    ASSERT_TRUE(result.Ok()) << Describe(result) << "\n" << text;
+                    ASSERT_EQ(read.size(), 1u) << text;
+                    EXPECT_EQ(read[0].normal.z, 1.0) << text;
+                    EXPECT_EQ(read[0].vertex[1].y, 5.0) << text;
+                    EXPECT_EQ(read[0].vertex[2].z, 9.0) << text;
+                }
+            }
+        }
+    }
+}
+
+TEST(ReadAsciiStl, WordsThatAreNearlyKeywordsAreRefusedWhereTheyStand) {
+    // Each keyword of the facet body changed so that it is no longer that keyword.
+    struct Change {
+        std::size_t line;
+        std::string from;
+        std::string to;
+    };
+    std::vector<Change> changes;
+    for (const auto& [line, keyword] :
+         std::vector<std::pair<std::size_t, std::string>>{{1, "outer"},
+                                                          {1, "loop"},
+                                                          {2, "vertex"},
+                                                          {4, "vertex"},
+                                                          {5, "endloop"},
+                                                          {6, "endfacet"}}) {
+        changes.push_back({line, keyword, keyword + "s"});
+        changes.push_back({line, keyword, keyword.substr(0, keyword.size() - 1)});
+        changes.push_back({line, keyword, "x" + keyword});
+        std::string digit = keyword;
+        digit[digit.size() / 2] = '0';
+        changes.push_back({line, keyword, digit});
+        std::string symbol = keyword;
+        symbol[0] =
+            static_cast<char>(symbol[0] - 0x40); // differs from the letter in more than case
+        changes.push_back({line, keyword, symbol});
+    }
+    for (const Change& change : changes) {
+        for (const std::string& tail : {std::string("endsolid a\n"), std::string()}) {
+            std::vector<std::string> words = kFacetWords;
+            std::string& changed = words[change.line];
+            changed.replace(changed.find(change.from), change.from.size(), change.to);
+            const std::string text = FacetOfWords(words, "") + tail;
+            std::vector<Triangle> read;
+            const StlResult result = ReadAsciiStl(text, read);
+            EXPECT_EQ(result.failure, StlFailure::MissingKeyword) << text;
+            EXPECT_EQ(result.line, change.line + 2) << text;
+            EXPECT_EQ(result.expected, change.from) << text;
+        }
+    }
+}
+
 TEST(ReadAsciiStl, NoFacetIsSuccessWithNone) {
     std::vector<Triangle> read = {stlfixture::MakeTriangle(1.0)};
     EXPECT_TRUE(ReadAsciiStl("solid nofacets\nendsolid nofacets\n", read).Ok());
+    EXPECT_TRUE(read.empty());
+    read = {stlfixture::MakeTriangle(1.0)};
+    EXPECT_TRUE(ReadAsciiStl("solid Facet\nendsolid Facet\n", read).Ok());
     EXPECT_TRUE(read.empty());
 }
 

@@ -92,7 +92,7 @@ inline std::vector<Triangle> EllipsoidFacets(int rings, int segments, double rx,
                              centre.z + rz * std::cos(theta));
     };
     std::vector<Triangle> facets;
-    facets.reserve(static_cast<std::size_t>(2 * rings * segments));
+    facets.reserve(2 * static_cast<std::size_t>(rings) * static_cast<std::size_t>(segments));
     for (int i = 0; i < rings; ++i) {
         for (int j = 0; j < segments; ++j) {
             const ZEMRGePoint3d a = at(i, j);

@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "TempDirectory.h"
+
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace {
@@ -30,17 +31,11 @@ std::string Narrow(const CString& text) {
 class LanguageFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::random_device random;
-        m_dir = fs::temp_directory_path() /
-                ("zemr-language-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(m_dir);
-        m_file = m_dir / "Language.ini";
+        m_file = m_dir.Path() / "Language.ini";
         language->SetLanguageFile(m_file.string());
     }
     void TearDown() override {
         language->SetLanguageFile(ZEMRMultiLanguageIni::DefaultLanguageFile());
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
     }
 
     // Writes the file: the current language line (none when empty) and two
@@ -56,7 +51,7 @@ protected:
     }
 
     ZEMRMultiLanguageIni* language = ZEMRMultiLanguageIni::GetFileIniObject();
-    fs::path m_dir;
+    TempDirectory m_dir{"zemr-language-"};
     fs::path m_file;
 };
 

@@ -7,33 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "TempDirectory.h"
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDirectory {
-public:
-    TempDirectory() {
-        std::random_device random;
-        m_path = fs::temp_directory_path() /
-                 ("zemr-machine-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(m_path);
-    }
-    ~TempDirectory() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 std::string Narrow(const CString& text) {
     const int needed = platform::WideToAnsi(text.GetString(), text.GetLength(), nullptr, 0);
@@ -52,7 +35,7 @@ class MotorSpeedFromFile : public ::testing::TestWithParam<SpeedCase> {};
 
 TEST_P(MotorSpeedFromFile, IsTheStoredPositiveNumberOrTheDefault) {
     const SpeedCase& c = GetParam();
-    TempDirectory dir;
+    TempDirectory dir("zemr-machine-");
     const fs::path ini = dir.Path() / "PrintParameter.ini";
     {
         std::ofstream out(ini);

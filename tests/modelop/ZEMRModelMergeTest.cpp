@@ -1,12 +1,11 @@
 #include "ModelFixture.h"
+#include "TempDirectory.h"
 
 #include <fileio/ZEMRPrintMode.h>
 #include <platform/Module.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 
 namespace {
@@ -15,28 +14,14 @@ namespace fs = std::filesystem;
 
 class ModelMergeTest : public ModelFixture {
 protected:
-    void SetUp() override {
-        ModelFixture::SetUp();
-        std::random_device random;
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        m_dir = fs::temp_directory_path() /
-                ("zemr-merge-" + std::to_string(stamp) + "-" + std::to_string(random()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-        ModelFixture::TearDown();
-    }
-
-    std::string PathOf(const char* name) const { return (m_dir / name).string(); }
+    std::string PathOf(const char* name) const { return m_dir.File(name); }
 
     static CString Wide(const std::string& text) {
         return ZEMRCAD::MultiByteToWideChar_ZEMR(text.c_str());
     }
 
     ZEMRDBEntityReset* store = ZEMRDBEntityReset::getInstance();
-    fs::path m_dir;
+    TempDirectory m_dir{"zemr-merge-"};
 };
 
 TEST_F(ModelMergeTest, MergeWritesAllModelsAndStoresEachOwnMesh) {

@@ -26,6 +26,8 @@ std::string ToAnsi(const std::u16string& units) {
 
 #ifndef _WIN32
 
+// Elsewhere the ANSI code page is UTF-8, converted by the platform layer itself.
+
 struct AnsiCase {
     const char* name;
     std::string bytes;

@@ -260,7 +260,12 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"NoFinalLineEndGetsOne", "[A]\na=1", "A", "b", "2", "[A]\na=1\nb=2\n"},
         WriteCase{"ByteOrderMarkKept", "\xEF\xBB\xBF[A]\r\na=1\r\n", "A", "a", "2",
                   "\xEF\xBB\xBF[A]\r\na=2\r\n"},
-        WriteCase{"RawBytesWritten", "[A]\n", "A", "v", "caf\xE9", "[A]\nv=caf\xE9\n"}),
+        WriteCase{"RawBytesWritten", "[A]\n", "A", "v", "caf\xE9", "[A]\nv=caf\xE9\n"},
+        WriteCase{"CarriageReturnLineEndsKept", "[A]\ra=1\r", "A", "b", "2", "[A]\ra=1\rb=2\r"},
+        WriteCase{"RemovingMissingKeyLeavesFileAlone", "[A]\r\na = 1\n", "A", "b", nullptr,
+                  "[A]\r\na = 1\n"},
+        WriteCase{"RemovingMissingSectionLeavesFileAlone", "[A]\na = 1", "B", nullptr, nullptr,
+                  "[A]\na = 1"}),
     [](const testing::TestParamInfo<WriteCase>& info) { return info.param.name; });
 
 TEST_F(Profile, DeletingFromMissingFileCreatesNothing) {

@@ -2,17 +2,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
 // A fresh directory under the system's temporary directory, removed with its content.
 class TempDirectory {
 public:
-    TempDirectory() {
+    explicit TempDirectory(const std::string& prefix = "zemr-test-") {
         std::random_device random;
         const auto base = std::filesystem::temp_directory_path();
         do {
-            m_path = base / ("zemr-fileio-" + std::to_string(random()));
+            m_path = base / (prefix + std::to_string(random()) + std::to_string(random()));
         } while (!std::filesystem::create_directory(m_path));
     }
     ~TempDirectory() {
@@ -21,6 +22,8 @@ public:
     }
     TempDirectory(const TempDirectory&) = delete;
     TempDirectory& operator=(const TempDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
 
     std::string File(const std::string& name) const { return (m_path / name).string(); }
 
