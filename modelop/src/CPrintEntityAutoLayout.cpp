@@ -204,10 +204,11 @@ void CPrintEntityAutoLayout::EntityAtuoPermutation() {
 
 // Places the rows one behind the other along Y and the models of a row side
 // by side along X, with the spacing between them, every model standing on
-// Z = 0. The rows that fit within the platform's depth less its margins are
-// centred on the platform as one block; rows that do not fit (too deep, or a
-// single model wider than the limit) follow behind it, off the platform, where
-// IsInPlatform tells them.
+// Z = 0. Rows are taken in order while they fit within the platform's depth
+// less its margins; a row that does not fit is passed over and the later ones
+// are still tried. The rows taken are centred on the platform as one block;
+// the others (too deep for the space left, or a single model wider than the
+// limit) follow behind it, off the platform, where IsInPlatform tells them.
 void CPrintEntityAutoLayout::UpdateEntityPosition() {
     struct PlacedRow {
         const EntityRow* row;
@@ -224,18 +225,27 @@ void CPrintEntityAutoLayout::UpdateEntityPosition() {
     if (rows.empty()) {
         return;
     }
-    std::stable_partition(rows.begin(), rows.end(), [this](const PlacedRow& placed) {
-        return placed.row->dSumWidth <= m_rowWidthLimit;
-    });
     const double depthLimit = ZEMDBEntityDatabase::GetPlatformSize().depth - 2.0 * kPlatformMargin;
-    double blockDepth = rows.front().depth;
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        const double deeper = blockDepth + m_spare + rows[i].depth;
-        if (deeper > depthLimit || rows[i].row->dSumWidth > m_rowWidthLimit) {
-            break;
+    std::vector<PlacedRow> block;
+    std::vector<PlacedRow> behind;
+    double blockDepth = 0.0;
+    for (const PlacedRow& placed : rows) {
+        const double deeper = block.empty() ? placed.depth : blockDepth + m_spare + placed.depth;
+        if (placed.row->dSumWidth <= m_rowWidthLimit && deeper <= depthLimit) {
+            block.push_back(placed);
+            blockDepth = deeper;
+        } else {
+            behind.push_back(placed);
         }
-        blockDepth = deeper;
     }
+    // With no row that fits, the first is centred all the same.
+    if (block.empty()) {
+        block.push_back(behind.front());
+        behind.erase(behind.begin());
+        blockDepth = block.front().depth;
+    }
+    rows = block;
+    rows.insert(rows.end(), behind.begin(), behind.end());
 
     double front = -blockDepth * 0.5;
     for (const PlacedRow& placed : rows) {

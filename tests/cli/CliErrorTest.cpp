@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 
 namespace {
 
@@ -76,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"BadReset", {"plate", "@cube", "--reset", "colour"}, kUsage, {"'colour'"}},
         BadInputCase{"NoFile", {"plate", "--drop"}, kUsage, {"no STL file"}},
         BadInputCase{"UnknownCommand", {"explode"}, kUsage, {"'explode'"}},
+        BadInputCase{"HelpOnUnknownCommand", {"help", "explode"}, kUsage, {"'explode'"}},
         BadInputCase{"BadSupport", {"slice", "@cube", "--support", "some"}, kUsage, {"'some'"}},
         BadInputCase{"BadLayerHeight",
                      {"slice", "@cube", "--layer-height", "0"},
@@ -84,7 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"CheckWithoutHeight", {"check", "--temperature", "210"}, kUsage, {"--height"}},
         BadInputCase{"ParamUnknownAction", {"param", "drop", "A", "B"}, kUsage, {"'drop'"}},
         BadInputCase{"ParamSetWithoutValue", {"param", "set", "A", "B"}, kUsage, {"set"}},
-        BadInputCase{"GcodeMissingFile", {"gcode", "@missing"}, kFailure, {"@missing"}}),
+        BadInputCase{
+            "GcodeMissingFile", {"gcode", "@missing"}, kFailure, {"@missing", "does not exist"}},
+        BadInputCase{"GcodeDirectory", {"gcode", "@dir"}, kFailure, {"not a regular file"}},
+        BadInputCase{"EmptyFileName", {"plate", "@cube", ""}, kUsage, {"empty file name"}},
+        BadInputCase{"EmptyFileNameInInfo", {"info", ""}, kUsage, {"empty file name"}},
+        BadInputCase{"EmptyFileNameInSlice", {"slice", "", "--args"}, kUsage, {"empty file name"}},
+        BadInputCase{"EmptyFileNameInGcode", {"gcode", ""}, kUsage, {"empty file name"}}),
     [](const testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
 
 // "zemr" alone prints the whole usage: more than one line, so it is checked apart.
@@ -116,5 +124,32 @@ TEST_P(CliHelp, HelpOfEveryCommandSaysHowToUseIt) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, CliHelp,
                          testing::Values("info", "plate", "slice", "check", "gcode", "param"));
+
+// Output that cannot be written is a failure, not a silent success.
+class CliFullOutput : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(CliFullOutput, UnwritableStandardOutputFails) {
+    const std::filesystem::path full = "/dev/full";
+    if (!std::filesystem::exists(full)) {
+        GTEST_SKIP() << "no device that is always full";
+    }
+    Sandbox sandbox;
+    std::vector<std::string> args;
+    for (const std::string& arg : GetParam()) {
+        args.push_back(arg == "@cube" ? SamplePath("cube.stl") : arg);
+    }
+
+    const RunResult run = sandbox.RunWithOutputTo(args, full.string());
+
+    EXPECT_EQ(run.status, kFailure);
+    const auto lines = SplitLines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_NE(lines[0].find("standard output"), std::string::npos) << lines[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CliFullOutput,
+                         testing::Values(std::vector<std::string>{"info", "@cube"},
+                                         std::vector<std::string>{"check", "--height", "140"},
+                                         std::vector<std::string>{"plate", "--help"}));
 
 } // namespace

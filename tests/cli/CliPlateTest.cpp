@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 namespace {
@@ -195,5 +196,86 @@ TEST(CliInfo, ReportsFormatFacetsAndSmallestFootprintOfEachFile) {
     EXPECT_GT(files[1]["extent"][0].number * files[1]["extent"][1].number,
               bar["width"].number * bar["depth"].number + 1);
 }
+
+// JSON is UTF-8: a file name in another encoding keeps its readable part and
+// shows U+FFFD for the byte that is not UTF-8.
+class CliJsonName : public testing::TestWithParam<const char*> {};
+
+TEST_P(CliJsonName, FileNameNotInUtf8GivesValidJson) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows file name is UTF-16: its narrow form follows the code page";
+#endif
+    Sandbox sandbox;
+    const std::string model = sandbox.WriteFile("caf\xE9.stl", ReadFile(SamplePath("cube.stl")));
+    std::vector<std::string> args = {GetParam(), "--json", model};
+    if (std::string(GetParam()) == "plate") {
+        args.insert(args.end(), {"-o", (sandbox.Root() / "m.stl").string()});
+    }
+
+    const Json json = RunJson(sandbox, args);
+
+    const Json& entry = std::string(GetParam()) == "plate" ? json["models"][0] : json["files"][0];
+    const std::string& name =
+        std::string(GetParam()) == "plate" ? entry["name"].text : entry["path"].text;
+    EXPECT_NE(name.find("caf\xEF\xBF\xBD.stl"), std::string::npos) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CliJsonName, testing::Values("info", "plate"));
+
+// Binary STL: 80 header bytes (no line feed), the count, facets of one
+// corner triangle, then the trailing bytes.
+std::string BinaryStl(std::uint32_t facets, const std::string& trailer) {
+    std::string bytes(80, 'x');
+    for (int i = 0; i < 4; ++i) {
+        bytes.push_back(static_cast<char>((facets >> (8 * i)) & 0xFF));
+    }
+    const float values[12] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+    for (std::uint32_t f = 0; f < facets; ++f) {
+        bytes.append(reinterpret_cast<const char*>(values), sizeof values);
+        bytes.append(2, '\0');
+    }
+    return bytes + trailer;
+}
+
+// One ASCII facet, padded with spaces before its last word to the size given.
+std::string AsciiStlOfSize(std::size_t size) {
+    const std::string body = "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n"
+                             "vertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n";
+    const std::string end = "endsolid t\n";
+    return body + std::string(size - body.size() - end.size(), ' ') + end;
+}
+
+struct FormatCase {
+    const char* name;
+    std::string bytes;
+    const char* format;
+    double facets;
+};
+
+class CliInfoFormat : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(CliInfoFormat, FormatIsTheOneTheLoaderReadTheFileIn) {
+    const FormatCase& c = GetParam();
+    Sandbox sandbox;
+    const std::string path = sandbox.WriteFile("model.stl", c.bytes);
+
+    const Json json = RunJson(sandbox, {"info", "--json", path});
+
+    const Json& file = json["files"][0];
+    EXPECT_EQ(file["facets"].number, c.facets);
+    EXPECT_EQ(file["format"].text, c.format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CliInfoFormat,
+    testing::Values(
+        // The size of a binary file of one facet, but text the loader reads as such.
+        FormatCase{"AsciiOfABinaryFilesSize", AsciiStlOfSize(84 + 50), "ascii", 1},
+        FormatCase{"PlainAscii", AsciiStlOfSize(300), "ascii", 1},
+        // The first line outruns the check's buffer, so the later "facet" is not seen.
+        FormatCase{"BinaryWithTextAfterALongFirstLine", BinaryStl(5, "\nfacet\n"), "binary", 5},
+        FormatCase{"BinaryWithFacetInItsHeader", "facet" + BinaryStl(2, "").substr(5), "binary",
+                   2}),
+    [](const testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -79,5 +81,105 @@ TEST(CliPreview, FootprintOutlineIsTheConvexHullOfTheModel) {
         EXPECT_NEAR(std::abs(y), halfY, 0.01) << points;
     }
 }
+
+// Platform Y points away from the viewer and SVG y down the page: a model moved
+// to the back left is drawn in the upper left of the picture, inside the view.
+TEST(CliPreview, ModelAtTheBackLeftIsDrawnUpperLeft) {
+    Sandbox sandbox;
+    const std::string svgPath = (sandbox.Root() / "corner.svg").string();
+    const RunResult run =
+        sandbox.Run({"plate", SamplePath("cube.stl"), "--move", "x=-60", "--move", "y=60", "-o",
+                     (sandbox.Root() / "c.stl").string(), "--preview", svgPath});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string svg = ReadFile(svgPath);
+    std::smatch view, footprint;
+    ASSERT_TRUE(std::regex_search(svg, view, std::regex("viewBox=\"([^\"]*)\"")));
+    ASSERT_TRUE(
+        std::regex_search(svg, footprint, std::regex("class=\"footprint\" points=\"([^\"]*)\"")));
+    double left = 0, top = 0, width = 0, height = 0;
+    std::istringstream(view[1].str()) >> left >> top >> width >> height;
+    std::string points = footprint[1];
+    std::replace(points.begin(), points.end(), ',', ' ');
+    std::istringstream in(points);
+    int count = 0;
+    for (double x = 0, y = 0; in >> x >> y; ++count) {
+        EXPECT_LT(x, 0.0) << points;
+        EXPECT_LT(y, 0.0) << points;
+        EXPECT_GE(x, left);
+        EXPECT_GE(y, top);
+        EXPECT_LE(x, left + width);
+        EXPECT_LE(y, top + height);
+    }
+    EXPECT_EQ(count, 4) << points;
+}
+
+// The numbers of the geometry attributes; false when one is not a finite number.
+bool GeometryNumbersAreFinite(const std::string& svg, std::string& bad) {
+    const std::regex attribute("\\s(viewBox|points|x|y|x1|y1|x2|y2|width|height)=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), attribute);
+         it != std::sregex_iterator(); ++it) {
+        std::string values = (*it)[2];
+        std::replace(values.begin(), values.end(), ',', ' ');
+        std::istringstream in(values);
+        for (std::string token; in >> token;) {
+            char* end = nullptr;
+            const double value = std::strtod(token.c_str(), &end);
+            if (*end != '\0' || !std::isfinite(value)) {
+                bad = (*it)[0];
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+struct HostileViewCase {
+    const char* name;
+    const char* modelName; // the cube is copied to this name and placed first
+    std::vector<std::string> edits;
+};
+
+class CliPreviewHostile : public testing::TestWithParam<HostileViewCase> {};
+
+TEST_P(CliPreviewHostile, ViewStaysWellFormedWithOneFootprintPerModel) {
+    const HostileViewCase& c = GetParam();
+#ifdef _WIN32
+    const std::string name = c.modelName;
+    if (std::any_of(name.begin(), name.end(), [](char ch) { return (ch & 0x80) != 0; })) {
+        GTEST_SKIP() << "a Windows file name is UTF-16: its narrow form follows the code page";
+    }
+#endif
+    Sandbox sandbox;
+    const std::string model = sandbox.WriteFile(c.modelName, ReadFile(SamplePath("cube.stl")));
+    const std::string svgPath = (sandbox.Root() / "view.svg").string();
+    std::vector<std::string> args = {"plate", model, SamplePath("bar.stl")};
+    args.insert(args.end(), c.edits.begin(), c.edits.end());
+    args.insert(args.end(), {"-o", (sandbox.Root() / "m.stl").string(), "--preview", svgPath});
+
+    const RunResult run = sandbox.Run(args);
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string svg = ReadFile(svgPath);
+    std::string why;
+    EXPECT_TRUE(IsWellFormedXml(svg, why)) << why;
+    EXPECT_TRUE(GeometryNumbersAreFinite(svg, why)) << why;
+    EXPECT_EQ(CountOf(svg, "class=\"footprint\""), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliPreviewHostile,
+    testing::Values(
+        // A file name in a single-byte encoding, with XML's special characters.
+        HostileViewCase{"FileNameNotInUtf8", "caf\xE9 & co's.stl", {}},
+        HostileViewCase{"FileNameWithCutUtf8", "cut\xE2\x82.stl", {}},
+        // The view spans further than the largest double.
+        HostileViewCase{
+            "ModelsFurtherApartThanTheDoubles",
+            "cube.stl",
+            {"--select", "1", "--move", "x=1.7e308", "--select", "2", "--move", "x=-1.7e308"}},
+        HostileViewCase{"ModelFarOut", "cube.stl", {"--select", "1", "--move", "y=1e306"}}),
+    [](const testing::TestParamInfo<HostileViewCase>& info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace

@@ -192,4 +192,55 @@ INSTANTIATE_TEST_SUITE_P(Pieces, CliSliceMissing,
                              return std::string(info.param.name);
                          });
 
+// The printed line and the --args lines cannot carry a line break; --run
+// passes the vector without printing it.
+struct LineBreakCase {
+    const char* name;
+    const char* profile;
+    const char* modelName; // below the sandbox; the merged model goes over it
+    const char* message;
+};
+
+class CliSliceLineBreak : public testing::TestWithParam<LineBreakCase> {};
+
+TEST_P(CliSliceLineBreak, PrintingRefusesWhatRunPasses) {
+    const LineBreakCase& c = GetParam();
+#ifdef _WIN32
+    if (std::string(c.modelName).find_first_of("\r\n") != std::string::npos) {
+        GTEST_SKIP() << "a Windows file name holds no line break";
+    }
+#endif
+    Sandbox sandbox;
+    InstallSlicerScript(sandbox);
+    const std::string recorder = sandbox.InstallRecorder();
+    const std::string model = sandbox.WriteFile(c.modelName, ReadFile(SamplePath("cube.stl")));
+    const std::vector<std::string> common = {"slice", model, "--profile", c.profile};
+
+    std::vector<std::string> withArgs = common;
+    withArgs.emplace_back("--args");
+    std::vector<std::string> withRun = common;
+    withRun.insert(withRun.end(), {"--run", "--python", recorder});
+    const RunResult line = sandbox.Run(common);
+    const RunResult args = sandbox.Run(withArgs);
+    const RunResult ran = sandbox.Run(withRun);
+
+    for (const RunResult* printed : {&line, &args}) {
+        EXPECT_EQ(printed->status, 2) << printed->out;
+        const auto lines = SplitLines(printed->err);
+        ASSERT_EQ(lines.size(), 1u) << printed->err;
+        EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
+    }
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    const std::string recorded = ReadFile(recorder + ".args");
+    EXPECT_NE(recorded.find(std::string(c.profile) + "\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find(model + "\n"), std::string::npos) << recorded;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliSliceLineBreak,
+    testing::Values(LineBreakCase{"Profile", "two\nlines", "m.stl", "--profile"},
+                    LineBreakCase{"ModelFile", "MINI", "m\n.stl", "model file"},
+                    LineBreakCase{"CarriageReturnInModelFile", "MINI", "m\r.stl", "model file"}),
+    [](const testing::TestParamInfo<LineBreakCase>& info) { return std::string(info.param.name); });
+
 } // namespace

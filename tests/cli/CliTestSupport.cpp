@@ -37,17 +37,23 @@ Sandbox::~Sandbox() {
 }
 
 RunResult Sandbox::Run(const std::vector<std::string>& args) const {
+    const std::string outputPath = (m_root / "stdout.txt").string();
+    RunResult result = RunWithOutputTo(args, outputPath);
+    result.out = ReadFile(outputPath);
+    return result;
+}
+
+RunResult Sandbox::RunWithOutputTo(const std::vector<std::string>& args,
+                                   const std::string& outputPath) const {
     std::vector<std::string> argv = {m_zemr.string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    platform::ProcessOutput output{(m_root / "stdout.txt").string(),
-                                   (m_root / "stderr.txt").string()};
+    platform::ProcessOutput output{outputPath, (m_root / "stderr.txt").string()};
     std::string why;
     RunResult result;
     result.status = platform::RunProgram(argv, output, why);
     if (result.status < 0) {
         throw std::runtime_error("cannot run zemr: " + why);
     }
-    result.out = ReadFile(output.outputPath);
     result.err = ReadFile(output.errorPath);
     return result;
 }
@@ -308,9 +314,44 @@ bool IsNameChar(char c) {
            c == '.';
 }
 
+// Offset of the first byte that is not part of well-formed UTF-8, or npos.
+std::size_t FirstBadUtf8(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80   ? 1
+                                   : lead < 0xC0 ? 0
+                                   : lead < 0xE0 ? 2
+                                   : lead < 0xF0 ? 3
+                                   : lead < 0xF8 ? 4
+                                                 : 0;
+        if (length == 0 || i + length > text.size()) {
+            return i;
+        }
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return i;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return i;
+        }
+        i += length;
+    }
+    return std::string::npos;
+}
+
 } // namespace
 
 bool ParseJson(const std::string& text, Json& value) {
+    // JSON text is UTF-8.
+    if (FirstBadUtf8(text) != std::string::npos) {
+        return false;
+    }
     try {
         return JsonParser(text).ParseDocument(value);
     } catch (const std::exception&) {
@@ -319,6 +360,11 @@ bool ParseJson(const std::string& text, Json& value) {
 }
 
 bool IsWellFormedXml(const std::string& text, std::string& why) {
+    // The documents are UTF-8, declared or not.
+    if (const auto bad = FirstBadUtf8(text); bad != std::string::npos) {
+        why = "ill-formed UTF-8 at offset " + std::to_string(bad);
+        return false;
+    }
     std::vector<std::string> open;
     std::size_t pos = 0;
     bool seenRoot = false;

@@ -30,6 +30,9 @@ public:
     const std::filesystem::path& ProgramDir() const { return m_programDir; }
     // Runs the sandbox's zemr with the arguments; no shell is involved.
     RunResult Run(const std::vector<std::string>& args) const;
+    // As Run, with standard output going to the file given (out stays empty).
+    RunResult RunWithOutputTo(const std::vector<std::string>& args,
+                              const std::string& outputPath) const;
     // Writes a file below the root and returns its path.
     std::string WriteFile(const std::string& name, const std::string& bytes) const;
     // Copies the stand-in interpreter into the sandbox and returns its path.

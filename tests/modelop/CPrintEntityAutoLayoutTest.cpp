@@ -169,6 +169,55 @@ TEST_F(ArrangeTest, ModelsThatDoNotFitAreLeftOffThePlatformWithoutOverlap) {
     EXPECT_EQ(inPlatform, 4);
 }
 
+TEST_F(ArrangeTest, ShallowRowAfterOneThatDoesNotFitIsStillPlaced) {
+    // Rows by width: the small square's, the large square's, the two flat bars'.
+    // The large square no longer fits behind the small one; the bars still do.
+    testentity::RecordingPrint* large = Add(widthLimit * 0.74, widthLimit * 0.74, 3, 0, {0, 0, 0});
+    testentity::RecordingPrint* barA = Add(widthLimit * 0.47, widthLimit * 0.05, 3, 0, {0, 0, 0});
+    testentity::RecordingPrint* barB = Add(widthLimit * 0.45, widthLimit * 0.05, 3, 0, {0, 0, 0});
+    testentity::RecordingPrint* small = Add(widthLimit * 0.26, widthLimit * 0.26, 3, 0, {0, 0, 0});
+    ASSERT_GT(widthLimit * (0.26 + 0.74) + spacing, depthLimit);
+    ASSERT_LT(widthLimit * (0.26 + 0.05) + spacing, depthLimit);
+    const std::vector<testentity::RecordingPrint*> prints = {large, barA, barB, small};
+    CPrintEntityAutoLayout layout;
+
+    layout.AutoLayout();
+
+    EXPECT_EQ(small->IsInPlatform(), 1);
+    EXPECT_EQ(barA->IsInPlatform(), 1);
+    EXPECT_EQ(barB->IsInPlatform(), 1);
+    EXPECT_EQ(large->IsInPlatform(), 0);
+    Bounds placed = BoundsOf(small);
+    for (std::size_t i = 0; i < prints.size(); ++i) {
+        const Bounds b = BoundsOf(prints[i]);
+        EXPECT_NEAR(b.min.z, 0.0, 1e-9) << "model " << i;
+        for (std::size_t j = i + 1; j < prints.size(); ++j) {
+            EXPECT_FALSE(Overlap(b, BoundsOf(prints[j]))) << i << " and " << j;
+        }
+        if (prints[i] != large) {
+            placed.min.y = std::min(placed.min.y, b.min.y);
+            placed.max.y = std::max(placed.max.y, b.max.y);
+        }
+    }
+    EXPECT_NEAR((placed.min.y + placed.max.y) / 2, 0.0, 1e-6);
+}
+
+TEST_F(ArrangeTest, ModelWiderThanTheLimitIsLeftOffWhileTheOthersArePlaced) {
+    testentity::RecordingPrint* wide = Add(widthLimit * 1.2, 10, 3, 0, {0, 0, 0});
+    testentity::RecordingPrint* a = Add(20, 10, 3, 0, {0, 0, 0});
+    testentity::RecordingPrint* b = Add(30, 15, 3, 0, {0, 0, 0});
+    CPrintEntityAutoLayout layout;
+
+    layout.AutoLayout();
+
+    EXPECT_EQ(wide->IsInPlatform(), 0);
+    EXPECT_EQ(a->IsInPlatform(), 1);
+    EXPECT_EQ(b->IsInPlatform(), 1);
+    EXPECT_FALSE(Overlap(BoundsOf(wide), BoundsOf(a)));
+    EXPECT_FALSE(Overlap(BoundsOf(wide), BoundsOf(b)));
+    EXPECT_FALSE(Overlap(BoundsOf(a), BoundsOf(b)));
+}
+
 TEST_F(AutoLayoutTest, CopyOfTheEngineHasItsOwnRecords) {
     AddBox({0, 0, 0}, {10, 20, 5}, false);
     AddBox({30, 0, 0}, {36, 4, 5}, false);

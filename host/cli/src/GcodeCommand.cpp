@@ -17,6 +17,9 @@ int RunGcode(ArgumentCursor& args) {
         if (IsOption(arg)) {
             args.Fail("unknown option '" + arg + "' (see zemr gcode --help)");
         }
+        if (arg.empty()) {
+            args.Fail("empty file name");
+        }
         if (!path.empty()) {
             args.Fail("one G-code file only");
         }
@@ -26,7 +29,11 @@ int RunGcode(ArgumentCursor& args) {
         args.Fail("no G-code file given");
     }
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) {
+        throw Failure(args.Command() + ": cannot read " + path + ": the file does not exist");
+    }
+    if (!std::filesystem::is_regular_file(status)) {
         throw Failure(args.Command() + ": cannot read " + path + ": not a regular file");
     }
     std::ifstream in(path, std::ios::binary);

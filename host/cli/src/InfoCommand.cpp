@@ -36,6 +36,8 @@ int RunInfo(ArgumentCursor& args) {
             json = true;
         } else if (IsOption(arg)) {
             args.Fail("unknown option '" + arg + "' (see zemr info --help)");
+        } else if (arg.empty()) {
+            args.Fail("empty file name");
         } else {
             files.push_back(arg);
         }

@@ -1,5 +1,7 @@
 #include "JsonWriter.h"
 
+#include "Text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,7 +10,8 @@ namespace zemrcli {
 
 std::string JsonQuote(const std::string& text) {
     std::string out = "\"";
-    for (char c : text) {
+    // JSON text is UTF-8.
+    for (char c : ValidUtf8(text)) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
         case '"':

@@ -26,14 +26,31 @@ bool FirstLinesMentionFacet(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string line;
     for (int i = 0; i < kFormatCheckLines && std::getline(in, line); ++i) {
+        // A line longer than the check's buffer is looked at in part, and ends the check.
+        const bool tooLong = line.size() > kFormatCheckLineLength;
         line = line.substr(0, std::min(line.find('\0'), kFormatCheckLineLength));
         std::transform(line.begin(), line.end(), line.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         if (line.find("FACET") != std::string::npos) {
             return true;
         }
+        if (tooLong) {
+            return false;
+        }
     }
     return false;
+}
+
+// The facet count in a binary header (bytes 80 to 83, little-endian, signed);
+// bytes past the end of the file count as 0.
+std::int32_t HeaderFacetCount(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(kBinaryHeaderSize - 4));
+    unsigned char bytes[4] = {0, 0, 0, 0};
+    in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    const std::uint32_t count = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
+                                (static_cast<std::uint32_t>(bytes[3]) << 24);
+    return static_cast<std::int32_t>(count);
 }
 
 } // namespace
@@ -59,9 +76,13 @@ std::string StlFormatOf(const std::string& path, std::size_t facetCount) {
     if (!FirstLinesMentionFacet(path)) {
         return "binary";
     }
+    // The loader reads such a file as binary only when the text held no facet:
+    // then the file is exactly a binary file and its header gave the count loaded.
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
-    if (!error && facetCount > 0 && size == kBinaryHeaderSize + kBinaryFacetSize * facetCount) {
+    const std::int32_t count = HeaderFacetCount(path);
+    if (!error && count > 0 && static_cast<std::size_t>(count) == facetCount &&
+        size == kBinaryHeaderSize + kBinaryFacetSize * static_cast<std::uintmax_t>(count)) {
         return "binary";
     }
     return "ascii";

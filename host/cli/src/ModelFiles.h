@@ -12,7 +12,7 @@ void LoadModelFile(const std::string& command, const std::string& path, ZEMRGePr
 
 // "ascii" or "binary": the form the loader read the file in, by the loader's
 // own rules (the word "facet" in the first ten lines means ASCII, unless the
-// file is exactly a binary file of the facet count it loaded with).
+// file is exactly a binary file of its header's facet count and loaded that many).
 std::string StlFormatOf(const std::string& path, std::size_t facetCount);
 
 // Width, depth and the angle (degrees, 0 to 180) of the first edge of the

@@ -126,6 +126,32 @@ void CheckSlicerPresent(const ArgumentCursor& args, const std::vector<std::strin
     }
 }
 
+bool HasLineBreak(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+// A printed command line, and the arguments printed one per line, hold no line
+// break: the arguments (the profile and the model file among them) must not.
+void CheckPrintable(const ArgumentCursor& args, const std::vector<std::string>& argv,
+                    const SliceOptions& slice, const PlateOptions& options) {
+    if (HasLineBreak(Narrow(slice.parameter.ProfileName))) {
+        args.Fail("--profile: the name holds a line break (only --run can pass it)");
+    }
+    // The merged model goes to -o, or over the file of a single model.
+    const std::string& model =
+        !options.output.empty() || options.files.size() != 1 ? options.output : options.files[0];
+    if (HasLineBreak(model)) {
+        args.Fail("the model file " + ValidUtf8(model.substr(0, model.find_first_of("\r\n"))) +
+                  "... holds a line break (only --run can pass it)");
+    }
+    for (const std::string& arg : argv) {
+        if (HasLineBreak(arg)) {
+            args.Fail("the slicer argument " + ValidUtf8(arg.substr(0, arg.find_first_of("\r\n"))) +
+                      "... holds a line break (only --run can pass it)");
+        }
+    }
+}
+
 int RunSlicer(const ArgumentCursor& args, const std::vector<std::string>& argv) {
     std::fflush(stdout);
     std::string why;
@@ -179,6 +205,8 @@ int RunSlice(ArgumentCursor& args) {
     if (slice.run) {
         ChooseInterpreter(argv, slice.python);
         CheckSlicerPresent(args, argv);
+    } else {
+        CheckPrintable(args, argv, slice, options);
     }
 
     const PlateResult result = RunPlateSession(args, options);

@@ -190,6 +190,9 @@ bool ParsePlateOption(ArgumentCursor& args, const std::string& arg, PlateOptions
         options.json = true;
         return true;
     } else if (!IsOption(arg)) {
+        if (arg.empty()) {
+            args.Fail("empty file name");
+        }
         options.files.push_back(arg);
         return true;
     } else {

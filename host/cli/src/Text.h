@@ -15,6 +15,10 @@ std::string Narrow(const CString& text);
 // command-line parser gives it back unchanged.
 std::string QuoteArgument(const std::string& arg);
 
+// The text with every byte that starts no well-formed UTF-8 character
+// (a file name in another encoding) replaced by U+FFFD.
+std::string ValidUtf8(const std::string& text);
+
 // The last part of a path (after the last / or \).
 std::string BaseName(const std::string& path);
 

@@ -1,8 +1,11 @@
 #include "TopView.h"
 
+#include "Text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace zemrcli {
 
@@ -16,8 +19,16 @@ double Cross(const PlanePoint& o, const PlanePoint& a, const PlanePoint& b) {
 }
 
 std::string Format(double value) {
-    // Two decimals are plenty for a picture and keep the file small.
-    const double rounded = std::round(value * 100.0) / 100.0;
+    // SVG numbers are finite: a view spanning more than the doubles is cut at the largest.
+    if (std::isnan(value)) {
+        value = 0.0;
+    }
+    value =
+        std::clamp(value, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+    // Two decimals are plenty for a picture and keep the file small; a value
+    // too large for the rounding has no decimals to lose.
+    const double scaled = value * 100.0;
+    const double rounded = std::isfinite(scaled) ? std::round(scaled) / 100.0 : value;
     char buffer[32];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, rounded == 0.0 ? 0.0 : rounded);
@@ -64,7 +75,8 @@ std::vector<PlanePoint> ConvexHull(std::vector<PlanePoint> points) {
 
 std::string XmlEscape(const std::string& text) {
     std::string out;
-    for (char c : text) {
+    // The document is UTF-8.
+    for (char c : ValidUtf8(text)) {
         switch (c) {
         case '<':
             out += "&lt;";

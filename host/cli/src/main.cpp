@@ -39,7 +39,11 @@ int Run(int argc, char** argv) {
     const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         const char* help = argc > 2 ? CommandHelp(argv[2]) : CommandHelp("");
-        std::fputs(help ? help : CommandHelp(""), stdout);
+        if (help == nullptr) {
+            throw UsageError(std::string("zemr: no help on '") + argv[2] +
+                             "': there is no such command (see zemr --help)");
+        }
+        std::fputs(help, stdout);
         return kExitSuccess;
     }
     std::vector<std::string> args(argv + 2, argv + argc);
@@ -56,9 +60,7 @@ int Run(int argc, char** argv) {
     throw UsageError("zemr: unknown command '" + name + "' (see zemr --help)");
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int RunReportingErrors(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const UsageError& error) {
@@ -74,4 +76,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zemr: %s\n", error.what());
         return kExitFailure;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int status = RunReportingErrors(argc, argv);
+    // Results that did not reach standard output (a full disk, a closed pipe) are a failure.
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && status == kExitSuccess) {
+        std::fprintf(stderr, "zemr: cannot write to standard output\n");
+        return kExitFailure;
+    }
+    return status;
 }
