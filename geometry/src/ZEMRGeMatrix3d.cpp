@@ -213,7 +213,11 @@ ZEMRGeMatrix3d ZEMRGeMatrix3d::Rotation(double angle, const ZEMRGeVector3d& axis
     ry(2, 0) = -a;
     ry(2, 2) = h;
 
-    const double theta = angle * kPi / 180.0;
+    double theta = angle * kPi / 180.0;
+    if (std::isinf(theta) && std::isfinite(angle)) {
+        // angle * pi overflows above about 5.7e307 degrees; whole turns change nothing.
+        theta = std::fmod(angle, 360.0) * kPi / 180.0;
+    }
     ZEMRGeMatrix3d rz;
     rz(0, 0) = std::cos(theta);
     rz(0, 1) = std::sin(theta);

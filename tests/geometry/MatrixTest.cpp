@@ -171,6 +171,19 @@ TEST(Matrix, RotationAboutZeroAxisIsTheIdentity) {
     ExpectElements(returned, kIdentity, 0.0);
 }
 
+TEST(Matrix, RotationByAHugeFiniteAngleStaysFinite) {
+    // 1e308 degrees overflows angle * pi; the rotation is still a rotation.
+    for (double angle : {1e308, -1.7e308}) {
+        ZEMRGeMatrix3d m;
+        m.Rotation(angle, ZEMRGeVector3d(0, 0, 1), ZEMRGePoint3d(0, 0, 0));
+        ZEMRGePoint3d p(1, 0, 0);
+        p.TransformBy(m);
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << angle;
+        EXPECT_NEAR(p.x * p.x + p.y * p.y, 1.0, 1e-12) << angle;
+        EXPECT_EQ(p.z, 0.0);
+    }
+}
+
 struct ScaleCase {
     double factor;
     int direction;
