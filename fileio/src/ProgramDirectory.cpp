@@ -8,17 +8,13 @@
 namespace zemr::fileio {
 
 std::string ProgramDirectory() {
-    const CString program = platform::ProgramFilePath();
-    const int needed = platform::WideToAnsi(program.GetString(), program.GetLength(), nullptr, 0);
+    const CString directory = platform::ProgramDirectory();
+    const int needed =
+        platform::WideToAnsi(directory.GetString(), directory.GetLength(), nullptr, 0);
     std::string path(static_cast<std::size_t>(std::max(needed, 0)), '\0');
     if (needed > 0) {
-        platform::WideToAnsi(program.GetString(), program.GetLength(), path.data(), needed);
+        platform::WideToAnsi(directory.GetString(), directory.GetLength(), path.data(), needed);
     }
-    const std::size_t separator = path.find_last_of(platform::kNativeSeparator);
-    if (separator == std::string::npos) {
-        return {};
-    }
-    path.resize(separator + 1);
     return path;
 }
 

@@ -98,4 +98,16 @@ CString CurrentDirectory() {
 
 #endif
 
+CString ProgramDirectory() {
+    const CString program = ProgramFilePath();
+    const char16_t* units = program.GetString();
+    int cut = 0;
+    for (int i = 0; i < program.GetLength(); ++i) {
+        if (units[i] == kPathSeparator) {
+            cut = i + 1;
+        }
+    }
+    return CString(units, cut);
+}
+
 } // namespace platform

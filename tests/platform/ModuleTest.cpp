@@ -25,6 +25,16 @@ TEST(Module, ProgramFilePathNamesThisExecutable) {
     EXPECT_NE(path.find_last_of(platform::kNativeSeparator), std::string::npos);
 }
 
+TEST(Module, ProgramDirectoryIsTheExecutablesFolderWithItsSeparator) {
+    const std::string file = Narrow(platform::ProgramFilePath());
+    const std::string directory = Narrow(platform::ProgramDirectory());
+    ASSERT_FALSE(directory.empty());
+    EXPECT_EQ(directory.back(), platform::kNativeSeparator);
+    ASSERT_EQ(file.compare(0, directory.size(), directory), 0);
+    EXPECT_EQ(file.find(platform::kNativeSeparator, directory.size()), std::string::npos);
+    EXPECT_EQ(file.substr(directory.size()), std::filesystem::path(file).filename().string());
+}
+
 TEST(Module, CurrentDirectoryFollowsTheProcess) {
     const auto previous = std::filesystem::current_path();
     const auto temp = std::filesystem::canonical(std::filesystem::temp_directory_path());

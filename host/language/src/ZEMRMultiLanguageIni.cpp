@@ -100,15 +100,7 @@ const std::string& ZEMRMultiLanguageIni::GetLanguageFile() const {
 }
 
 std::string ZEMRMultiLanguageIni::DefaultLanguageFile() {
-    const platform::CString program = platform::ProgramFilePath();
-    const char16_t* units = program.GetString();
-    int cut = 0;
-    for (int i = 0; i < program.GetLength(); ++i) {
-        if (units[i] == u'\\' || units[i] == u'/') {
-            cut = i + 1;
-        }
-    }
-    platform::CString path(units, cut);
+    platform::CString path = platform::ProgramDirectory();
     path += u"language";
     path += platform::kPathSeparator;
     path += u"Language.ini";

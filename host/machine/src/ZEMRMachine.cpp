@@ -83,15 +83,7 @@ void ZEMRMachine::LoadMotorSpeeds(const std::string& path) {
 }
 
 std::string ZEMRMachine::ParameterFilePath() {
-    const platform::CString program = platform::ProgramFilePath();
-    const char16_t* units = program.GetString();
-    int cut = 0;
-    for (int i = 0; i < program.GetLength(); ++i) {
-        if (units[i] == u'\\' || units[i] == u'/') {
-            cut = i + 1;
-        }
-    }
-    platform::CString path(units, cut);
+    platform::CString path = platform::ProgramDirectory();
     path += u"ini";
     path += platform::kPathSeparator;
     path += u"PrintParameter.ini";

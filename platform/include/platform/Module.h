@@ -16,6 +16,10 @@ inline constexpr char kNativeSeparator = '/';
 //! Full path of the running executable (not of a library); empty when it cannot be read.
 ZEMRPLATFORM_EXPORT CString ProgramFilePath();
 
+//! The directory of the running executable, ending in kPathSeparator; empty when the
+//! executable's path cannot be read or holds no separator.
+ZEMRPLATFORM_EXPORT CString ProgramDirectory();
+
 //! The process's current directory, without a trailing separator.
 ZEMRPLATFORM_EXPORT CString CurrentDirectory();
 
