@@ -2,19 +2,42 @@
 
 #include <entitydb/ZEMDBEntityDatabase.h>
 #include <entitydb/ZEMRDBPrint.h>
+#include <fileio/ZEMRFileIni.h>
 #include <geometry/ZEMRGePrint.h>
 
 #include <geometry/ZEMRGeTolerance.h>
 #include <geometry/ZEMRGeVector3d.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <system_error>
 #include <unordered_map>
 
 namespace {
 
 // A footprint turned less than this (degrees) already counts as axis-aligned.
 constexpr double kAlignedAngle = 1e-9;
+
+// The spacing between arranged models: "Spacing" of section "PLATFORM" in the
+// print-parameter file when its text begins with a finite number of at least
+// 0, otherwise the default.
+double ModelSpacing() {
+    std::string text;
+    ZEMRFileIni::GetFileIniObject()->GetIniProfileString("PLATFORM", "Spacing", text);
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    while (first != last && (*first == ' ' || *first == '\t')) {
+        ++first;
+    }
+    double spacing = 0.0;
+    const auto [end, error] = std::from_chars(first, last, spacing);
+    if (error != std::errc() || end == first || !std::isfinite(spacing) || spacing < 0.0) {
+        return CPrintEntityAutoLayout::kModelSpacing;
+    }
+    return spacing;
+}
 
 } // namespace
 
@@ -123,7 +146,7 @@ void CPrintEntityAutoLayout::CreateEntityMap(EntityInfo* info) {
 void CPrintEntityAutoLayout::AtuoPermutation() {
     const ZEMRPlatformSize platform = ZEMDBEntityDatabase::GetPlatformSize();
     m_rowWidthLimit = platform.width - 2.0 * kPlatformMargin;
-    m_spare = kModelSpacing;
+    m_spare = ModelSpacing();
     EntityAtuoPermutation();
     UpdateEntityPosition();
 }

@@ -102,6 +102,37 @@ TEST(CliPlate, ArrangedFootprintsDoNotOverlap) {
     }
 }
 
+struct SpacingCase {
+    const char* setting; // nullptr: not set
+    double gap;
+};
+
+class CliPlateSpacing : public testing::TestWithParam<SpacingCase> {};
+
+TEST_P(CliPlateSpacing, ArrangedModelsKeepTheSpacingSettingApart) {
+    Sandbox sandbox;
+    if (GetParam().setting != nullptr) {
+        ASSERT_EQ(sandbox.Run({"param", "set", "PLATFORM", "Spacing", GetParam().setting}).status,
+                  0);
+    }
+    const std::string cube = SamplePath("cube.stl");
+    const Json json = RunJson(sandbox, {"plate", cube, cube, "--arrange", "-o",
+                                        (sandbox.Root() / "p.stl").string(), "--json"});
+    const auto& models = json["models"].items;
+    ASSERT_EQ(models.size(), 2u);
+    // Two equal cubes share one row along X.
+    const bool firstLeft = models[0]["min"][0].number < models[1]["min"][0].number;
+    const Json& left = models[firstLeft ? 0 : 1];
+    const Json& right = models[firstLeft ? 1 : 0];
+    EXPECT_NEAR(right["min"][0].number - left["max"][0].number, GetParam().gap, kFloatTolerance);
+    EXPECT_NEAR(right["min"][1].number, left["min"][1].number, kFloatTolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, CliPlateSpacing,
+                         testing::Values(SpacingCase{nullptr, 5.0}, SpacingCase{"12.5", 12.5},
+                                         SpacingCase{"0", 0.0}, SpacingCase{"-3", 5.0},
+                                         SpacingCase{"wide", 5.0}));
+
 TEST(CliPlate, SeveralModelsWithoutOutputGoToTheProgramsPrintModelFile) {
     Sandbox sandbox;
     const RunResult run =

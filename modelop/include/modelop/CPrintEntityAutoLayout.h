@@ -38,7 +38,9 @@ public:
     // turned axis-aligned, centred on the platform and standing on Z = 0.
     void AutoLayout();
     // Free space kept along each edge of the platform when several models are
-    // arranged, and between two arranged models.
+    // arranged, and the default space between two arranged models (the
+    // setting "Spacing" of section "PLATFORM" in the print-parameter file,
+    // when it holds a number of at least 0).
     static constexpr double kPlatformMargin = 5.0;
     static constexpr double kModelSpacing = 5.0;
 
