@@ -186,15 +186,6 @@ private:
     static constexpr std::size_t kSlices = 1024;
 };
 
-// Widens the bounds by one point exactly as the mesh's bounds computation does.
-inline void Extend(double v, double& lower, double& upper) {
-    if (v > upper) {
-        upper = v;
-    } else if (v < lower) {
-        lower = v;
-    }
-}
-
 // Bounds in x and y of the points.
 void Bounds(const std::vector<ZEMRGePoint3d>& points, ZEMRGePoint3d& lower, ZEMRGePoint3d& upper) {
     lower.x = upper.x = points.front().x;
@@ -262,9 +253,7 @@ bool CollectNearHull(const std::vector<Triangle>& facets, const InteriorTest& te
     for (const Triangle& facet : facets) {
         for (const ZEMRGePoint3d& v : facet.vertex) {
             finite += v.x * 0.0 + v.y * 0.0 + v.z * 0.0;
-            Extend(v.x, lower.x, upper.x);
-            Extend(v.y, lower.y, upper.y);
-            Extend(v.z, lower.z, upper.z);
+            Extend(v, lower, upper);
             if (!usable || !test.IsDeepInside(v.x, v.y)) {
                 const Point2 p{v.x, v.y};
                 if (recent.Insert(p)) {

@@ -25,6 +25,24 @@ inline ZEMRGeVector3d TransformDirection(const double* m, const ZEMRGeVector3d& 
                           v.x * m[2] + v.y * m[6] + v.z * m[10]);
 }
 
+// Widens the bounds by one coordinate. A greater value raises the upper bound, a smaller one
+// lowers the lower bound, NaN changes neither; written as min and max (the same as comparing
+// with upper first, since lower never exceeds upper) so that the compiler need not branch.
+inline void Extend(double v, double& lower, double& upper) {
+    upper = upper < v ? v : upper;
+    lower = v < lower ? v : lower;
+}
+
+// Widens the bounds by one point, coordinate by coordinate as above.
+inline void Extend(const ZEMRGePoint3d& p, ZEMRGePoint3d& lower, ZEMRGePoint3d& upper) {
+    upper.x = upper.x < p.x ? p.x : upper.x;
+    upper.y = upper.y < p.y ? p.y : upper.y;
+    upper.z = upper.z < p.z ? p.z : upper.z;
+    lower.x = p.x < lower.x ? p.x : lower.x;
+    lower.y = p.y < lower.y ? p.y : lower.y;
+    lower.z = p.z < lower.z ? p.z : lower.z;
+}
+
 // The outcome of the search over turns about the vertical.
 struct Footprint {
     ZEMRGePoint3d lower;  // bounds of the mesh turned by angle

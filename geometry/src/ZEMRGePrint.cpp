@@ -3,20 +3,35 @@
 #include "SurroundBox.h"
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 namespace {
 
-// Widens the bounds by one point. A greater coordinate raises the upper bound, a smaller one
-// lowers the lower bound; written as min and max (the same for every value, NaN included,
-// since lower never exceeds upper) so that the compiler need not branch.
-inline void Extend(const ZEMRGePoint3d& p, ZEMRGePoint3d& lower, ZEMRGePoint3d& upper) {
-    upper.x = upper.x < p.x ? p.x : upper.x;
-    upper.y = upper.y < p.y ? p.y : upper.y;
-    upper.z = upper.z < p.z ? p.z : upper.z;
-    lower.x = p.x < lower.x ? p.x : lower.x;
-    lower.y = p.y < lower.y ? p.y : lower.y;
-    lower.z = p.z < lower.z ? p.z : lower.z;
+// For MoveFacets where the normals are kept.
+struct KeepNormals {};
+
+// Moves every vertex in place by movePoint(v), replaces every normal n by moveNormal(n) (kept
+// when moveNormal is KeepNormals), and gives the bounds of the new vertices, all in one pass.
+// The facets must not be empty.
+template <typename MovePoint, typename MoveNormal>
+void MoveFacets(std::vector<Triangle>& facets, const MovePoint& movePoint,
+                const MoveNormal& moveNormal, ZEMRGePoint3d& lower, ZEMRGePoint3d& upper) {
+    // Local bounds, which the stores into the vertices cannot alias.
+    ZEMRGePoint3d low = facets.front().vertex[0];
+    movePoint(low);
+    ZEMRGePoint3d high = low;
+    for (Triangle& facet : facets) {
+        for (ZEMRGePoint3d& v : facet.vertex) {
+            movePoint(v);
+            surround::Extend(v, low, high);
+        }
+        if constexpr (!std::is_same_v<MoveNormal, KeepNormals>) {
+            facet.normal = moveNormal(facet.normal);
+        }
+    }
+    lower = low;
+    upper = high;
 }
 
 } // namespace
@@ -68,22 +83,14 @@ void ZEMRGePrint::Move(ZEMRGeVector3d& direction, double distance) {
     if (m_triangles.empty()) {
         return;
     }
-    // Move and bounds in one pass.
-    ZEMRGePoint3d lower = m_triangles.front().vertex[0];
-    lower.x += dx;
-    lower.y += dy;
-    lower.z += dz;
-    ZEMRGePoint3d upper = lower;
-    for (Triangle& facet : m_triangles) {
-        for (ZEMRGePoint3d& v : facet.vertex) {
+    MoveFacets(
+        m_triangles,
+        [&](ZEMRGePoint3d& v) {
             v.x += dx;
             v.y += dy;
             v.z += dz;
-            Extend(v, lower, upper);
-        }
-    }
-    m_minPoint = lower;
-    m_maxPoint = upper;
+        },
+        KeepNormals{}, m_minPoint, m_maxPoint);
 }
 
 void ZEMRGePrint::RotateBy(double angle, const ZEMRGeVector3d& axis, const ZEMRGePoint3d& centre) {
@@ -98,18 +105,10 @@ void ZEMRGePrint::TransformBy(const ZEMRGeMatrix3d& matrix) {
     }
     double m[16];
     matrix.GetMatrix(m);
-    // Transform and bounds in one pass.
-    ZEMRGePoint3d lower = surround::TransformPoint(m, m_triangles.front().vertex[0]);
-    ZEMRGePoint3d upper = lower;
-    for (Triangle& facet : m_triangles) {
-        for (ZEMRGePoint3d& v : facet.vertex) {
-            v = surround::TransformPoint(m, v);
-            Extend(v, lower, upper);
-        }
-        facet.normal = surround::TransformDirection(m, facet.normal);
-    }
-    m_minPoint = lower;
-    m_maxPoint = upper;
+    MoveFacets(
+        m_triangles, [&](ZEMRGePoint3d& v) { v = surround::TransformPoint(m, v); },
+        [&](const ZEMRGeVector3d& n) { return surround::TransformDirection(m, n); }, m_minPoint,
+        m_maxPoint);
 }
 
 void ZEMRGePrint::Scale(double factor) {
@@ -125,16 +124,9 @@ void ZEMRGePrint::Scale(double factor) {
                                           (m_minPoint.z + m_maxPoint.z) * 0.5));
     double m[16];
     scaling.GetMatrix(m);
-    ZEMRGePoint3d lower = surround::TransformPoint(m, m_triangles.front().vertex[0]);
-    ZEMRGePoint3d upper = lower;
-    for (Triangle& facet : m_triangles) {
-        for (ZEMRGePoint3d& v : facet.vertex) {
-            v = surround::TransformPoint(m, v);
-            Extend(v, lower, upper);
-        }
-    }
-    m_minPoint = lower;
-    m_maxPoint = upper;
+    MoveFacets(
+        m_triangles, [&](ZEMRGePoint3d& v) { v = surround::TransformPoint(m, v); }, KeepNormals{},
+        m_minPoint, m_maxPoint);
 }
 
 void ZEMRGePrint::GetMinMaxPoint(ZEMRGePoint3d& lower, ZEMRGePoint3d& upper) const {
@@ -169,7 +161,7 @@ void ZEMRGePrint::ComputeMinMaxPoint(const std::vector<Triangle>& facets, ZEMRGe
     lower = upper;
     for (const Triangle& facet : facets) {
         for (const ZEMRGePoint3d& v : facet.vertex) {
-            Extend(v, lower, upper);
+            surround::Extend(v, lower, upper);
         }
     }
 }
