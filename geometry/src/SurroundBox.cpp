@@ -317,6 +317,7 @@ Footprint SmallestFootprint(const std::vector<Triangle>& facets) {
         }
     }
     SortUnique(sample);
+    const std::vector<Point2> sampleHull = Hull(sample);
 
     // The margin must dwarf the rounding of the turns, which grows with the coordinates'
     // magnitude. The sample may understate that magnitude; if it does by far, go again.
@@ -324,13 +325,13 @@ Footprint SmallestFootprint(const std::vector<Triangle>& facets) {
     std::vector<Point2> near;
     ZEMRGePoint3d lower;
     ZEMRGePoint3d upper;
-    if (!CollectNearHull(facets, InteriorTest(Hull(sample), margin), near, lower, upper)) {
+    if (!CollectNearHull(facets, InteriorTest(sampleHull, margin), near, lower, upper)) {
         return TurnWholeMesh(facets);
     }
     const double scale = Magnitude(lower.x, upper.x, lower.y, upper.y);
     if (margin < kMinMargin * scale) {
         margin = kMargin * scale;
-        CollectNearHull(facets, InteriorTest(Hull(sample), margin), near, lower, upper);
+        CollectNearHull(facets, InteriorTest(sampleHull, margin), near, lower, upper);
     }
 
     // The true hull, and the points on or next to it.
