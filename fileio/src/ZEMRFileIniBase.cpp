@@ -20,14 +20,20 @@ std::string_view SkipLeadingSpace(std::string_view text) {
     return text;
 }
 
+// Skips leading white space and one sign; true when the sign was a minus.
+bool TakeLeadingSign(std::string_view& text) {
+    text = SkipLeadingSpace(text);
+    if (text.empty() || (text.front() != '+' && text.front() != '-')) {
+        return false;
+    }
+    const bool negative = text.front() == '-';
+    text.remove_prefix(1);
+    return negative;
+}
+
 // The leading decimal integer of text, clamped to int; 0 when there is none.
 int LeadingInteger(std::string_view text) {
-    text = SkipLeadingSpace(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
+    const bool negative = TakeLeadingSign(text);
     long long magnitude = 0;
     const std::from_chars_result parsed =
         std::from_chars(text.data(), text.data() + text.size(), magnitude);
@@ -49,12 +55,7 @@ int LeadingInteger(std::string_view text) {
 
 // The leading decimal number of text; 0.0 when there is none. Independent of the locale.
 double LeadingNumber(std::string_view text) {
-    text = SkipLeadingSpace(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
+    const bool negative = TakeLeadingSign(text);
     if (text.empty() || text.front() == '+' || text.front() == '-') {
         return 0.0;
     }
