@@ -149,11 +149,6 @@ struct Profile {
         }
     }
 
-    std::size_t MarkLength() const {
-        return std::string_view(content).substr(0, kUtf8Mark.size()) == kUtf8Mark ? kUtf8Mark.size()
-                                                                                  : 0;
-    }
-
     // Index of the first section line with that name, or lines.size().
     std::size_t FindSection(std::string_view name) const {
         for (std::size_t i = 0; i < parsed.size(); ++i) {
