@@ -51,6 +51,15 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// The text without leading blanks; "" for a null pointer.
+std::string_view TrimFront(const char* text) {
+    std::string_view view = text != nullptr ? text : "";
+    while (!view.empty() && IsBlank(view.front())) {
+        view.remove_prefix(1);
+    }
+    return view;
+}
+
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) {
         text.remove_prefix(1);
@@ -333,22 +342,8 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
     profile.content = std::move(*content);
     profile.Parse();
 
-    std::string keyText;
-    if (key != nullptr) {
-        std::string_view keyView = key;
-        while (!keyView.empty() && IsBlank(keyView.front())) {
-            keyView.remove_prefix(1);
-        }
-        keyText = keyView;
-    }
-    std::string valueText;
-    if (value != nullptr) {
-        std::string_view valueView = value;
-        while (!valueView.empty() && IsBlank(valueView.front())) {
-            valueView.remove_prefix(1);
-        }
-        valueText = valueView;
-    }
+    const std::string keyText(TrimFront(key));
+    const std::string valueText(TrimFront(value));
 
     const std::string_view lineEnd = profile.LineEnd();
     const std::size_t header = profile.FindSection(sectionName);
