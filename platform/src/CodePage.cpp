@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "Utf16ToUtf8.h"
 #endif
 
 namespace platform {
@@ -33,7 +35,6 @@ int WideToAnsi(const char16_t* text, int length, char* out, int outSize) {
 namespace {
 
 constexpr char16_t kReplacementCharacter = u'\uFFFD';
-constexpr char kDefaultCharacter = '?';
 
 // Decodes one UTF-8 sequence at text[0..length). Returns the bytes consumed and sets
 // codePoint, or U+FFFD for the maximal ill-formed part (at least one byte).
@@ -107,44 +108,6 @@ std::u16string Utf8ToUtf16(const char* text, std::size_t length) {
     return result;
 }
 
-void AppendUtf8(std::string& out, char32_t codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
-std::string Utf16ToUtf8(const char16_t* text, std::size_t length) {
-    std::string result;
-    result.reserve(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        const char16_t unit = text[i];
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            const char32_t codePoint =
-                0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            AppendUtf8(result, codePoint);
-            ++i;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            result += kDefaultCharacter;
-        } else {
-            AppendUtf8(result, unit);
-        }
-    }
-    return result;
-}
-
 template <typename Unit>
 std::size_t InputLength(const Unit* text, int length) {
     if (length >= 0) {
@@ -185,7 +148,7 @@ int WideToAnsi(const char16_t* text, int length, char* out, int outSize) {
     if (text == nullptr || length == 0 || length < -1 || outSize < 0) {
         return 0;
     }
-    return Deliver(Utf16ToUtf8(text, InputLength(text, length)), out, outSize);
+    return Deliver(detail::Utf16ToUtf8(text, InputLength(text, length)), out, outSize);
 }
 
 #endif
