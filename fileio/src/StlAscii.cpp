@@ -495,16 +495,11 @@ std::string_view StlWordReader::Next() {
 bool StlWordReader::NextIsKeyword(std::string_view keyword) {
     SkipSpace();
     const std::size_t end = m_position + keyword.size();
-    if (end <= m_text.size() && (end == m_text.size() || IsSpace(m_text[end]))) {
-        bool same = true;
-        for (std::size_t i = 0; i < keyword.size() && same; ++i) {
-            same = LowerAscii(m_text[m_position + i]) == keyword[i];
-        }
-        if (same) {
-            m_lastWord = m_text.substr(m_position, keyword.size());
-            m_position = end;
-            return true;
-        }
+    if (end <= m_text.size() && (end == m_text.size() || IsSpace(m_text[end])) &&
+        IsKeyword(m_text.substr(m_position, keyword.size()), keyword)) {
+        m_lastWord = m_text.substr(m_position, keyword.size());
+        m_position = end;
+        return true;
     }
     TakeWord();
     return false;
