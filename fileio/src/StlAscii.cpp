@@ -290,8 +290,7 @@ public:
     AsciiParser(std::string_view text, std::vector<Triangle>& triangles)
         : m_text(text)
         , m_words(text)
-        , m_triangles(triangles)
-        , m_size(text.size()) {}
+        , m_triangles(triangles) {}
 
     StlResult Run() {
         bool inName = false; // the rest of a "solid" or "endsolid" line
@@ -441,7 +440,7 @@ private:
     void ReserveLike(std::size_t facetOffset) {
         const std::size_t sampleBytes = facetOffset - m_firstFacetOffset;
         const std::size_t perFacet = std::max<std::size_t>(sampleBytes / kSampleFacets, 1);
-        const std::size_t estimate = m_triangles.size() + (m_size - facetOffset) / perFacet;
+        const std::size_t estimate = m_triangles.size() + (m_text.size() - facetOffset) / perFacet;
         m_triangles.reserve(estimate + estimate / kReserveMarginDivisor + 1);
         platform::AdviseLargeFill(m_triangles.data(), m_triangles.capacity() * sizeof(Triangle));
     }
@@ -449,7 +448,6 @@ private:
     std::string_view m_text;
     StlWordReader m_words;
     std::vector<Triangle>& m_triangles;
-    std::size_t m_size;
     std::size_t m_facetOffset = 0;      // of the facet being read
     std::size_t m_firstFacetOffset = 0; // of the first facet
     StlResult m_result;
