@@ -37,8 +37,7 @@ std::int32_t BinaryFacetCount(std::string_view bytes) {
 
 bool HasExactBinarySize(std::string_view bytes) {
     const std::int32_t count = BinaryFacetCount(bytes);
-    return count > 0 && bytes.size() == kBinaryPreambleSize +
-                                            kBinaryFacetSize * static_cast<std::uint64_t>(count);
+    return count > 0 && bytes.size() == BinaryFileSize(count);
 }
 
 StlResult ReadBinaryStl(std::string_view bytes, std::vector<Triangle>& triangles) {
@@ -54,9 +53,7 @@ StlResult ReadBinaryStl(std::string_view bytes, std::vector<Triangle>& triangles
         result.failure = StlFailure::NoFacetsCounted;
         return result;
     }
-    const std::uint64_t needed =
-        kBinaryPreambleSize + kBinaryFacetSize * static_cast<std::uint64_t>(count);
-    if (needed > bytes.size()) {
+    if (BinaryFileSize(count) > bytes.size()) {
         result.failure = StlFailure::TooShortForCount;
         return result;
     }

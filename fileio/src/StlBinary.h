@@ -5,7 +5,6 @@
 #include <geometry/ZEMRGePrint.h>
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +13,11 @@ namespace zemr::stl {
 inline constexpr std::size_t kBinaryHeaderSize = 80;
 inline constexpr std::size_t kBinaryPreambleSize = 84; // header and facet count
 inline constexpr std::size_t kBinaryFacetSize = 50;
+
+//! The size of a binary file holding count facets.
+inline std::uint64_t BinaryFileSize(std::int64_t count) {
+    return kBinaryPreambleSize + kBinaryFacetSize * static_cast<std::uint64_t>(count);
+}
 
 //! The facet count at offset 80; bytes beyond the end of the file count as 0.
 std::int32_t BinaryFacetCount(std::string_view bytes);

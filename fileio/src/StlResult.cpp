@@ -1,5 +1,7 @@
 #include "StlResult.h"
 
+#include "StlBinary.h"
+
 namespace zemr::stl {
 
 namespace {
@@ -31,7 +33,7 @@ std::string Describe(const StlResult& result) {
     case StlFailure::TooShortForCount:
         return "the file holds " + std::to_string(result.fileSize) + " bytes but its " +
                std::to_string(result.facetCount) + " facets need " +
-               std::to_string(84 + 50 * static_cast<std::uint64_t>(result.facetCount));
+               std::to_string(BinaryFileSize(result.facetCount));
     case StlFailure::NotANumber:
         return AtLine(result) + "'" + result.found + "' is not a number";
     case StlFailure::MissingKeyword:
