@@ -32,12 +32,10 @@ std::string TemporaryNameBeside(const std::string& target) {
         char name[32];
         std::snprintf(name, sizeof name, "~save%08x.tmp", static_cast<unsigned>(random()));
         std::string candidate = directory + name;
+        // When the check fails, the write itself will tell whether the place is usable.
         std::error_code error;
-        if (!std::filesystem::exists(std::filesystem::path(candidate), error) && !error) {
+        if (!std::filesystem::exists(std::filesystem::path(candidate), error) || error) {
             return candidate;
-        }
-        if (error) {
-            return candidate; // the write itself will tell whether the place is usable
         }
     }
 }
