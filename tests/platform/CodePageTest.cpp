@@ -24,10 +24,7 @@ std::string ToAnsi(const std::u16string& units) {
     return out;
 }
 
-#ifndef _WIN32
-
-// Elsewhere the ANSI code page is UTF-8, converted by the platform layer itself.
-
+// Cases of one conversion, named for the test output.
 struct AnsiCase {
     const char* name;
     std::string bytes;
@@ -35,6 +32,18 @@ struct AnsiCase {
 };
 
 class AnsiToWideCases : public testing::TestWithParam<AnsiCase> {};
+
+struct WideCase {
+    const char* name;
+    std::u16string units;
+    std::string bytes;
+};
+
+class WideToAnsiCases : public testing::TestWithParam<WideCase> {};
+
+#ifndef _WIN32
+
+// Elsewhere the ANSI code page is UTF-8, converted by the platform layer itself.
 
 TEST_P(AnsiToWideCases, DecodesUtf8WithReplacementForBadBytes) {
     EXPECT_EQ(ToWide(GetParam().bytes), GetParam().units);
@@ -53,14 +62,6 @@ INSTANTIATE_TEST_SUITE_P(
                     AnsiCase{"EncodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
                     AnsiCase{"AboveUnicode", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}),
     [](const testing::TestParamInfo<AnsiCase>& info) { return info.param.name; });
-
-struct WideCase {
-    const char* name;
-    std::u16string units;
-    std::string bytes;
-};
-
-class WideToAnsiCases : public testing::TestWithParam<WideCase> {};
 
 TEST_P(WideToAnsiCases, EncodesUtf8WithQuestionMarkForLoneSurrogates) {
     EXPECT_EQ(ToAnsi(GetParam().units), GetParam().bytes);
@@ -82,14 +83,6 @@ INSTANTIATE_TEST_SUITE_P(
 // On Windows the conversions are the system's, in its ANSI code page. The
 // Windows leg runs under wine with an en-US locale, whose ANSI code page is 1252.
 
-struct AnsiCase {
-    const char* name;
-    std::string bytes;
-    std::u16string units;
-};
-
-class AnsiToWideCases : public testing::TestWithParam<AnsiCase> {};
-
 TEST_P(AnsiToWideCases, DecodesCodePage1252) {
     EXPECT_EQ(ToWide(GetParam().bytes), GetParam().units);
 }
@@ -101,14 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
                     AnsiCase{"UndefinedPassesThrough", "a\x81z", u"a\u0081z"},
                     AnsiCase{"Utf8BytesAreTwoCharacters", "\xC3\xA9", u"\u00C3\u00A9"}),
     [](const testing::TestParamInfo<AnsiCase>& info) { return info.param.name; });
-
-struct WideCase {
-    const char* name;
-    std::u16string units;
-    std::string bytes;
-};
-
-class WideToAnsiCases : public testing::TestWithParam<WideCase> {};
 
 TEST_P(WideToAnsiCases, EncodesCodePage1252WithBestFitAndDefaultCharacter) {
     EXPECT_EQ(ToAnsi(GetParam().units), GetParam().bytes);
