@@ -1,8 +1,8 @@
+#include "ExpectedProgramDirectory.h"
 #include "TempDirectory.h"
 
 #include <fileio/ZEMRFileIni.h>
 #include <fileio/ZEMRFileIniBase.h>
-#include <platform/CodePage.h>
 #include <platform/Module.h>
 #include <platform/Profile.h>
 
@@ -135,13 +135,7 @@ TEST_F(FileIni, CopiesShareThePath) {
 }
 
 TEST(FileIniInstance, PathIsBelowTheProgramDirectory) {
-    const CString program = platform::ProgramFilePath();
-    std::string programPath(static_cast<std::size_t>(program.GetLength()) * 4, '\0');
-    programPath.resize(static_cast<std::size_t>(
-        platform::WideToAnsi(program.GetString(), program.GetLength(), programPath.data(),
-                             static_cast<int>(programPath.size()))));
-    const std::string directory =
-        programPath.substr(0, programPath.find_last_of(platform::kNativeSeparator) + 1);
+    const std::string directory = ExpectedProgramDirectory();
 
     ZEMRFileIni* instance = ZEMRFileIni::GetFileIniObject();
     EXPECT_EQ(instance, ZEMRFileIni::GetFileIniObject());

@@ -1,7 +1,7 @@
+#include "ExpectedProgramDirectory.h"
 #include "FileLogTesting.h"
 #include "TempDirectory.h"
 
-#include <platform/CodePage.h>
 #include <platform/Module.h>
 
 #include <gtest/gtest.h>
@@ -155,13 +155,7 @@ TEST_F(FileLog, DeletedFileIsCreatedAgainAndMissingDirectoryDropsText) {
 }
 
 TEST(FileLogInstance, OneInstanceLoggingBelowTheProgramDirectory) {
-    const CString program = platform::ProgramFilePath();
-    std::string programPath(static_cast<std::size_t>(program.GetLength()) * 4, '\0');
-    programPath.resize(static_cast<std::size_t>(
-        platform::WideToAnsi(program.GetString(), program.GetLength(), programPath.data(),
-                             static_cast<int>(programPath.size()))));
-    const std::string directory =
-        programPath.substr(0, programPath.find_last_of(platform::kNativeSeparator) + 1);
+    const std::string directory = ExpectedProgramDirectory();
 
     ZEMRFileLog* log = ZEMRFileLog::GetObjectW();
     EXPECT_EQ(log, ZEMRFileLog::GetObjectW());
