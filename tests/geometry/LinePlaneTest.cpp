@@ -1,3 +1,5 @@
+#include "ExpectNear.h"
+
 #include <geometry/ZEMRGeometry.h>
 
 #include <gtest/gtest.h>
@@ -6,12 +8,6 @@
 #include <initializer_list>
 
 namespace {
-
-void ExpectNear(const ZEMRGePoint3d& actual, const ZEMRGePoint3d& expected, double tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 void ExpectCoefficients(const ZEMRGePlane& plane, double a, double b, double c, double d) {
     double pa = 0;

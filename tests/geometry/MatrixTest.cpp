@@ -1,3 +1,5 @@
+#include "ExpectNear.h"
+
 #include <geometry/ZEMRGeometry.h>
 
 #include <gtest/gtest.h>
@@ -21,12 +23,6 @@ void ExpectSame(const ZEMRGeMatrix3d& a, const ZEMRGeMatrix3d& b) {
     double values[16];
     b.GetMatrix(values);
     ExpectElements(a, values, 0.0);
-}
-
-void ExpectNear(const ZEMRGePoint3d& actual, const ZEMRGePoint3d& expected, double tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
 // An affine matrix: column 3 is (0, 0, 0, 1).

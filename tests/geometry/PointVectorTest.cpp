@@ -1,3 +1,5 @@
+#include "ExpectNear.h"
+
 #include <geometry/ZEMRGeometry.h>
 
 #include <gtest/gtest.h>
@@ -7,18 +9,6 @@
 #include <utility>
 
 namespace {
-
-void ExpectNear(const ZEMRGePoint3d& actual, const ZEMRGePoint3d& expected, double tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-void ExpectNear(const ZEMRGeVector3d& actual, const ZEMRGeVector3d& expected, double tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 struct OrderCase {
     ZEMRGePoint3d a;

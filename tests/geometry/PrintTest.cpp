@@ -1,3 +1,4 @@
+#include "ExpectNear.h"
 #include "TestMeshes.h"
 
 #include <geometry/ZEMRGeometry.h>
@@ -11,18 +12,6 @@
 namespace {
 
 using testmesh::Facet;
-
-void ExpectNear(const ZEMRGePoint3d& actual, const ZEMRGePoint3d& expected, double tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-void ExpectNear(const ZEMRGeVector3d& actual, const ZEMRGeVector3d& expected, double tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 void ExpectBounds(ZEMRGePrint& mesh, const ZEMRGePoint3d& lower, const ZEMRGePoint3d& upper,
                   double tolerance = 0.0) {
