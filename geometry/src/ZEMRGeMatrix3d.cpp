@@ -224,13 +224,11 @@ ZEMRGeMatrix3d ZEMRGeMatrix3d::Rotation(double angle, const ZEMRGeVector3d& axis
     rz(1, 0) = -std::sin(theta);
     rz(1, 1) = std::cos(theta);
 
-    // The transposes undo Rx and Ry.
+    // Their transposes undo Rx and Ry.
     ZEMRGeMatrix3d rxBack = rx;
-    rxBack(1, 2) = -rxBack(1, 2);
-    rxBack(2, 1) = -rxBack(2, 1);
+    rxBack.invert();
     ZEMRGeMatrix3d ryBack = ry;
-    ryBack(0, 2) = -ryBack(0, 2);
-    ryBack(2, 0) = -ryBack(2, 0);
+    ryBack.invert();
 
     const ZEMRGeMatrix3d toOrigin = Translation(-centre.x, -centre.y, -centre.z);
     const ZEMRGeMatrix3d back = Translation(centre.x, centre.y, centre.z);
