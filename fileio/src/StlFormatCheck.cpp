@@ -15,21 +15,12 @@ char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// True when the line, up to its first NUL, holds "facet" in any mix of cases.
 bool HoldsFacet(std::string_view line) {
     line = line.substr(0, std::min(line.find('\0'), line.size()));
-    if (line.size() < kFacetUpper.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i + kFacetUpper.size() <= line.size(); ++i) {
-        std::size_t k = 0;
-        while (k < kFacetUpper.size() && UpperAscii(line[i + k]) == kFacetUpper[k]) {
-            ++k;
-        }
-        if (k == kFacetUpper.size()) {
-            return true;
-        }
-    }
-    return false;
+    const auto sameLetter = [](char c, char upper) { return UpperAscii(c) == upper; };
+    return std::search(line.begin(), line.end(), kFacetUpper.begin(), kFacetUpper.end(),
+                       sameLetter) != line.end();
 }
 
 } // namespace
