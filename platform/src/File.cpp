@@ -1,8 +1,6 @@
 #include <platform/File.h>
 
 #ifdef _WIN32
-#include <platform/CodePage.h>
-
 #include <string>
 #include <windows.h>
 // <windows.h> maps ReplaceFile to ReplaceFileA or ReplaceFileW; ours keeps its name.
