@@ -235,6 +235,15 @@ bool WriteWholeFile(const char* path, const std::string& content) {
     return written && closed;
 }
 
+// Appends the line "key=value" with its line end.
+void AppendEntry(std::string& out, std::string_view key, std::string_view value,
+                 std::string_view lineEnd) {
+    out += key;
+    out += '=';
+    out += value;
+    out += lineEnd;
+}
+
 // Copies text into buffer cut to size - 1 characters, terminated; returns the count copied.
 unsigned CopyOut(std::string_view text, char* buffer, unsigned size) {
     if (buffer == nullptr || size == 0) {
@@ -361,10 +370,7 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
         updated += sectionName;
         updated += ']';
         updated += lineEnd;
-        updated += keyText;
-        updated += '=';
-        updated += valueText;
-        updated += lineEnd;
+        AppendEntry(updated, keyText, valueText, lineEnd);
         return WriteWholeFile(path, updated);
     }
 
@@ -415,10 +421,7 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
     if (anchor.end.empty()) {
         updated += lineEnd;
     }
-    updated += keyText;
-    updated += '=';
-    updated += valueText;
-    updated += lineEnd;
+    AppendEntry(updated, keyText, valueText, lineEnd);
     updated += profile.content.substr(at);
     return WriteWholeFile(path, updated);
 }
