@@ -50,6 +50,17 @@ bool IsReadOnlyFile(const std::filesystem::file_status& status) {
            (status.permissions() & writable) == std::filesystem::perms::none;
 }
 
+// The outcome of one reader: 1 with the facets handed to the mesh, or 0 with why set.
+int Deliver(const zemr::stl::StlResult& result, std::vector<Triangle>&& triangles,
+            ZEMRGePrint& mesh, std::string& why) {
+    if (!result.Ok()) {
+        why = zemr::stl::Describe(result);
+        return 0;
+    }
+    mesh.SetGePrint(std::move(triangles));
+    return 1;
+}
+
 } // namespace
 
 ZEMRPrintMode::ZEMRPrintMode() = default;
@@ -127,12 +138,7 @@ int ZEMRPrintMode::LoadBINFile(const char* data, std::size_t size, ZEMRGePrint& 
     std::vector<Triangle> triangles;
     const zemr::stl::StlResult result =
         zemr::stl::ReadBinaryStl(std::string_view(data, size), triangles);
-    if (!result.Ok()) {
-        why = zemr::stl::Describe(result);
-        return 0;
-    }
-    mesh.SetGePrint(std::move(triangles));
-    return 1;
+    return Deliver(result, std::move(triangles), mesh, why);
 }
 
 int ZEMRPrintMode::LoadASCII_STLFile(const char* data, std::size_t size, ZEMRGePrint& mesh,
@@ -145,12 +151,7 @@ int ZEMRPrintMode::LoadASCII_STLFile(const char* data, std::size_t size, ZEMRGeP
         std::vector<Triangle>().swap(triangles);
         return LoadBINFile(data, size, mesh, why);
     }
-    if (!result.Ok()) {
-        why = zemr::stl::Describe(result);
-        return 0;
-    }
-    mesh.SetGePrint(std::move(triangles));
-    return 1;
+    return Deliver(result, std::move(triangles), mesh, why);
 }
 
 int ZEMRPrintMode::WriteBINFile(std::string path, const ZEMRGePrint& mesh) {
