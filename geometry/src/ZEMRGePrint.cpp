@@ -67,6 +67,9 @@ const std::vector<Triangle>& ZEMRGePrint::GetGePrint() const {
 }
 
 void ZEMRGePrint::Move(ZEMRGeVector3d& direction, double distance) {
+    if (m_triangles.empty()) {
+        return;
+    }
     // The same unit step ZEMRGePoint3d::Move takes, worked out once for all vertices.
     double ux = direction.x;
     double uy = direction.y;
@@ -80,9 +83,6 @@ void ZEMRGePrint::Move(ZEMRGeVector3d& direction, double distance) {
     const double dx = ux * distance;
     const double dy = uy * distance;
     const double dz = uz * distance;
-    if (m_triangles.empty()) {
-        return;
-    }
     MoveFacets(
         m_triangles,
         [&](ZEMRGePoint3d& v) {
