@@ -115,8 +115,8 @@ void ZEMRGePrint::Scale(double factor) {
     if (m_triangles.empty()) {
         return;
     }
-    // About the centre of the vertices as they are now, even after edits made through
-    // GetGePrint.
+    // About the centre of the bounds of the vertices as they are now, so that edits made
+    // through GetGePrint count.
     ComputeMinMaxPoint(m_triangles, m_minPoint, m_maxPoint);
     ZEMRGeMatrix3d scaling;
     scaling.Scaling(factor, ZEMRGePoint3d((m_minPoint.x + m_maxPoint.x) * 0.5,
