@@ -72,11 +72,7 @@ double ZEMRGePoint3d::DistanceTo(const ZEMRGePoint3d& other) const {
 
 ZEMRGePoint3d ZEMRGePoint3d::Move(const ZEMRGeVector3d& direction, double distance) {
     ZEMRGeVector3d unit = direction;
-    const double length = std::sqrt(direction.x * direction.x + direction.y * direction.y +
-                                    direction.z * direction.z);
-    if (length != 0.0) {
-        unit = direction / length;
-    }
+    unit.Normalize();
     x += unit.x * distance;
     y += unit.y * distance;
     z += unit.z * distance;

@@ -2,7 +2,6 @@
 
 #include "SurroundBox.h"
 
-#include <cmath>
 #include <type_traits>
 #include <utility>
 
@@ -71,18 +70,11 @@ void ZEMRGePrint::Move(ZEMRGeVector3d& direction, double distance) {
         return;
     }
     // The same unit step ZEMRGePoint3d::Move takes, worked out once for all vertices.
-    double ux = direction.x;
-    double uy = direction.y;
-    double uz = direction.z;
-    const double length = std::sqrt(ux * ux + uy * uy + uz * uz);
-    if (length != 0.0) {
-        ux /= length;
-        uy /= length;
-        uz /= length;
-    }
-    const double dx = ux * distance;
-    const double dy = uy * distance;
-    const double dz = uz * distance;
+    ZEMRGeVector3d unit = direction;
+    unit.Normalize();
+    const double dx = unit.x * distance;
+    const double dy = unit.y * distance;
+    const double dz = unit.z * distance;
     MoveFacets(
         m_triangles,
         [&](ZEMRGePoint3d& v) {

@@ -99,7 +99,7 @@ ZEMRGeVector3d& ZEMRGeVector3d::Normalize() {
 }
 
 double ZEMRGeVector3d::AngleTo(const ZEMRGeVector3d& v) const {
-    const double g = std::sqrt((x * x + y * y + z * z) * (v.x * v.x + v.y * v.y + v.z * v.z));
+    const double g = std::sqrt(LengthSquare() * v.LengthSquare());
     double cosine = 0.0;
     if (!(std::fabs(g) < kGeometryTolerance)) {
         cosine = DotProduct(v) / g;
