@@ -19,10 +19,9 @@ std::vector<ZEMRDBPrint*> PrintEntities() {
     ZEMDBEntityDatabase::GetInterFace()->FindEntity(ZEMDBEntityDatabase::kPrintEntities, entities);
     std::vector<ZEMRDBPrint*> prints;
     prints.reserve(entities.size());
+    // FindEntity has already kept the print entities alone.
     for (ZEMRDBEntity* entity : entities) {
-        if (auto* print = dynamic_cast<ZEMRDBPrint*>(entity)) {
-            prints.push_back(print);
-        }
+        prints.push_back(static_cast<ZEMRDBPrint*>(entity));
     }
     return prints;
 }
