@@ -77,11 +77,11 @@ void ApplyEdit(const PlateEdit& edit) {
 std::vector<ZEMRDBPrint*> PrintEntities() {
     std::vector<ZEMRDBEntity*> entities;
     ZEMDBEntityDatabase::GetInterFace()->FindEntity(ZEMDBEntityDatabase::kPrintEntities, entities);
+    // FindEntity has already kept the print entities alone.
     std::vector<ZEMRDBPrint*> prints;
+    prints.reserve(entities.size());
     for (ZEMRDBEntity* entity : entities) {
-        if (auto* print = dynamic_cast<ZEMRDBPrint*>(entity)) {
-            prints.push_back(print);
-        }
+        prints.push_back(static_cast<ZEMRDBPrint*>(entity));
     }
     return prints;
 }
