@@ -114,10 +114,7 @@ void ZEMRDBPrint::Scale(double factor, Axis_ScaleDirection direction) {
 }
 
 void ZEMRDBPrint::Scale(double factor) {
-    for (double& scale : m_scale) {
-        scale *= factor;
-    }
-    Rebuild();
+    ZEMRDBPrint::Scale(factor, ScaleAll);
 }
 
 void ZEMRDBPrint::GetCenterPoint(ZEMRGePoint3d& centre) {
