@@ -69,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"BadAxis", {"plate", "@cube", "--move", "w=3"}, kUsage, {"axis", "'w'"}},
         BadInputCase{"BadNumber", {"plate", "@cube", "--rotate", "z=ten"}, kUsage, {"'ten'"}},
         BadInputCase{"NotANumberValue", {"plate", "@cube", "--move", "x=nan"}, kUsage, {"'nan'"}},
+        BadInputCase{"TwoSigns", {"plate", "@cube", "--move", "x=+-5"}, kUsage, {"'+-5'"}},
         BadInputCase{"NoEquals", {"plate", "@cube", "--scale", "2"}, kUsage, {"AXIS=VALUE"}},
         BadInputCase{"ZeroScale", {"plate", "@cube", "--scale", "all=0"}, kUsage, {"--scale"}},
         BadInputCase{"MissingValue", {"plate", "@cube", "--move"}, kUsage, {"--move"}},
