@@ -46,7 +46,7 @@ ZEMRGePrint MakeSheet() {
         triangles.push_back(second);
     }
     ZEMRGePrint mesh;
-    mesh.SetGePrint(triangles);
+    mesh.SetGePrint(std::move(triangles));
     return mesh;
 }
 

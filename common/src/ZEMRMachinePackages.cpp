@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -54,9 +55,7 @@ std::vector<Package> GetMoveStopPack() {
 }
 
 int InsertPackage(std::string line) {
-    Package pack = ZeroedPackage();
-    ZEMRMachineControl::GetMachineControl()->GCodeParser(line, pack);
-    ZEMRMachineControl::GetMachineControl()->InsertOperationPackage(pack);
+    ZEMRMachineControl::GetMachineControl()->InsertOperationPackage(GetPack(std::move(line)));
     return 0;
 }
 
@@ -71,9 +70,7 @@ int InsertPackage(Package pack) {
 }
 
 int AddPackage(std::string line) {
-    Package pack = ZeroedPackage();
-    ZEMRMachineControl::GetMachineControl()->GCodeParser(line, pack);
-    ZEMRMachineControl::GetMachineControl()->AddOperationPackage(pack);
+    ZEMRMachineControl::GetMachineControl()->AddOperationPackage(GetPack(std::move(line)));
     return 0;
 }
 

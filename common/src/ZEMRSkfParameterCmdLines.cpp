@@ -53,7 +53,8 @@ CString CapitalTrueFalse(bool value) {
     return value ? CString(u"True") : CString(u"False");
 }
 
-// The ratio of the height, or nothing when it has no positive finite value.
+// Sets ratio to the edge width over the height; false when the height has no
+// positive finite value or the ratio is not finite.
 bool WidthRatio(const CString& layerHeight, float& ratio) {
     const float height = static_cast<float>(common::ReadWideNumber(layerHeight));
     if (!(height > 0.0f) || !std::isfinite(height)) {

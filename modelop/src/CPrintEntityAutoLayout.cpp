@@ -114,14 +114,12 @@ const CPrintEntityAutoLayout::DepthSet& CPrintEntityAutoLayout::GetDepthSet() co
 }
 
 void CPrintEntityAutoLayout::GetEntityInfo(const std::vector<ZEMRDBEntity*>& entities) {
-    // The records go with the rows; the depth set keeps what it has.
+    // The records go with the rows; the depth set keeps what it has. The
+    // entities are the database's print entities.
     m_rowTable.clear();
     m_entityInfos.clear();
     for (ZEMRDBEntity* entity : entities) {
-        auto* print = dynamic_cast<ZEMRDBPrint*>(entity);
-        if (print == nullptr) {
-            continue;
-        }
+        auto* print = static_cast<ZEMRDBPrint*>(entity);
         EntityInfo& info = m_entityInfos.emplace_back();
         info.pEntity = entity;
         BoxPoint box;
@@ -141,8 +139,7 @@ void CPrintEntityAutoLayout::CreateEntityMap(EntityInfo* info) {
 }
 
 // Arranges the measured models: the width limit of a row is the platform's
-// width less a margin on both sides, and the second real is the spacing
-// between models.
+// width less a margin on both sides, and the spare the spacing between models.
 void CPrintEntityAutoLayout::AtuoPermutation() {
     const ZEMRPlatformSize platform = ZEMDBEntityDatabase::GetPlatformSize();
     m_rowWidthLimit = platform.width - 2.0 * kPlatformMargin;
@@ -164,10 +161,7 @@ void CPrintEntityAutoLayout::EntityAtuoPermutation() {
         }
     }
     for (EntityInfo* info : infos) {
-        auto* print = dynamic_cast<ZEMRDBPrint*>(info->pEntity);
-        if (print == nullptr) {
-            continue;
-        }
+        auto* print = static_cast<ZEMRDBPrint*>(info->pEntity);
         BoxPoint box;
         print->GetPrint().ProjectionSurroundBox(box);
         const ZEMRGePoint3d& c0 = box.corner[0];

@@ -19,10 +19,9 @@ std::vector<ZEMRDBPrint*> PrintEntities() {
     ZEMDBEntityDatabase::GetInterFace()->FindEntity(ZEMDBEntityDatabase::kPrintEntities, entities);
     std::vector<ZEMRDBPrint*> prints;
     prints.reserve(entities.size());
+    // FindEntity has already kept the print entities alone.
     for (ZEMRDBEntity* entity : entities) {
-        if (auto* print = dynamic_cast<ZEMRDBPrint*>(entity)) {
-            prints.push_back(print);
-        }
+        prints.push_back(static_cast<ZEMRDBPrint*>(entity));
     }
     return prints;
 }
@@ -75,11 +74,10 @@ int ZEMRModelEdit::MergePrintModel(CString path) {
         store->Add(print->GetEventId(), mesh);
     }
 
-    const std::string name = ZEMRCAD::WideCharToMultiByte_ZEMR(path);
-    ZEMRDBPrint merged;
-    merged.SetPrint(std::move(triangles));
-    merged.SetName(name);
-    if (ZEMRPrintMode::GetLoadModeObject()->SaveStl(name, merged.GetPrint()) == 0) {
+    ZEMRGePrint merged;
+    merged.SetGePrint(std::move(triangles));
+    if (ZEMRPrintMode::GetLoadModeObject()->SaveStl(ZEMRCAD::WideCharToMultiByte_ZEMR(path),
+                                                    merged) == 0) {
         // A model file that was not written must not count as saved.
         store->RemoveAll();
         return 0;

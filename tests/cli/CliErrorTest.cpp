@@ -26,7 +26,8 @@ std::string TruncatedBinary() {
 
 struct BadInputCase {
     const char* name;
-    std::vector<std::string> args; // "@truncated" and "@missing" stand for files of the sandbox
+    std::vector<std::string>
+        args; // "@truncated", "@missing", "@cube" stand for files of the sandbox
     int status;
     std::vector<std::string> messageParts; // texts the error line holds
 };
@@ -38,11 +39,13 @@ TEST_P(CliBadInput, FailsWithOneLineNamingTheProblem) {
     Sandbox sandbox;
     const std::string truncated = sandbox.WriteFile("truncated.stl", TruncatedBinary());
     const std::string missing = (sandbox.Root() / "missing.stl").string();
+    // A copy: a case that wrongly succeeds saves over the file it loaded.
+    const std::string cube = sandbox.WriteFile("cube.stl", ReadFile(SamplePath("cube.stl")));
     std::vector<std::string> args;
     for (const std::string& arg : c.args) {
         args.push_back(arg == "@truncated" ? truncated
                        : arg == "@missing" ? missing
-                       : arg == "@cube"    ? SamplePath("cube.stl")
+                       : arg == "@cube"    ? cube
                        : arg == "@dir"     ? sandbox.Root().string()
                                            : arg);
     }
@@ -69,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"BadAxis", {"plate", "@cube", "--move", "w=3"}, kUsage, {"axis", "'w'"}},
         BadInputCase{"BadNumber", {"plate", "@cube", "--rotate", "z=ten"}, kUsage, {"'ten'"}},
         BadInputCase{"NotANumberValue", {"plate", "@cube", "--move", "x=nan"}, kUsage, {"'nan'"}},
+        BadInputCase{"TwoSigns", {"plate", "@cube", "--move", "x=+-5"}, kUsage, {"'+-5'"}},
         BadInputCase{"NoEquals", {"plate", "@cube", "--scale", "2"}, kUsage, {"AXIS=VALUE"}},
         BadInputCase{"ZeroScale", {"plate", "@cube", "--scale", "all=0"}, kUsage, {"--scale"}},
         BadInputCase{"MissingValue", {"plate", "@cube", "--move"}, kUsage, {"--move"}},

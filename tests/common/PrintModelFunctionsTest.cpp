@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CStringUnits.h"
 #include "TempDirectory.h"
 
 #include <filesystem>
@@ -30,10 +31,6 @@ ZEMRGePrint Facets(int count, double offset) {
     ZEMRGePrint mesh;
     mesh.SetGePrint(facets);
     return mesh;
-}
-
-std::u16string Units(const CString& text) {
-    return std::u16string(text.GetString(), static_cast<std::size_t>(text.GetLength()));
 }
 
 class PrintModelFunctions : public ::testing::Test {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CStringUnits.h"
+
 #include <iterator>
 #include <optional>
 #include <random>
@@ -14,19 +16,6 @@
 #include <vector>
 
 namespace {
-
-std::u16string Units(const CString& text) {
-    return std::u16string(text.GetString(), static_cast<std::size_t>(text.GetLength()));
-}
-
-std::vector<std::u16string> Units(const std::vector<CString>& texts) {
-    std::vector<std::u16string> out;
-    out.reserve(texts.size());
-    for (const CString& text : texts) {
-        out.push_back(Units(text));
-    }
-    return out;
-}
 
 // The program directory as the platform gives it, ending in its separator.
 std::u16string ProgramDirectory() {

@@ -1,11 +1,11 @@
 #include <common/ZEMRMultiLanguageIni.h>
 
 #include <platform/CString.h>
-#include <platform/CodePage.h>
 #include <platform/Module.h>
 
 #include <gtest/gtest.h>
 
+#include "NarrowText.h"
 #include "TempDirectory.h"
 
 #include <filesystem>
@@ -18,13 +18,6 @@ namespace fs = std::filesystem;
 
 // "Chinese" in Chinese, as UTF-8 bytes.
 const std::string kChineseText = "\xE4\xB8\xAD\xE6\x96\x87";
-
-std::string Narrow(const CString& text) {
-    const int needed = platform::WideToAnsi(text.GetString(), text.GetLength(), nullptr, 0);
-    std::string out(static_cast<std::size_t>(needed), '\0');
-    platform::WideToAnsi(text.GetString(), text.GetLength(), out.data(), needed);
-    return out;
-}
 
 // A language file in a directory of its own, removed afterwards; the
 // singleton reads it while the fixture lives.

@@ -2,11 +2,11 @@
 #include <common/ZEMRMachine.h>
 
 #include <platform/CString.h>
-#include <platform/CodePage.h>
 #include <platform/Module.h>
 
 #include <gtest/gtest.h>
 
+#include "NarrowText.h"
 #include "TempDirectory.h"
 
 #include <filesystem>
@@ -17,13 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Narrow(const CString& text) {
-    const int needed = platform::WideToAnsi(text.GetString(), text.GetLength(), nullptr, 0);
-    std::string out(static_cast<std::size_t>(needed), '\0');
-    platform::WideToAnsi(text.GetString(), text.GetLength(), out.data(), needed);
-    return out;
-}
 
 struct SpeedCase {
     const char* name;

@@ -91,6 +91,13 @@ TEST_F(ModelMergeTest, SaveModelWithNoModelTouchesNothing) {
 }
 
 TEST_F(ModelMergeTest, NeedSavingSeesEveryChangeAboveTheTolerance) {
+    const auto turnAboutZ = [](double degrees) {
+        return [degrees](ZEMRDBPrint& p) {
+            ZEMRGePoint3d centre;
+            p.GetCenterPoint(centre);
+            p.RotateBy(degrees, ZEMRGeVector3d(0, 0, 1), centre);
+        };
+    };
     struct Case {
         const char* name;
         std::function<void(ZEMRDBPrint&)> change;
@@ -100,20 +107,8 @@ TEST_F(ModelMergeTest, NeedSavingSeesEveryChangeAboveTheTolerance) {
         {"move 0.00005", [](ZEMRDBPrint& p) { p.Move(ZEMRGePoint3d(0.00005, 0, 0)); }, 0},
         {"move 0.001", [](ZEMRDBPrint& p) { p.Move(ZEMRGePoint3d(0, 0.001, 0)); }, 1},
         // A cube turned about its vertical axis keeps its bounding box.
-        {"turn 90",
-         [](ZEMRDBPrint& p) {
-             ZEMRGePoint3d centre;
-             p.GetCenterPoint(centre);
-             p.RotateBy(90, ZEMRGeVector3d(0, 0, 1), centre);
-         },
-         1},
-        {"turn 180",
-         [](ZEMRDBPrint& p) {
-             ZEMRGePoint3d centre;
-             p.GetCenterPoint(centre);
-             p.RotateBy(180, ZEMRGeVector3d(0, 0, 1), centre);
-         },
-         1},
+        {"turn 90", turnAboutZ(90), 1},
+        {"turn 180", turnAboutZ(180), 1},
         {"scale", [](ZEMRDBPrint& p) { p.Scale(1.01); }, 1},
         {"no facets", [](ZEMRDBPrint& p) { p.SetPrint(ZEMRGePrint()); }, 1},
     };

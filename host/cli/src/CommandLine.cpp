@@ -4,7 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <limits>
+#include <utility>
 
 namespace zemrcli {
 
@@ -39,6 +39,9 @@ std::optional<double> ParseNumber(const std::string& text) {
     const char* end = begin + text.size();
     if (begin != end && *begin == '+') {
         ++begin;
+        if (begin != end && *begin == '-') {
+            return std::nullopt; // "+-5" is no number
+        }
     }
     double value = 0;
     const auto result = std::from_chars(begin, end, value);

@@ -3,6 +3,7 @@
 #include <common/ZEMRCommon.h>
 #include <common/ZEMRMachineControl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,10 +56,7 @@ int RunGcode(ArgumentCursor& args) {
     }
     for (const Package& package : ZEMRMachineControl::GetMachineControl()->GetQueue()) {
         std::string hex;
-        const int length = package.Length < 0 ? 0
-                           : package.Length > static_cast<int>(sizeof package.Data)
-                               ? static_cast<int>(sizeof package.Data)
-                               : package.Length;
+        const int length = std::clamp(package.Length, 0, static_cast<int>(sizeof package.Data));
         for (int i = 0; i < length; ++i) {
             char byte[4];
             std::snprintf(byte, sizeof byte, "%s%02x", i ? " " : "",

@@ -21,10 +21,6 @@ struct FileFacts {
     FootprintBox footprint;
 };
 
-void WritePoint(JsonWriter& json, const ZEMRGePoint3d& p) {
-    json.BeginArray().Number(p.x).Number(p.y).Number(p.z).EndArray();
-}
-
 } // namespace
 
 int RunInfo(ArgumentCursor& args) {

@@ -124,4 +124,8 @@ JsonWriter& JsonWriter::Null() {
     return *this;
 }
 
+void WritePoint(JsonWriter& json, const ZEMRGePoint3d& p) {
+    json.BeginArray().Number(p.x).Number(p.y).Number(p.z).EndArray();
+}
+
 } // namespace zemrcli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <geometry/ZEMRGePoint3d.h>
+
 #include <string>
 #include <vector>
 
@@ -35,5 +37,8 @@ private:
 
 // The text as a JSON string literal, quotes included.
 std::string JsonQuote(const std::string& text);
+
+// The point as the array [x, y, z].
+void WritePoint(JsonWriter& json, const ZEMRGePoint3d& p);
 
 } // namespace zemrcli

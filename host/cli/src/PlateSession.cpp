@@ -77,11 +77,11 @@ void ApplyEdit(const PlateEdit& edit) {
 std::vector<ZEMRDBPrint*> PrintEntities() {
     std::vector<ZEMRDBEntity*> entities;
     ZEMDBEntityDatabase::GetInterFace()->FindEntity(ZEMDBEntityDatabase::kPrintEntities, entities);
+    // FindEntity has already kept the print entities alone.
     std::vector<ZEMRDBPrint*> prints;
+    prints.reserve(entities.size());
     for (ZEMRDBEntity* entity : entities) {
-        if (auto* print = dynamic_cast<ZEMRDBPrint*>(entity)) {
-            prints.push_back(print);
-        }
+        prints.push_back(static_cast<ZEMRDBPrint*>(entity));
     }
     return prints;
 }
@@ -134,10 +134,6 @@ void WritePreview(const ArgumentCursor& args, const std::string& path,
     if (!out.flush()) {
         throw Failure(args.Command() + ": cannot write the preview " + path);
     }
-}
-
-void WritePoint(JsonWriter& json, const double (&p)[3]) {
-    json.BeginArray().Number(p[0]).Number(p[1]).Number(p[2]).EndArray();
 }
 
 } // namespace
@@ -243,14 +239,7 @@ PlateResult RunPlateSession(const ArgumentCursor& args, const PlateOptions& opti
         PlateRow row;
         row.id = print->GetEventId();
         row.name = print->GetName();
-        ZEMRGePoint3d min, max;
-        print->GetMinMaxPoint(min, max);
-        row.min[0] = min.x;
-        row.min[1] = min.y;
-        row.min[2] = min.z;
-        row.max[0] = max.x;
-        row.max[1] = max.y;
-        row.max[2] = max.z;
+        print->GetMinMaxPoint(row.min, row.max);
         row.facets = print->GetPrint().GetGePrint().size();
         row.inPlatform = print->IsInPlatform() == 1;
         result.facets += row.facets;
@@ -287,8 +276,8 @@ void PrintPlateResult(std::FILE* stream, const PlateResult& result, bool json) {
     }
     for (const PlateRow& row : result.rows) {
         std::fprintf(stream, "%d  %s  (%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f)  %s\n", row.id,
-                     row.name.c_str(), row.min[0], row.min[1], row.min[2], row.max[0], row.max[1],
-                     row.max[2], row.inPlatform ? "on the platform" : "OFF THE PLATFORM");
+                     row.name.c_str(), row.min.x, row.min.y, row.min.z, row.max.x, row.max.y,
+                     row.max.z, row.inPlatform ? "on the platform" : "OFF THE PLATFORM");
     }
     std::fprintf(stream, "wrote %s (%zu model%s, %zu facets)\n", result.written.c_str(),
                  result.rows.size(), result.rows.size() == 1 ? "" : "s", result.facets);

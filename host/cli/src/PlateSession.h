@@ -2,6 +2,8 @@
 
 #include "CommandLine.h"
 
+#include <geometry/ZEMRGePoint3d.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -36,8 +38,8 @@ void CheckPlateOptions(const ArgumentCursor& args, const PlateOptions& options);
 struct PlateRow {
     int id = 0;
     std::string name;
-    double min[3] = {0, 0, 0};
-    double max[3] = {0, 0, 0};
+    ZEMRGePoint3d min;
+    ZEMRGePoint3d max;
     std::size_t facets = 0;
     bool inPlatform = false;
 };

@@ -135,8 +135,9 @@ std::string TopViewSvg(double platformWidth, double platformDepth,
     svg += "<line x1=\"0\" y1=\"-5\" x2=\"0\" y2=\"5\" stroke=\"#999999\" stroke-width=\"0.3\"/>\n";
     for (const Footprint& f : footprints) {
         const std::string colour = f.inPlatform ? "#2a7ab0" : "#c0392b";
+        const std::string label = XmlEscape(std::to_string(f.id) + " " + f.name);
         svg += "<g class=\"model\" id=\"model-" + std::to_string(f.id) + "\">\n";
-        svg += "<title>" + XmlEscape(std::to_string(f.id) + " " + f.name) + "</title>\n";
+        svg += "<title>" + label + "</title>\n";
         svg += "<polygon class=\"footprint\" points=\"";
         for (std::size_t i = 0; i < f.outline.size(); ++i) {
             svg += (i ? " " : "") + point(f.outline[i]);
@@ -152,8 +153,8 @@ std::string TopViewSvg(double platformWidth, double platformDepth,
             centre.y += p.y / static_cast<double>(f.outline.size());
         }
         svg += "<text x=\"" + Format(centre.x) + "\" y=\"" + Format(-centre.y) +
-               "\" font-size=\"4\" text-anchor=\"middle\" font-family=\"sans-serif\">" +
-               XmlEscape(std::to_string(f.id) + " " + f.name) + "</text>\n";
+               "\" font-size=\"4\" text-anchor=\"middle\" font-family=\"sans-serif\">" + label +
+               "</text>\n";
         svg += "</g>\n";
     }
     svg += "</svg>\n";

@@ -1,7 +1,5 @@
 #include <entitydb/ZEMRDBEntityReset.h>
 
-#include <utility>
-
 ZEMRDBEntityReset* ZEMRDBEntityReset::m_reset = nullptr;
 
 ZEMRDBEntityReset* ZEMRDBEntityReset::getInstance() {

@@ -43,6 +43,18 @@ void CopyFacets(ZEMRGePrint& from, ZEMRGePrint& to) {
     target.insert(target.end(), source.begin(), source.end());
 }
 
+// The largest factor along the axis that keeps the mesh within the platform
+// (never below the smallest factor); unbounded for a mesh flat on that axis.
+double MaxScaleFactor(const ZEMRGePrint& mesh, const ZEMRPlatformSize& size, int axis) {
+    ZEMRGePoint3d lower;
+    ZEMRGePoint3d upper;
+    mesh.GetMinMaxPoint(lower, upper);
+    const double extent = Coordinate(upper, axis) - Coordinate(lower, axis);
+    const double limit = axis == 0 ? size.width : (axis == 1 ? size.depth : size.height);
+    return extent > 0.0 ? std::max(limit / extent, ZEMRDBPrint::kMinScaleFactor)
+                        : std::numeric_limits<double>::infinity();
+}
+
 ZEMRGePoint3d BoundsCentre(const ZEMRGePrint& mesh) {
     ZEMRGePoint3d min;
     ZEMRGePoint3d max;
@@ -102,10 +114,7 @@ void ZEMRDBPrint::Scale(double factor, Axis_ScaleDirection direction) {
 }
 
 void ZEMRDBPrint::Scale(double factor) {
-    for (double& scale : m_scale) {
-        scale *= factor;
-    }
-    Rebuild();
+    ZEMRDBPrint::Scale(factor, ScaleAll);
 }
 
 void ZEMRDBPrint::GetCenterPoint(ZEMRGePoint3d& centre) {
@@ -218,13 +227,11 @@ void ZEMRDBPrint::GetZScaleRange(double& min, double& max) {
 }
 
 void ZEMRDBPrint::GetScaleRange(double& min, double& max) {
+    const ZEMRPlatformSize size = ZEMDBEntityDatabase::GetPlatformSize();
     min = kMinScaleFactor;
     max = std::numeric_limits<double>::infinity();
     for (int axis = 0; axis < 3; ++axis) {
-        double axisMin = 0.0;
-        double axisMax = 0.0;
-        GetAxisScaleRange(axis, axisMin, axisMax);
-        max = std::min(max, axisMax);
+        max = std::min(max, MaxScaleFactor(m_current, size, axis));
     }
 }
 
@@ -300,13 +307,6 @@ void ZEMRDBPrint::GetMoveRange(int axis, double& min, double& max) {
 }
 
 void ZEMRDBPrint::GetAxisScaleRange(int axis, double& min, double& max) {
-    ZEMRGePoint3d lower;
-    ZEMRGePoint3d upper;
-    m_current.GetMinMaxPoint(lower, upper);
-    const double extent = Coordinate(upper, axis) - Coordinate(lower, axis);
-    const ZEMRPlatformSize size = ZEMDBEntityDatabase::GetPlatformSize();
-    const double limit = axis == 0 ? size.width : (axis == 1 ? size.depth : size.height);
     min = kMinScaleFactor;
-    max = extent > 0.0 ? std::max(limit / extent, kMinScaleFactor)
-                       : std::numeric_limits<double>::infinity();
+    max = MaxScaleFactor(m_current, ZEMDBEntityDatabase::GetPlatformSize(), axis);
 }

@@ -18,13 +18,14 @@ void PacketWriter::AddFloat(float value) {
     std::uint32_t bits = 0;
     static_assert(sizeof(bits) == sizeof(value));
     std::memcpy(&bits, &value, sizeof(bits));
-    for (int shift = 0; shift < 32; shift += 8) {
-        AddByte(static_cast<unsigned char>((bits >> shift) & 0xFFu));
-    }
+    AddLittleEndian(bits);
 }
 
 void PacketWriter::AddInt(std::int32_t value) {
-    const auto bits = static_cast<std::uint32_t>(value);
+    AddLittleEndian(static_cast<std::uint32_t>(value));
+}
+
+void PacketWriter::AddLittleEndian(std::uint32_t bits) {
     for (int shift = 0; shift < 32; shift += 8) {
         AddByte(static_cast<unsigned char>((bits >> shift) & 0xFFu));
     }

@@ -22,6 +22,9 @@ public:
     void WriteTo(Package& pack) const;
 
 private:
+    // The four bytes of the value, lowest first.
+    void AddLittleEndian(std::uint32_t bits);
+
     // Start, count and end byte around command and arguments.
     static constexpr int kFrameBytes = 3;
     static constexpr int kMaxBody = static_cast<int>(sizeof(Package::Data)) - kFrameBytes;

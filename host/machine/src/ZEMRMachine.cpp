@@ -7,8 +7,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <new>
-#include <vector>
 
 ZEMRMachine* ZEMRMachine::m_machine = nullptr;
 
@@ -39,10 +39,7 @@ double ReadSpeed(const std::string& path, const char* key, double fallback) {
     if (*first == '+') {
         ++first;
     }
-    const char* last = first;
-    while (*last != '\0') {
-        ++last;
-    }
+    const char* last = first + std::strlen(first);
     double value = 0.0;
     const auto result = std::from_chars(first, last, value, std::chars_format::fixed);
     if (result.ec != std::errc() || !(value > 0.0) || !std::isfinite(value)) {

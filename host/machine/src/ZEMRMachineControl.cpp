@@ -32,16 +32,21 @@ enum Command : unsigned char {
 constexpr float kFanFullSpeed = 255.0f;
 constexpr unsigned char kHomeAllAxes = 0x07;
 
-// Writes the axis mask of the letters present, then their values.
-void AddAxes(machine::PacketWriter& writer, const std::vector<machine::GCodeWord>& words,
-             const char* letters) {
+// One bit per letter, in their order, for those the line holds.
+unsigned char AxisMask(const std::vector<machine::GCodeWord>& words, const char* letters) {
     unsigned char mask = 0;
     for (int bit = 0; letters[bit] != '\0'; ++bit) {
         if (machine::FindWord(words, letters[bit])) {
             mask = static_cast<unsigned char>(mask | (1u << bit));
         }
     }
-    writer.AddByte(mask);
+    return mask;
+}
+
+// Writes the axis mask of the letters present, then their values.
+void AddAxes(machine::PacketWriter& writer, const std::vector<machine::GCodeWord>& words,
+             const char* letters) {
+    writer.AddByte(AxisMask(words, letters));
     for (int bit = 0; letters[bit] != '\0'; ++bit) {
         if (const std::optional<double> value = machine::FindWord(words, letters[bit])) {
             writer.AddFloat(static_cast<float>(*value));
@@ -67,13 +72,7 @@ std::optional<machine::PacketWriter> GPacket(int number,
     }
     case 28: {
         machine::PacketWriter writer(kHome);
-        unsigned char mask = 0;
-        const char* letters = "XYZ";
-        for (int bit = 0; letters[bit] != '\0'; ++bit) {
-            if (machine::FindWord(words, letters[bit])) {
-                mask = static_cast<unsigned char>(mask | (1u << bit));
-            }
-        }
+        const unsigned char mask = AxisMask(words, "XYZ");
         writer.AddByte(mask == 0 ? kHomeAllAxes : mask);
         return writer;
     }

@@ -61,7 +61,8 @@ public:
 
     // Queries and settings of the one selected model: getters return 1, or 0
     // (output unchanged) when not exactly one model is selected or the axis is
-    // not X, Y or Z; setters do nothing then.
+    // not X, Y or Z; setters do nothing unless exactly one model is selected,
+    // and set all three axes for AxisAll.
     int GetSelectedModelMoveRange(MoveRange& range);
     int GetSelectedModelCenterPoint(ZEMRGePoint3d& centre);
     int GetSelectedModelAxisDegrees(AxisDirection axis, int& degrees);
