@@ -1,4 +1,5 @@
-#include <platform/CodePage.h>
+#include "NarrowText.h"
+
 #include <platform/Module.h>
 
 #include <gtest/gtest.h>
@@ -7,13 +8,6 @@
 #include <string>
 
 namespace {
-
-std::string Narrow(const CString& text) {
-    const int needed = platform::WideToAnsi(text.GetString(), text.GetLength(), nullptr, 0);
-    std::string out(static_cast<std::size_t>(needed), '\0');
-    platform::WideToAnsi(text.GetString(), text.GetLength(), out.data(), needed);
-    return out;
-}
 
 TEST(Module, ProgramFilePathNamesThisExecutable) {
     const std::string path = Narrow(platform::ProgramFilePath());
