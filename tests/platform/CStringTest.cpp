@@ -1,3 +1,5 @@
+#include "CStringUnits.h"
+
 #include <platform/CString.h>
 
 #include <gtest/gtest.h>
@@ -5,10 +7,6 @@
 #include <string>
 
 namespace {
-
-std::u16string Units(const CString& text) {
-    return std::u16string(text.GetString(), static_cast<std::size_t>(text.GetLength()));
-}
 
 TEST(CString, DefaultIsEmptyAndTerminated) {
     const CString text;
