@@ -3,58 +3,6 @@
 
 #include <cmath>
 
-namespace {
-
-// The getter and setter of one axis's value of a print entity.
-struct AxisValueAccess {
-    int (ZEMRDBPrint::*get)() const;
-    void (ZEMRDBPrint::*set)(int);
-};
-
-// Indexed by AxisX, AxisY, AxisZ.
-using AxisValues = AxisValueAccess[3];
-
-const AxisValues kDegrees = {
-    {&ZEMRDBPrint::GetDegreesXAxis, &ZEMRDBPrint::SetDegreesXAxis},
-    {&ZEMRDBPrint::GetDegreesYAxis, &ZEMRDBPrint::SetDegreesYAxis},
-    {&ZEMRDBPrint::GetDegreesZAxis, &ZEMRDBPrint::SetDegreesZAxis},
-};
-
-const AxisValues kScaleValues = {
-    {&ZEMRDBPrint::GetScaleValueXAxis, &ZEMRDBPrint::SetScaleValueXAxis},
-    {&ZEMRDBPrint::GetScaleValueYAxis, &ZEMRDBPrint::SetScaleValueYAxis},
-    {&ZEMRDBPrint::GetScaleValueZAxis, &ZEMRDBPrint::SetScaleValueZAxis},
-};
-
-bool IsSingleAxis(AxisDirection axis) {
-    return axis == AxisX || axis == AxisY || axis == AxisZ;
-}
-
-// 1 with the axis's value, or 0 (value unchanged) without a print or for
-// an axis other than X, Y and Z.
-int GetAxisValue(const ZEMRDBPrint* print, const AxisValues& access, AxisDirection axis,
-                 int& value) {
-    if (print == nullptr || !IsSingleAxis(axis)) {
-        return 0;
-    }
-    value = (print->*access[axis].get)();
-    return 1;
-}
-
-// Sets the axis's value, or all three for AxisAll; nothing without a print.
-void SetAxisValue(ZEMRDBPrint* print, const AxisValues& access, AxisDirection axis, int value) {
-    if (print == nullptr) {
-        return;
-    }
-    for (int each = AxisX; each <= AxisZ; ++each) {
-        if (axis == each || axis == AxisAll) {
-            (print->*access[each].set)(value);
-        }
-    }
-}
-
-} // namespace
-
 int ZEMRModelEdit::GetSelectedModelMoveRange(MoveRange& range) {
     ZEMRDBPrint* print = SingleSelectedPrint();
     if (print == nullptr) {
@@ -76,19 +24,75 @@ int ZEMRModelEdit::GetSelectedModelCenterPoint(ZEMRGePoint3d& centre) {
 }
 
 int ZEMRModelEdit::GetSelectedModelAxisDegrees(AxisDirection axis, int& degrees) {
-    return GetAxisValue(SingleSelectedPrint(), kDegrees, axis, degrees);
+    ZEMRDBPrint* print = SingleSelectedPrint();
+    if (print == nullptr) {
+        return 0;
+    }
+    switch (axis) {
+    case AxisX:
+        degrees = print->GetDegreesXAxis();
+        return 1;
+    case AxisY:
+        degrees = print->GetDegreesYAxis();
+        return 1;
+    case AxisZ:
+        degrees = print->GetDegreesZAxis();
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 void ZEMRModelEdit::SetSelectedModelAxisDegrees(AxisDirection axis, int degrees) {
-    SetAxisValue(SingleSelectedPrint(), kDegrees, axis, degrees);
+    ZEMRDBPrint* print = SingleSelectedPrint();
+    if (print == nullptr) {
+        return;
+    }
+    if (axis == AxisX || axis == AxisAll) {
+        print->SetDegreesXAxis(degrees);
+    }
+    if (axis == AxisY || axis == AxisAll) {
+        print->SetDegreesYAxis(degrees);
+    }
+    if (axis == AxisZ || axis == AxisAll) {
+        print->SetDegreesZAxis(degrees);
+    }
 }
 
 int ZEMRModelEdit::GetSelectedModelAxisScale(AxisDirection axis, int& value) {
-    return GetAxisValue(SingleSelectedPrint(), kScaleValues, axis, value);
+    ZEMRDBPrint* print = SingleSelectedPrint();
+    if (print == nullptr) {
+        return 0;
+    }
+    switch (axis) {
+    case AxisX:
+        value = print->GetScaleValueXAxis();
+        return 1;
+    case AxisY:
+        value = print->GetScaleValueYAxis();
+        return 1;
+    case AxisZ:
+        value = print->GetScaleValueZAxis();
+        return 1;
+    default:
+        return 0;
+    }
 }
 
 void ZEMRModelEdit::SetSelectedModelAxisScale(AxisDirection axis, int value) {
-    SetAxisValue(SingleSelectedPrint(), kScaleValues, axis, value);
+    ZEMRDBPrint* print = SingleSelectedPrint();
+    if (print == nullptr) {
+        return;
+    }
+    if (axis == AxisX || axis == AxisAll) {
+        print->SetScaleValueXAxis(value);
+    }
+    if (axis == AxisY || axis == AxisAll) {
+        print->SetScaleValueYAxis(value);
+    }
+    if (axis == AxisZ || axis == AxisAll) {
+        print->SetScaleValueZAxis(value);
+    }
 }
 
 int ZEMRModelEdit::GetSelectedModelAxisScale(int& value) {
