@@ -8,14 +8,7 @@
 namespace zemr::fileio {
 
 std::string ProgramDirectory() {
-    const CString directory = platform::ProgramDirectory();
-    const int needed =
-        platform::WideToAnsi(directory.GetString(), directory.GetLength(), nullptr, 0);
-    std::string path(static_cast<std::size_t>(std::max(needed, 0)), '\0');
-    if (needed > 0) {
-        platform::WideToAnsi(directory.GetString(), directory.GetLength(), path.data(), needed);
-    }
-    return path;
+    return platform::WideToAnsiString(platform::ProgramDirectory());
 }
 
 std::string WithNativeSeparators(std::string path) {

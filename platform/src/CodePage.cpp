@@ -1,5 +1,7 @@
 #include <platform/CodePage.h>
 
+#include <string>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -152,5 +154,15 @@ int WideToAnsi(const char16_t* text, int length, char* out, int outSize) {
 }
 
 #endif
+
+std::string WideToAnsiString(const CString& text) {
+    const int needed = WideToAnsi(text.GetString(), text.GetLength(), nullptr, 0);
+    if (needed <= 0) {
+        return std::string();
+    }
+    std::string out(static_cast<std::size_t>(needed), '\0');
+    WideToAnsi(text.GetString(), text.GetLength(), out.data(), needed);
+    return out;
+}
 
 } // namespace platform

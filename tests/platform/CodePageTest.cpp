@@ -143,4 +143,11 @@ TEST(CodePage, AsciiRoundTrips) {
     EXPECT_EQ(std::string(back, static_cast<std::size_t>(units)), text);
 }
 
+TEST(CodePage, WholeStringConvertsNulsIncluded) {
+    EXPECT_EQ(platform::WideToAnsiString(CString()), "");
+    EXPECT_EQ(platform::WideToAnsiString(CString(u"a\0b", 3)), std::string("a\0b", 3));
+    EXPECT_EQ(platform::WideToAnsiString(CString(u"caf\u00E9")),
+              ToAnsi(std::u16string(u"caf\u00E9")));
+}
+
 } // namespace

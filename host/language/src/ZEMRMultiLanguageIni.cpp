@@ -18,16 +18,6 @@ constexpr const char* kDefaultLanguage = "English";
 constexpr const char* kChinese = "Chinese";
 constexpr unsigned kTextBufferSize = 4096;
 
-std::string ToNarrow(const platform::CString& text) {
-    const int needed = platform::WideToAnsi(text.GetString(), text.GetLength(), nullptr, 0);
-    if (needed <= 0) {
-        return std::string();
-    }
-    std::string out(static_cast<std::size_t>(needed), '\0');
-    platform::WideToAnsi(text.GetString(), text.GetLength(), out.data(), needed);
-    return out;
-}
-
 std::string ReadValue(const std::string& path, const std::string& section, const std::string& key) {
     std::vector<char> buffer(kTextBufferSize, '\0');
     platform::GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer.data(),
@@ -104,7 +94,7 @@ std::string ZEMRMultiLanguageIni::DefaultLanguageFile() {
     path += u"language";
     path += platform::kPathSeparator;
     path += u"Language.ini";
-    return ToNarrow(path);
+    return platform::WideToAnsiString(path);
 }
 
 std::string ZEMRMultiLanguageIni::CurrentLanguage() const {

@@ -17,16 +17,6 @@ namespace {
 constexpr const char* kSection = "MACHINE";
 constexpr unsigned kValueBufferSize = 260;
 
-std::string ToNarrow(const platform::CString& text) {
-    const int needed = platform::WideToAnsi(text.GetString(), text.GetLength(), nullptr, 0);
-    if (needed <= 0) {
-        return std::string();
-    }
-    std::string out(static_cast<std::size_t>(needed), '\0');
-    platform::WideToAnsi(text.GetString(), text.GetLength(), out.data(), needed);
-    return out;
-}
-
 // The speed a key holds: its leading decimal number when that is positive and
 // finite; otherwise fallback.
 double ReadSpeed(const std::string& path, const char* key, double fallback) {
@@ -84,5 +74,5 @@ std::string ZEMRMachine::ParameterFilePath() {
     path += u"ini";
     path += platform::kPathSeparator;
     path += u"PrintParameter.ini";
-    return ToNarrow(path);
+    return platform::WideToAnsiString(path);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <platform/CString.h>
 #include <platform/ZEMRPlatformExport.h>
+
+#include <string>
 
 namespace platform {
 
@@ -13,5 +16,8 @@ ZEMRPLATFORM_EXPORT int AnsiToWide(const char* text, int length, char16_t* out, 
 //! UTF-16 to ANSI code page text, with the same counting rules as AnsiToWide.
 //! On Linux the result is UTF-8 and a lone surrogate becomes '?'.
 ZEMRPLATFORM_EXPORT int WideToAnsi(const char16_t* text, int length, char* out, int outSize);
+
+//! The whole of a wide string (NULs included) in the ANSI code page.
+ZEMRPLATFORM_EXPORT std::string WideToAnsiString(const CString& text);
 
 } // namespace platform
