@@ -74,18 +74,6 @@ void ApplyEdit(const PlateEdit& edit) {
     }
 }
 
-std::vector<ZEMRDBPrint*> PrintEntities() {
-    std::vector<ZEMRDBEntity*> entities;
-    ZEMDBEntityDatabase::GetInterFace()->FindEntity(ZEMDBEntityDatabase::kPrintEntities, entities);
-    // FindEntity has already kept the print entities alone.
-    std::vector<ZEMRDBPrint*> prints;
-    prints.reserve(entities.size());
-    for (ZEMRDBEntity* entity : entities) {
-        prints.push_back(static_cast<ZEMRDBPrint*>(entity));
-    }
-    return prints;
-}
-
 // Merges and saves as the host's save does, or to the path given.
 std::string SaveMergedModel(const ArgumentCursor& args, const std::string& output) {
     ZEMRModelEdit* modelEdit = ZEMRModelEdit::GetModelEditObject();
@@ -217,12 +205,16 @@ PlateResult RunPlateSession(const ArgumentCursor& args, const PlateOptions& opti
     database->RemoveAll();
     Progress progress;
     const int count = static_cast<int>(options.files.size());
+    // The models as added: AddPrint makes a print entity and gives its id.
+    std::vector<ZEMRDBPrint*> prints;
+    prints.reserve(options.files.size());
     for (int i = 0; i < count; ++i) {
         const std::string& file = options.files[static_cast<std::size_t>(i)];
         progress.Step("loading " + file, i + 1, count);
         ZEMRGePrint mesh;
         LoadModelFile(args.Command(), file, mesh);
-        database->AddPrint(file, mesh);
+        prints.push_back(
+            static_cast<ZEMRDBPrint*>(database->GetEntity(database->AddPrint(file, mesh))));
     }
     SelectModels({});
     for (std::size_t i = 0; i < options.edits.size(); ++i) {
@@ -234,7 +226,6 @@ PlateResult RunPlateSession(const ArgumentCursor& args, const PlateOptions& opti
     result.written = SaveMergedModel(args, options.output);
     progress.Done();
 
-    const std::vector<ZEMRDBPrint*> prints = PrintEntities();
     for (ZEMRDBPrint* print : prints) {
         PlateRow row;
         row.id = print->GetEventId();
