@@ -1,6 +1,7 @@
 #pragma once
 
 // Every public header of the geometry kernel.
+#include <geometry/ZEMRGeConvexHull.h>
 #include <geometry/ZEMRGeLine.h>
 #include <geometry/ZEMRGeMatrix3d.h>
 #include <geometry/ZEMRGePlane.h>
