@@ -7,48 +7,13 @@
 #include "StlFormatCheck.h"
 
 #include <platform/File.h>
-#include <platform/Module.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <random>
-#include <system_error>
 #include <utility>
 
 ZEMRPrintMode* ZEMRPrintMode::m_loadObject = nullptr;
 
 namespace {
-
-// A short name in the target's directory that no file has yet, for the file being written.
-// It does not grow with the target's name, so a target whose name is as long as the file
-// system allows still has room for it.
-std::string TemporaryNameBeside(const std::string& target) {
-    const char* const separators = platform::kNativeSeparator == '/' ? "/" : "/\\:";
-    const std::size_t separator = target.find_last_of(separators);
-    const std::string directory =
-        separator == std::string::npos ? std::string() : target.substr(0, separator + 1);
-    std::random_device random;
-    for (;;) {
-        char name[32];
-        std::snprintf(name, sizeof name, "~save%08x.tmp", static_cast<unsigned>(random()));
-        std::string candidate = directory + name;
-        // When the check fails, the write itself will tell whether the place is usable.
-        std::error_code error;
-        if (!std::filesystem::exists(std::filesystem::path(candidate), error) || error) {
-            return candidate;
-        }
-    }
-}
-
-// True for an existing file marked read-only: such a file is not replaced, as it could not
-// be opened for writing either.
-bool IsReadOnlyFile(const std::filesystem::file_status& status) {
-    constexpr std::filesystem::perms writable = std::filesystem::perms::owner_write |
-                                                std::filesystem::perms::group_write |
-                                                std::filesystem::perms::others_write;
-    return std::filesystem::is_regular_file(status) &&
-           (status.permissions() & writable) == std::filesystem::perms::none;
-}
 
 // The outcome of one reader: 1 with the facets handed to the mesh, or 0 with why set.
 int Deliver(const zemr::stl::StlResult& result, std::vector<Triangle>&& triangles,
@@ -106,27 +71,11 @@ int ZEMRPrintMode::SaveStl(std::string path, const ZEMRGePrint& mesh) {
     if (path.empty()) {
         return 0;
     }
-    std::error_code statusError;
-    const std::filesystem::file_status status =
-        std::filesystem::status(std::filesystem::path(path), statusError);
-    if (!statusError && IsReadOnlyFile(status)) {
-        return 0;
-    }
-    const std::string temporary = TemporaryNameBeside(path);
-    std::error_code error;
-    if (WriteBINFile(temporary, mesh) != 1) {
-        std::filesystem::remove(std::filesystem::path(temporary), error);
-        return 0;
-    }
-    // The new file keeps the permissions of the one it replaces.
-    if (!statusError && std::filesystem::is_regular_file(status)) {
-        std::filesystem::permissions(std::filesystem::path(temporary), status.permissions(), error);
-    }
-    if (!platform::ReplaceFile(temporary, path)) {
-        std::filesystem::remove(std::filesystem::path(temporary), error);
-        return 0;
-    }
-    return 1;
+    // The triangles are only read here.
+    const std::vector<Triangle>& triangles = mesh.GetGePrint();
+    const platform::FileResult saved = platform::SafeReplace(
+        path, [&triangles](std::FILE* file) { return zemr::stl::WriteBinaryStl(file, triangles); });
+    return saved.Ok() ? 1 : 0;
 }
 
 int ZEMRPrintMode::IsASSCIIFile(const char* data, std::size_t size) {

@@ -1,15 +1,44 @@
 #include <platform/File.h>
 
-#ifdef _WIN32
+#include <cerrno>
+#include <cstdio>
+#include <random>
 #include <string>
+#include <utility>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
-// <windows.h> maps ReplaceFile to ReplaceFileA or ReplaceFileW; ours keeps its name.
+// <windows.h> maps ReplaceFile to ReplaceFileA or ReplaceFileW.
 #undef ReplaceFile
 #else
-#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace platform {
+
+namespace {
+
+// How many taken names the temporary file may meet before the replace gives up.
+constexpr int kTemporaryNameAttempts = 100;
+
+FileResult Failure(int error) {
+    return FileResult{error, SystemErrorText(error)};
+}
+
+// A short name for the temporary file: it does not grow with the target's name, so a
+// target whose name is as long as the file system allows still has room beside it.
+std::string TemporaryName(std::random_device& random) {
+    char name[32];
+    std::snprintf(name, sizeof name, "~save%08x.tmp", static_cast<unsigned>(random()));
+    return name;
+}
+
+} // namespace
 
 #ifdef _WIN32
 
@@ -25,19 +54,308 @@ std::wstring WidePath(const std::string& path) {
     return wide;
 }
 
+// The folder part of a path, with its separator, or "" for a bare name.
+std::wstring FolderOf(const std::wstring& path) {
+    const std::size_t separator = path.find_last_of(L"/\\:");
+    return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
+}
+
+// The last error, or fallback when the call that failed did not set one.
+DWORD LastErrorOr(DWORD fallback) {
+    const DWORD error = GetLastError();
+    return error != 0 ? error : fallback;
+}
+
 } // namespace
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
-    return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING) !=
-           0;
+std::string SystemErrorText(int error) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string reason = length > 0 && text != nullptr ? std::string(text, length) : std::string();
+    LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' ||
+                               reason.back() == '.' || reason.back() == ' ')) {
+        reason.pop_back();
+    }
+    if (reason.empty()) {
+        reason = "error " + std::to_string(error);
+    }
+    return reason;
+}
+
+FileResult SafeReplace(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+    if (path.empty()) {
+        return Failure(ERROR_PATH_NOT_FOUND);
+    }
+    const std::wstring target = WidePath(path);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+        return Failure(ERROR_ACCESS_DENIED);
+    }
+    const std::wstring folder = FolderOf(target);
+    std::random_device random;
+    std::wstring temporary;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        temporary = folder + WidePath(TemporaryName(random));
+        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        return Failure(static_cast<int>(LastErrorOr(ERROR_FILE_EXISTS)));
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY);
+    std::FILE* file = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
+    if (file == nullptr) {
+        if (descriptor >= 0) {
+            _close(descriptor);
+        } else {
+            CloseHandle(handle);
+        }
+        DeleteFileW(temporary.c_str());
+        return Failure(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    SetLastError(0);
+    DWORD error = 0;
+    if (!write(file)) {
+        error = LastErrorOr(ERROR_WRITE_FAULT);
+    }
+    if (std::fflush(file) != 0 && error == 0) {
+        error = LastErrorOr(ERROR_WRITE_FAULT);
+    }
+    if (error == 0 && FlushFileBuffers(handle) == 0) {
+        error = LastErrorOr(ERROR_WRITE_FAULT);
+    }
+    if (std::fclose(file) != 0 && error == 0) {
+        error = LastErrorOr(ERROR_WRITE_FAULT);
+    }
+    if (error == 0) {
+        // ReplaceFileW keeps the replaced file's attributes and security; a new target is
+        // simply moved into place.
+        const BOOL moved =
+            exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                  REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                   : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+        if (moved == 0) {
+            error = LastErrorOr(ERROR_WRITE_FAULT);
+        }
+    }
+    if (error != 0) {
+        DeleteFileW(temporary.c_str());
+        return Failure(static_cast<int>(error));
+    }
+    return FileResult{};
 }
 
 #else
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+namespace {
+
+FileResult Failure(int error, std::string reason) {
+    return FileResult{error, std::move(reason)};
+}
+
+// The longest chain of symbolic links followed, as the kernel's own limit.
+constexpr int kMaxLinkDepth = 40;
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t separator = path.rfind('/');
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+// Follows symbolic links in the last component of path until a name that is not a link.
+FileResult FollowLinks(const std::string& path, std::string& target) {
+    target = path;
+    for (int depth = 0; depth <= kMaxLinkDepth; ++depth) {
+        struct stat status {};
+        if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return FileResult{};
+        }
+        std::string link(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 256), '\0');
+        ssize_t length = 0;
+        for (;;) {
+            length = readlink(target.c_str(), link.data(), link.size());
+            if (length < 0) {
+                return Failure(errno);
+            }
+            if (static_cast<std::size_t>(length) < link.size()) {
+                break;
+            }
+            link.resize(link.size() * 2);
+        }
+        link.resize(static_cast<std::size_t>(length));
+        target = (!link.empty() && link.front() == '/') ? link : FolderOf(target) + link;
+    }
+    return Failure(ELOOP);
+}
+
+// The kind of a file that is neither regular nor a directory, for a refusal.
+std::string KindOf(mode_t mode) {
+    if (S_ISBLK(mode)) {
+        return "a block device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a regular file";
+}
+
+// Writes into a character device or a FIFO as it is, without replacing it.
+FileResult WriteInPlace(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+    // Opening a FIFO without a reader would wait; O_NONBLOCK makes it fail with ENXIO.
+    const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        return Failure(errno);
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags >= 0) {
+        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    std::FILE* file = fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        return Failure(error);
+    }
+    errno = 0;
+    int error = 0;
+    if (!write(file)) {
+        error = errno != 0 ? errno : EIO;
+    }
+    if (std::fflush(file) != 0 && error == 0) {
+        error = errno;
+    }
+    if (std::fclose(file) != 0 && error == 0) {
+        error = errno;
+    }
+    return error != 0 ? Failure(error) : FileResult{};
+}
+
+// The new file takes the old one's owner, group and mode as far as the process may set
+// them: a user who is not root keeps the group only when a member of it. The mode is set
+// after the owner, since a change of owner clears the set-user-ID bits.
+void KeepOwnerAndMode(int descriptor, const struct stat& old) {
+    if (fchown(descriptor, old.st_uid, old.st_gid) != 0) {
+        [[maybe_unused]] const int ignored = fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
+    }
+    fchmod(descriptor, old.st_mode & 07777);
+}
+
+// Syncs the folder so that the rename itself survives a crash. The new file is already in
+// place, so a folder that cannot be synced does not make the replace fail.
+void SyncFolder(const std::string& folder) {
+    const int descriptor =
+        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        fsync(descriptor);
+        close(descriptor);
+    }
+}
+
+} // namespace
+
+std::string SystemErrorText(int error) {
+    char buffer[256];
+    // The GNU form: returns the text, in buffer or a static string.
+    return strerror_r(error, buffer, sizeof buffer);
+}
+
+FileResult SafeReplace(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+    if (path.empty()) {
+        return Failure(ENOENT);
+    }
+    struct stat followed {};
+    if (stat(path.c_str(), &followed) == 0) {
+        if (S_ISDIR(followed.st_mode)) {
+            return Failure(EISDIR);
+        }
+        if (S_ISCHR(followed.st_mode) || S_ISFIFO(followed.st_mode)) {
+            return WriteInPlace(path, write);
+        }
+        if (!S_ISREG(followed.st_mode)) {
+            return Failure(ENODEV, "not a regular file: it is " + KindOf(followed.st_mode));
+        }
+    } else if (errno != ENOENT) {
+        return Failure(errno);
+    }
+
+    std::string target;
+    if (FileResult followedLinks = FollowLinks(path, target); !followedLinks.Ok()) {
+        return followedLinks;
+    }
+    struct stat old {};
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (exists) {
+        // A file marked read-only for everyone is kept even from root, who may write anything.
+        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            return Failure(EACCES);
+        }
+        if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            return Failure(errno);
+        }
+    }
+
+    const std::string folder = FolderOf(target);
+    std::random_device random;
+    std::string temporary;
+    int descriptor = -1;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && descriptor < 0; ++attempt) {
+        temporary = folder + TemporaryName(random);
+        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST) {
+            return Failure(errno);
+        }
+    }
+    if (descriptor < 0) {
+        return Failure(EEXIST);
+    }
+    if (exists) {
+        KeepOwnerAndMode(descriptor, old);
+    }
+    std::FILE* file = fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        unlink(temporary.c_str());
+        return Failure(error);
+    }
+    errno = 0;
+    int error = 0;
+    if (!write(file)) {
+        error = errno != 0 ? errno : EIO;
+    }
+    if (std::fflush(file) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && fsync(descriptor) != 0) {
+        error = errno;
+    }
+    if (std::fclose(file) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        unlink(temporary.c_str());
+        return Failure(error);
+    }
+    SyncFolder(folder);
+    return FileResult{};
 }
 
 #endif
+
+FileResult SafeReplace(const std::string& path, std::string_view bytes) {
+    return SafeReplace(path, [bytes](std::FILE* file) {
+        return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    });
+}
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include <platform/Profile.h>
 
+#include <platform/File.h>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -226,13 +228,7 @@ std::optional<std::string> ReadWholeFile(const char* path) {
 }
 
 bool WriteWholeFile(const char* path, const std::string& content) {
-    std::FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
+    return SafeReplace(path, content).Ok();
 }
 
 // Appends the line "key=value" with its line end.

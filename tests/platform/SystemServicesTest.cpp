@@ -1,12 +1,8 @@
-#include "TempDirectory.h"
-
 #include <platform/CMutex.h>
-#include <platform/File.h>
 #include <platform/MessageBox.h>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <thread>
 
 namespace {
@@ -56,20 +52,6 @@ TEST(CMutex, OwnerMayLockAgainAndOthersWait) {
     mutex.Unlock();
     other.join();
     EXPECT_EQ(counter, 1);
-}
-
-TEST(ReplaceFile, ReplacesExistingTargetAndFailsForMissingSource) {
-    TempDirectory dir;
-    const std::string from = dir.File("new.bin");
-    const std::string to = dir.File("old.bin");
-    TempDirectory::Write(from, "new");
-    TempDirectory::Write(to, "old");
-
-    EXPECT_TRUE(platform::ReplaceFile(from, to));
-    EXPECT_EQ(TempDirectory::Read(to), "new");
-    EXPECT_FALSE(std::filesystem::exists(from));
-    EXPECT_FALSE(platform::ReplaceFile(dir.File("absent.bin"), to));
-    EXPECT_EQ(TempDirectory::Read(to), "new");
 }
 
 } // namespace

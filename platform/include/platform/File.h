@@ -2,11 +2,51 @@
 
 #include <platform/ZEMRPlatformExport.h>
 
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
-//! Renames from over to in one step, replacing an existing file. True on success.
-ZEMRPLATFORM_EXPORT bool ReplaceFile(const std::string& from, const std::string& to);
+//! The outcome of a file operation: success, or the system's error code and its text.
+struct FileResult {
+    //! 0 on success; otherwise errno on Linux, the Windows error code on Windows.
+    int error = 0;
+    //! The system's text for error, such as "No such file or directory"; empty on success.
+    std::string reason;
+
+    //! True when the operation succeeded.
+    bool Ok() const { return error == 0; }
+};
+
+//! The system's text for an error code (errno on Linux, a Windows error code on Windows).
+ZEMRPLATFORM_EXPORT std::string SystemErrorText(int error);
+
+//! The one safe replace: every write over a file goes through it. The content is written
+//! by write, which gets a binary stream and returns false when a write failed.
+//!
+//! A regular file or a path that does not exist yet: the content goes to a temporary file
+//! created exclusively beside the target, flushed to disk, renamed over the target, then
+//! the directory is synced, so a crash leaves the old file or the new one. On Linux:
+//! - a symbolic link is followed and its target written; the link stays a link (a dangling
+//!   link creates its target);
+//! - an existing file the process may not write, or one with no write permission bit at
+//!   all (even for root), is refused (EACCES), whatever its directory allows;
+//! - the new file keeps the old one's owner, group and mode as far as the process may set
+//!   them; a new file gets 0666 less the umask;
+//! - a character device (/dev/null, a terminal) or a FIFO is never replaced: the content is
+//!   written into it directly, as a shell redirection would. A FIFO without a reader fails
+//!   at once (ENXIO) instead of waiting;
+//! - a directory (EISDIR), a block device or a socket (ENODEV, with a reason naming the
+//!   kind) is refused.
+//! On Windows a read-only file or a directory is refused (ERROR_ACCESS_DENIED) and an
+//! existing file is replaced with its attributes kept.
+//! On failure the target is left as it was and the temporary file is removed.
+ZEMRPLATFORM_EXPORT FileResult SafeReplace(const std::string& path,
+                                           const std::function<bool(std::FILE*)>& write);
+
+//! The safe replace with the whole content given as bytes.
+ZEMRPLATFORM_EXPORT FileResult SafeReplace(const std::string& path, std::string_view bytes);
 
 } // namespace platform
