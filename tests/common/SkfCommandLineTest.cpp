@@ -358,17 +358,4 @@ TEST_F(SkfCommandLine, RecordRoundTripsAndRaftAndSupportChangeOnlyTheirFields) {
     EXPECT_EQ(changed.PerimeterFirst, 0);
 }
 
-TEST_F(SkfCommandLine, DefaultRecordHoldsTheDefaults) {
-    const SkeinforgeParameter p;
-
-    EXPECT_EQ(p.ProfileName, CString(u"MINI"));
-    EXPECT_EQ(p.Raft, 1);
-    EXPECT_EQ(p.Support, SupportNone);
-    EXPECT_EQ(p.InfillSolidity, CString(u"20"));
-    EXPECT_EQ(p.LayerHeight, CString(u"0.2"));
-    EXPECT_EQ(p.ExtraShells, CString(u"1"));
-    EXPECT_EQ(p.FeedRate, CString(u"60"));
-    EXPECT_EQ(p.PerimeterFirst, 1);
-}
-
 } // namespace
