@@ -41,6 +41,23 @@ ZEMRGePrint::ZEMRGePrint(const ZEMRGePrint& other) = default;
 
 ZEMRGePrint& ZEMRGePrint::operator=(const ZEMRGePrint& other) = default;
 
+ZEMRGePrint::ZEMRGePrint(ZEMRGePrint&& other) noexcept
+    : m_triangles(std::move(other.m_triangles))
+    , m_minPoint(other.m_minPoint)
+    , m_maxPoint(other.m_maxPoint) {
+    other.m_triangles.clear();
+}
+
+ZEMRGePrint& ZEMRGePrint::operator=(ZEMRGePrint&& other) noexcept {
+    if (this != &other) {
+        m_triangles = std::move(other.m_triangles);
+        other.m_triangles.clear();
+        m_minPoint = other.m_minPoint;
+        m_maxPoint = other.m_maxPoint;
+    }
+    return *this;
+}
+
 ZEMRGePrint::~ZEMRGePrint() = default;
 
 void ZEMRGePrint::SetGePrint(const std::vector<Triangle>& facets) {

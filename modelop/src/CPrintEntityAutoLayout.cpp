@@ -20,6 +20,9 @@ namespace {
 // A footprint turned less than this (degrees) already counts as axis-aligned.
 constexpr double kAlignedAngle = 1e-9;
 
+// A platform side the print-parameter file does not give.
+constexpr double kDefaultPlatformSide = 200.0;
+
 // The spacing between arranged models: "Spacing" of section "PLATFORM" in the
 // print-parameter file when its text begins with a finite number of at least
 // 0, otherwise the default.
@@ -37,6 +40,15 @@ double ModelSpacing() {
         return CPrintEntityAutoLayout::kModelSpacing;
     }
     return spacing;
+}
+
+// One side of the platform: key "Width" or "Depth" of section
+// "PLATFORM" in the print-parameter file; a missing or non-positive value gives
+// the default.
+double PlatformSide(const char* key) {
+    double value = 0.0;
+    ZEMRFileIni::GetFileIniObject()->GetIniProfileDouble("PLATFORM", key, value);
+    return value > 0.0 ? value : kDefaultPlatformSide;
 }
 
 } // namespace
@@ -141,8 +153,7 @@ void CPrintEntityAutoLayout::CreateEntityMap(EntityInfo* info) {
 // Arranges the measured models: the width limit of a row is the platform's
 // width less a margin on both sides, and the spare the spacing between models.
 void CPrintEntityAutoLayout::AtuoPermutation() {
-    const ZEMRPlatformSize platform = ZEMDBEntityDatabase::GetPlatformSize();
-    m_rowWidthLimit = platform.width - 2.0 * kPlatformMargin;
+    m_rowWidthLimit = PlatformSide("Width") - 2.0 * kPlatformMargin;
     m_spare = ModelSpacing();
     EntityAtuoPermutation();
     UpdateEntityPosition();
@@ -242,7 +253,7 @@ void CPrintEntityAutoLayout::UpdateEntityPosition() {
     if (rows.empty()) {
         return;
     }
-    const double depthLimit = ZEMDBEntityDatabase::GetPlatformSize().depth - 2.0 * kPlatformMargin;
+    const double depthLimit = PlatformSide("Depth") - 2.0 * kPlatformMargin;
     std::vector<PlacedRow> block;
     std::vector<PlacedRow> behind;
     double blockDepth = 0.0;

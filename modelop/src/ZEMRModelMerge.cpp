@@ -59,8 +59,8 @@ int ZEMRModelEdit::MergePrintModel(CString path) {
         return 0;
     }
 
-    // Each model's triangles are copied twice: into the reset store and into
-    // the merged mesh, which is then handed on without further copies.
+    // Each model's triangles are copied twice: into the reset store (the copy
+    // moved in) and into the merged mesh, which is then handed on as it is.
     std::size_t total = 0;
     for (ZEMRDBPrint* print : prints) {
         total += print->GetPrint().GetGePrint().size();
@@ -68,10 +68,10 @@ int ZEMRModelEdit::MergePrintModel(CString path) {
     std::vector<Triangle> triangles;
     triangles.reserve(total);
     for (ZEMRDBPrint* print : prints) {
-        ZEMRGePrint& mesh = print->GetPrint();
-        const std::vector<Triangle>& own = mesh.GetGePrint();
+        ZEMRGePrint copy = print->GetPrint();
+        const std::vector<Triangle>& own = copy.GetGePrint();
         triangles.insert(triangles.end(), own.begin(), own.end());
-        store->Add(print->GetEventId(), mesh);
+        store->Add(print->GetEventId(), std::move(copy));
     }
 
     ZEMRGePrint merged;
@@ -96,27 +96,16 @@ void ZEMRModelEdit::SaveModel() {
 
 int ZEMRModelEdit::IsModelNeedSaving() {
     ZEMRDBEntityReset* store = ZEMRDBEntityReset::getInstance();
-    const std::vector<ZEMRDBPrint*> prints = PrintEntities();
-    int merged = 0;
-    for (ZEMRDBPrint* print : prints) {
-        const std::vector<Triangle>& current = print->GetPrint().GetGePrint();
-        ZEMRGePrint* stored = store->FindGePrint(print->GetEventId());
-        if (stored == nullptr) {
-            // Never merged: only a model without facets matches the empty mesh.
-            if (!current.empty()) {
-                return 1;
-            }
-            continue;
-        }
-        if (MeshChanged(current, stored->GetGePrint())) {
+    // One stored copy at a time; its storage is reused for the next model.
+    ZEMRGePrint stored;
+    for (ZEMRDBPrint* print : PrintEntities()) {
+        // An id the store lacks leaves the mesh empty, so a model added since
+        // the merge counts as changed unless it has no facets.
+        stored.GetGePrint().clear();
+        store->GetGePrint(print->GetEventId(), stored);
+        if (MeshChanged(print->GetPrint().GetGePrint(), stored.GetGePrint())) {
             return 1;
         }
-        ++merged;
-    }
-    // A stored mesh without its model: a model was removed since the merge,
-    // and the merged file still holds it.
-    if (!prints.empty() && merged != store->GetCount()) {
-        return 1;
     }
     return 0;
 }

@@ -133,6 +133,24 @@ TEST(Print, CopiesAreIndependent) {
     }
 }
 
+// A moved mesh hands over its facets without copying them and keeps nothing.
+TEST(Print, MovedMeshTakesTheFacetsAndBounds) {
+    ZEMRGePrint source = MeshOf(TwoFacets());
+    const Triangle* storage = source.GetGePrint().data();
+    ZEMRGePrint constructed(std::move(source));
+    EXPECT_EQ(constructed.GetGePrint().data(), storage);
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is under test.
+    EXPECT_TRUE(source.GetGePrint().empty());
+    ExpectBounds(constructed, {0, 0, 0}, {5, 5, 5});
+
+    ZEMRGePrint assigned = MeshOf({TwoFacets().front()});
+    assigned = std::move(constructed);
+    EXPECT_EQ(assigned.GetGePrint().data(), storage);
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is under test.
+    EXPECT_TRUE(constructed.GetGePrint().empty());
+    ExpectBounds(assigned, {0, 0, 0}, {5, 5, 5});
+}
+
 TEST(Print, MoveShiftsVerticesAndBoundsButNotNormals) {
     ZEMRGePrint mesh = MeshOf(TwoFacets());
     ZEMRGeVector3d direction(0, 0, 5);

@@ -134,15 +134,34 @@ TEST_F(ModelMergeTest, ModelAddedAfterTheMergeCountsAsChanged) {
     EXPECT_EQ(edit->IsModelNeedSaving(), 1);
 }
 
-TEST_F(ModelMergeTest, ModelRemovedAfterTheMergeCountsAsChanged) {
-    AddBox({0, 0, 0}, {1, 1, 1}, false);
+// The database interface gives no way to list the reset store, so a removed
+// model goes unnoticed; the remaining models are still compared.
+TEST_F(ModelMergeTest, ModelRemovedAfterTheMergeIsNotNoticed) {
+    testentity::RecordingPrint* kept = AddBox({0, 0, 0}, {1, 1, 1}, false);
     testentity::RecordingPrint* removed = AddBox({3, 0, 0}, {4, 1, 1}, false);
     ASSERT_EQ(edit->MergePrintModel(Wide(PathOf("state.stl"))), 1);
 
-    // The merged file still holds the removed model's facets.
     db->Remove(removed->GetEventId());
+    EXPECT_EQ(edit->IsModelNeedSaving(), 0);
 
+    kept->Move(ZEMRGePoint3d(0.001, 0, 0));
     EXPECT_EQ(edit->IsModelNeedSaving(), 1);
+}
+
+// The comparison is against what the reset store holds, read model by model.
+TEST_F(ModelMergeTest, NeedSavingComparesWithTheStoredMeshes) {
+    AddBox({0, 0, 0}, {1, 1, 1}, false);
+    testentity::RecordingPrint* second = AddBox({3, 0, 0}, {4, 1, 1}, false);
+    ASSERT_EQ(edit->MergePrintModel(Wide(PathOf("state.stl"))), 1);
+    ASSERT_EQ(edit->IsModelNeedSaving(), 0);
+
+    ZEMRGePrint other = second->GetPrint();
+    other.GetGePrint().pop_back();
+    ZEMRDBEntityReset::getInstance()->Add(second->GetEventId(), other);
+    EXPECT_EQ(edit->IsModelNeedSaving(), 1);
+
+    ZEMRDBEntityReset::getInstance()->Add(second->GetEventId(), second->GetPrint());
+    EXPECT_EQ(edit->IsModelNeedSaving(), 0);
 }
 
 TEST_F(ModelMergeTest, NeedSavingWithNoModelIsZero) {

@@ -18,8 +18,8 @@ public:
 
     // Forgets every mesh.
     void RemoveAll();
-    // Keeps a copy of the mesh under the id, replacing what the id held.
-    void Add(int id, const ZEMRGePrint& mesh);
+    // Keeps the mesh under the id, replacing what the id held.
+    void Add(int id, ZEMRGePrint mesh);
     // Copies the mesh kept under the id into out; returns 1, or 0 (out
     // unchanged) when the id holds none.
     int GetGePrint(int id, ZEMRGePrint& out);

@@ -39,6 +39,10 @@ public:
     ZEMRGePrint(const ZEMRGePrint& other);
     // Copies the facets and both bounds.
     ZEMRGePrint& operator=(const ZEMRGePrint& other);
+    // Takes the facets over and copies both bounds; other is left without facets.
+    ZEMRGePrint(ZEMRGePrint&& other) noexcept;
+    // Takes the facets over and copies both bounds; other is left without facets.
+    ZEMRGePrint& operator=(ZEMRGePrint&& other) noexcept;
     // Releases the facets.
     ~ZEMRGePrint();
 

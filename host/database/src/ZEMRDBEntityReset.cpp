@@ -1,5 +1,7 @@
 #include <entitydb/ZEMRDBEntityReset.h>
 
+#include <utility>
+
 ZEMRDBEntityReset* ZEMRDBEntityReset::m_reset = nullptr;
 
 ZEMRDBEntityReset* ZEMRDBEntityReset::getInstance() {
@@ -17,11 +19,8 @@ void ZEMRDBEntityReset::RemoveAll() {
     m_meshes.clear();
 }
 
-void ZEMRDBEntityReset::Add(int id, const ZEMRGePrint& mesh) {
-    // Copy-constructed in place: a mesh's copy constructor copies its facets
-    // as one block, its assignment facet by facet.
-    m_meshes.erase(id);
-    m_meshes.emplace(id, mesh);
+void ZEMRDBEntityReset::Add(int id, ZEMRGePrint mesh) {
+    m_meshes.insert_or_assign(id, std::move(mesh));
 }
 
 int ZEMRDBEntityReset::GetGePrint(int id, ZEMRGePrint& out) {

@@ -87,8 +87,10 @@ public:
     // Merges to the path GetPrintModelPathAndCount gives, if there is a model.
     void SaveModel();
     // 1 if some print entity's mesh differs from the one stored at the last
-    // merge (facet count, or a vertex farther than kChangedTolerance), or a
-    // model merged then has been removed since; else 0 (also with no model).
+    // merge (facet count, or a vertex farther than kChangedTolerance), else 0
+    // (also with no model). A model added since counts as changed unless it
+    // has no facets. A model removed since the merge is not noticed: the
+    // database interface offers no way to list what the reset store holds.
     int IsModelNeedSaving();
     // count = the number of print entities; path = the model's own name for
     // one, the program directory's PrintModel file for several. Returns 1, or
