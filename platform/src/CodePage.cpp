@@ -1,5 +1,7 @@
 #include <platform/CodePage.h>
 
+#include <platform/Utf8.h>
+
 #include <string>
 
 #ifdef _WIN32
@@ -35,69 +37,27 @@ int WideToAnsi(const char16_t* text, int length, char* out, int outSize) {
 
 namespace {
 
-constexpr char16_t kReplacementCharacter = u'\uFFFD';
-
-// Decodes one UTF-8 sequence at text[0..length). Returns the bytes consumed and sets
-// codePoint, or U+FFFD for the maximal ill-formed part (at least one byte).
-std::size_t DecodeUtf8(const unsigned char* text, std::size_t length, char32_t& codePoint) {
-    const unsigned char lead = text[0];
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    }
-    std::size_t trailing = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        trailing = 1;
-        codePoint = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        trailing = 2;
-        codePoint = lead & 0x0Fu;
-        if (lead == 0xE0) {
-            low = 0xA0; // no overlong forms
-        } else if (lead == 0xED) {
-            high = 0x9F; // no encoded surrogates
-        }
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        trailing = 3;
-        codePoint = lead & 0x07u;
-        if (lead == 0xF0) {
-            low = 0x90;
-        } else if (lead == 0xF4) {
-            high = 0x8F; // nothing above U+10FFFF
-        }
-    } else {
-        codePoint = kReplacementCharacter;
-        return 1;
-    }
-    std::size_t used = 1;
-    for (std::size_t i = 0; i < trailing; ++i) {
-        if (used >= length) {
-            codePoint = kReplacementCharacter;
-            return used;
-        }
-        const unsigned char next = text[used];
-        const unsigned char from = (i == 0) ? low : 0x80;
-        const unsigned char to = (i == 0) ? high : 0xBF;
-        if (next < from || next > to) {
-            codePoint = kReplacementCharacter;
-            return used;
-        }
-        codePoint = (codePoint << 6) | (next & 0x3Fu);
-        ++used;
-    }
-    return used;
-}
+// A byte that is not part of well-formed UTF-8 stands as the unpaired low surrogate
+// U+DC80 + (byte - 0x80), and turns back into that byte, so that names in another
+// encoding go through UTF-16 unchanged.
+constexpr char16_t kEscapedByteBase = 0xDC00;
+constexpr char16_t kFirstEscapedByte = 0xDC80;
+constexpr char16_t kLastEscapedByte = 0xDCFF;
 
 std::u16string Utf8ToUtf16(const char* text, std::size_t length) {
     std::u16string result;
     result.reserve(length);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::size_t position = 0;
     while (position < length) {
         char32_t codePoint = 0;
-        position += DecodeUtf8(bytes + position, length - position, codePoint);
+        const std::size_t used = DecodeUtf8(text + position, length - position, codePoint);
+        if (used == 0) {
+            result += static_cast<char16_t>(kEscapedByteBase +
+                                            static_cast<unsigned char>(text[position]));
+            ++position;
+            continue;
+        }
+        position += used;
         if (codePoint >= 0x10000) {
             codePoint -= 0x10000;
             result += static_cast<char16_t>(0xD800 + (codePoint >> 10));
@@ -107,6 +67,16 @@ std::u16string Utf8ToUtf16(const char* text, std::size_t length) {
         }
     }
     return result;
+}
+
+std::string Utf16ToUtf8(const char16_t* text, std::size_t length) {
+    return detail::Utf16ToUtf8(text, length, [](std::string& out, char16_t unit) {
+        if (unit >= kFirstEscapedByte && unit <= kLastEscapedByte) {
+            out += static_cast<char>(unit - kEscapedByteBase);
+        } else {
+            out += '?'; // the default character
+        }
+    });
 }
 
 template <typename Unit>
@@ -149,7 +119,7 @@ int WideToAnsi(const char16_t* text, int length, char* out, int outSize) {
     if (text == nullptr || length == 0 || length < -1 || outSize < 0) {
         return 0;
     }
-    return Deliver(detail::Utf16ToUtf8(text, InputLength(text, length)), out, outSize);
+    return Deliver(Utf16ToUtf8(text, InputLength(text, length)), out, outSize);
 }
 
 #endif
@@ -162,6 +132,23 @@ std::string WideToAnsiString(const CString& text) {
     std::string out(static_cast<std::size_t>(needed), '\0');
     WideToAnsi(text.GetString(), text.GetLength(), out.data(), needed);
     return out;
+}
+
+CString AnsiToWideString(std::string_view text) {
+    const int length = static_cast<int>(text.size());
+    const int needed = AnsiToWide(text.data(), length, nullptr, 0);
+    if (needed <= 0) {
+        return CString();
+    }
+    std::u16string units(static_cast<std::size_t>(needed), u'\0');
+    AnsiToWide(text.data(), length, units.data(), needed);
+    return CString(units.data(), needed);
+}
+
+std::string AnsiToDisplayUtf8(std::string_view text) {
+    const CString wide = AnsiToWideString(text);
+    return Utf16ToUtf8(
+        std::u16string_view(wide.GetString(), static_cast<std::size_t>(wide.GetLength())));
 }
 
 } // namespace platform

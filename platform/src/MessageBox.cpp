@@ -1,6 +1,6 @@
 #include <platform/MessageBox.h>
 
-#include "Utf16ToUtf8.h"
+#include <platform/Utf8.h>
 
 #include <cstdio>
 #include <mutex>
@@ -25,8 +25,8 @@ HandlerSlot& Slot() {
 
 int DefaultHandler(const CString& text, unsigned, unsigned) {
     // UTF-8 on every platform, whatever the ANSI code page.
-    std::string bytes =
-        detail::Utf16ToUtf8(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+    std::string bytes = Utf16ToUtf8(
+        std::u16string_view(text.GetString(), static_cast<std::size_t>(text.GetLength())));
     bytes += '\n';
     std::fwrite(bytes.data(), 1, bytes.size(), stderr);
     std::fflush(stderr);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Internal to the platform library: UTF-16 to UTF-8, shared by the Linux code page and the
-// message box's default output.
+// text shown to a person, which differ only in what an unpaired surrogate becomes.
 
 #include <cstddef>
 #include <string>
@@ -26,8 +26,10 @@ inline void AppendUtf8(std::string& out, char32_t codePoint) {
     }
 }
 
-// The units text[0..length) as UTF-8; a lone surrogate becomes '?'.
-inline std::string Utf16ToUtf8(const char16_t* text, std::size_t length) {
+// The units text[0..length) as UTF-8; loneSurrogate(out, unit) appends what an unpaired
+// surrogate becomes.
+template <typename LoneSurrogate>
+std::string Utf16ToUtf8(const char16_t* text, std::size_t length, LoneSurrogate loneSurrogate) {
     std::string result;
     result.reserve(length);
     for (std::size_t i = 0; i < length; ++i) {
@@ -39,7 +41,7 @@ inline std::string Utf16ToUtf8(const char16_t* text, std::size_t length) {
             AppendUtf8(result, codePoint);
             ++i;
         } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-            result += '?';
+            loneSurrogate(result, unit);
         } else {
             AppendUtf8(result, unit);
         }

@@ -45,38 +45,69 @@ class WideToAnsiCases : public testing::TestWithParam<WideCase> {};
 
 // Elsewhere the ANSI code page is UTF-8, converted by the platform layer itself.
 
-TEST_P(AnsiToWideCases, DecodesUtf8WithReplacementForBadBytes) {
+TEST_P(AnsiToWideCases, DecodesUtf8AndEscapesEveryOtherByte) {
     EXPECT_EQ(ToWide(GetParam().bytes), GetParam().units);
+}
+
+// The unit that stands for a byte that is not part of well-formed UTF-8.
+constexpr char16_t Escaped(unsigned char byte) {
+    return static_cast<char16_t>(0xDC00 + byte);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, AnsiToWideCases,
-    testing::Values(AnsiCase{"Ascii", "abc", u"abc"},
-                    AnsiCase{"TwoByte", "caf\xC3\xA9", u"caf\u00E9"},
-                    AnsiCase{"ThreeByte", "\xE2\x82\xAC", u"\u20AC"},
-                    AnsiCase{"FourByteIsPair", "\xF0\x9F\x98\x80", u"\U0001F600"},
-                    AnsiCase{"LoneContinuation", "a\x80z", u"a\uFFFDz"},
-                    AnsiCase{"CutSequenceThenAscii", "\xC3(", u"\uFFFD("},
-                    AnsiCase{"TruncatedAtEnd", "ab\xE2\x82", u"ab\uFFFD"},
-                    AnsiCase{"Overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
-                    AnsiCase{"EncodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-                    AnsiCase{"AboveUnicode", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}),
+    testing::Values(
+        AnsiCase{"Ascii", "abc", u"abc"}, AnsiCase{"TwoByte", "caf\xC3\xA9", u"caf\u00E9"},
+        AnsiCase{"ThreeByte", "\xE2\x82\xAC", u"\u20AC"},
+        AnsiCase{"FourByteIsPair", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        AnsiCase{"Latin1Byte", "v\xFE.stl",
+                 std::u16string{u'v', Escaped(0xFE), u'.', u's', u't', u'l'}},
+        AnsiCase{"LoneContinuation", "a\x80z", std::u16string{u'a', Escaped(0x80), u'z'}},
+        AnsiCase{"CutSequenceThenAscii", "\xC3(", std::u16string{Escaped(0xC3), u'('}},
+        AnsiCase{"CutSequenceThenValid", "\xE2\xC3\xA9", std::u16string{Escaped(0xE2), u'\u00E9'}},
+        AnsiCase{"TruncatedAtEnd", "ab\xE2\x82",
+                 std::u16string{u'a', u'b', Escaped(0xE2), Escaped(0x82)}},
+        AnsiCase{"Overlong", "\xC0\xAF", std::u16string{Escaped(0xC0), Escaped(0xAF)}},
+        AnsiCase{"EncodedSurrogate", "\xED\xA0\x80",
+                 std::u16string{Escaped(0xED), Escaped(0xA0), Escaped(0x80)}},
+        AnsiCase{"EncodedEscapeUnit", "\xED\xB2\x80",
+                 std::u16string{Escaped(0xED), Escaped(0xB2), Escaped(0x80)}},
+        AnsiCase{"AboveUnicode", "\xF4\x90\x80\x80",
+                 std::u16string{Escaped(0xF4), Escaped(0x90), Escaped(0x80), Escaped(0x80)}}),
     [](const testing::TestParamInfo<AnsiCase>& info) { return info.param.name; });
 
-TEST_P(WideToAnsiCases, EncodesUtf8WithQuestionMarkForLoneSurrogates) {
+TEST_P(WideToAnsiCases, EncodesUtf8AndGivesEscapedBytesBack) {
     EXPECT_EQ(ToAnsi(GetParam().units), GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, WideToAnsiCases,
-    testing::Values(WideCase{"Ascii", u"abc", "abc"},
-                    WideCase{"Latin", u"caf\u00E9", "caf\xC3\xA9"},
-                    WideCase{"Euro", u"\u20AC", "\xE2\x82\xAC"},
-                    WideCase{"Pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
-                    WideCase{"LoneHigh", std::u16string(1, char16_t(0xD800)), "?"},
-                    WideCase{"LoneLowBetween", std::u16string{u'a', char16_t(0xDC00), u'b'}, "a?b"},
-                    WideCase{"HighThenAscii", std::u16string{char16_t(0xD83D), u'x'}, "?x"}),
+    testing::Values(
+        WideCase{"Ascii", u"abc", "abc"}, WideCase{"Latin", u"caf\u00E9", "caf\xC3\xA9"},
+        WideCase{"Euro", u"\u20AC", "\xE2\x82\xAC"},
+        WideCase{"Pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
+        WideCase{"EscapedBytes", std::u16string{u'v', Escaped(0xFE), Escaped(0x80)}, "v\xFE\x80"},
+        WideCase{"LoneHigh", std::u16string(1, char16_t(0xD800)), "?"},
+        WideCase{"LoneLowBelowEscapes", std::u16string{u'a', char16_t(0xDC7F), u'b'}, "a?b"},
+        WideCase{"LoneLowAboveEscapes", std::u16string{char16_t(0xDD00)}, "?"},
+        WideCase{"HighThenAscii", std::u16string{char16_t(0xD83D), u'x'}, "?x"},
+        WideCase{"HighThenEscape", std::u16string{char16_t(0xD83D), Escaped(0xFE)},
+                 "\xF0\x9F\x93\xBE"}),
     [](const testing::TestParamInfo<WideCase>& info) { return info.param.name; });
+
+TEST(CodePage, EveryByteStringGoesThroughWideTextUnchanged) {
+    std::string everyByte;
+    for (int byte = 1; byte < 256; ++byte) {
+        everyByte += static_cast<char>(byte);
+    }
+    const std::string cases[] = {everyByte,      "v\xFE.stl",     "\xC3",
+                                 "\xF0\x9F\x98", "\xED\xB2\x80x", "caf\xC3\xA9\xE9"};
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(ToAnsi(ToWide(bytes)), bytes);
+        EXPECT_EQ(platform::WideToAnsiString(platform::AnsiToWideString(bytes)), bytes);
+    }
+}
 
 #else
 
