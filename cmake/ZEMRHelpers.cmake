@@ -86,11 +86,13 @@ endfunction()
 
 # zemr_test_environment(<tests...>)
 #
-# What a test of the project needs to run. In a Windows cross build the test
+# What a test of the project needs to run: no ZEMR_HOME of the caller's. In a Windows cross build the test
 # programs run under the emulator (wine): they share one private wine prefix,
 # whose server the fixture "wine" starts before the first test and stops after
 # the last (tests/windows).
 function(zemr_test_environment)
+  # The tests expect each program's own folder as its program directory.
+  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT_MODIFICATION "ZEMR_HOME=unset:")
   if(WIN32 AND CMAKE_CROSSCOMPILING)
     set_property(TEST ${ARGN} APPEND PROPERTY
       ENVIRONMENT "WINEPREFIX=${ZEMR_WINEPREFIX}" "WINEDEBUG=-all")

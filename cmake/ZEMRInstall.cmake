@@ -37,6 +37,12 @@ function(zemr_install)
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  if(programs)
+    # The program's data folder: its presence marks an installed program, whose
+    # program directory is then the user's own (platform/include/platform/Module.h).
+    install(FILES "${PROJECT_SOURCE_DIR}/examples/PrintParameter.ini"
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/zemr)
+  endif()
   foreach(dir IN LISTS include_dirs)
     install(DIRECTORY "${dir}/" DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
       FILES_MATCHING PATTERN "*.h")

@@ -4,8 +4,7 @@
 
 namespace zemr::fileio {
 
-//! The directory of the running executable ending in the native separator, as ANSI text;
-//! empty when the executable's path holds no separator or cannot be read.
+//! The platform's program directory (ending in the native separator) as ANSI text.
 std::string ProgramDirectory();
 
 //! path with each separator of the other platform turned into the native one.

@@ -1,5 +1,3 @@
-#include "ZEMRProgramDirectory.h"
-
 #include <modelop/ZEMRTextConversion.h>
 
 #include <platform/CodePage.h>
@@ -38,7 +36,7 @@ std::string WideCharToMultiByte_ZEMR(const CString& str) {
 }
 
 CString getFileDirPath() {
-    return detail::ProgramDirectoryOf(platform::ProgramFilePath(), platform::CurrentDirectory());
+    return platform::ProgramDirectory();
 }
 
 } // namespace ZEMRCAD

@@ -14,11 +14,11 @@ namespace clitest {
 
 namespace fs = std::filesystem;
 
-Sandbox::Sandbox() {
+Sandbox::Sandbox(const std::string& programFolder) {
     std::random_device seed;
     const std::string unique = "zemr-cli-" + std::to_string(seed()) + std::to_string(seed());
     m_root = fs::temp_directory_path() / unique;
-    m_programDir = m_root / "program";
+    m_programDir = m_root / programFolder;
     fs::create_directories(m_programDir);
     const fs::path built = ZEMR_EXECUTABLE;
     m_zemr = m_programDir / built.filename();

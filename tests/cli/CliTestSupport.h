@@ -21,7 +21,8 @@ struct RunResult {
 // land there and nowhere else. Removed at the end.
 class Sandbox {
 public:
-    Sandbox();
+    // programFolder: where zemr lies, below the sandbox's root.
+    explicit Sandbox(const std::string& programFolder = "program");
     ~Sandbox();
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;

@@ -1,12 +1,9 @@
-#include "ZEMRProgramDirectory.h"
-
 #include <modelop/ZEMRTextConversion.h>
 
 #include <platform/Module.h>
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 
 namespace {
@@ -63,48 +60,6 @@ TEST(TextConversionTest, ProgramDirectoryEndsInTheSeparatorAndPrefixesTheProgram
     EXPECT_TRUE(CString(program.GetString(), dir.GetLength()) == dir);
     for (int i = dir.GetLength(); i < program.GetLength(); ++i) {
         EXPECT_NE(program.GetString()[i], platform::kPathSeparator);
-    }
-}
-
-// Joins the parts with the native separator; a part "/" stands for one
-// separator alone.
-CString Native(std::initializer_list<const char16_t*> parts) {
-    CString path;
-    bool first = true;
-    for (const char16_t* part : parts) {
-        if (std::u16string(part) == u"/") {
-            path += platform::kPathSeparator;
-            continue;
-        }
-        if (!first) {
-            path += platform::kPathSeparator;
-        }
-        path += part;
-        first = false;
-    }
-    return path;
-}
-
-TEST(TextConversionTest, ProgramDirectoryFallsBackToTheCurrentDirectoryWithOneSeparator) {
-    const char16_t sep[] = {platform::kPathSeparator, u'\0'};
-    const struct {
-        const char* name;
-        CString program;
-        CString current;
-        CString expected;
-    } cases[] = {
-        {"program", Native({u"/", u"opt", u"host", u"host"}), Native({u"/", u"work"}),
-         Native({u"/", u"opt", u"host", u"/"})},
-        {"program in the root", Native({u"/", u"host"}), Native({u"/", u"work"}), CString(sep)},
-        {"no program path", CString(), Native({u"/", u"work"}), Native({u"/", u"work", u"/"})},
-        {"program without directory", CString(u"host"), Native({u"/", u"work"}),
-         Native({u"/", u"work", u"/"})},
-        {"current directory is the root", CString(), CString(sep), CString(sep)},
-        {"current directory unknown", CString(), CString(), Native({u".", u"/"})},
-    };
-    for (const auto& c : cases) {
-        EXPECT_TRUE(ZEMRCAD::detail::ProgramDirectoryOf(c.program, c.current) == c.expected)
-            << c.name;
     }
 }
 

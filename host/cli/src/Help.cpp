@@ -23,6 +23,14 @@ Commands:
   param get|set       read or write the print-parameter file
 
 'zemr COMMAND --help' tells more about a command.
+
+Program directory: zemr keeps its files below one folder (ini/PrintParameter.ini,
+log/, PrintModel/, language/, skein_engines/). On Linux it is $ZEMR_HOME when
+set; for a program installed as PREFIX/bin/zemr beside PREFIX/share/zemr it is
+${XDG_DATA_HOME:-$HOME/.local/share}/zemr, made on first use with a copy of
+PREFIX/share/zemr/PrintParameter.ini; otherwise, as on Windows, the folder
+that holds the zemr executable.
+
 Exit status: 0 done, 1 failure (a file that does not load, a save that fails),
 2 usage error.
 )"},
@@ -97,7 +105,8 @@ the queue, one packet per line, as hex bytes.
        zemr param set SECTION KEY VALUE
 
 Reads or writes one value of the print-parameter file (ini/PrintParameter.ini
-in the program directory). A missing key reads as an empty line.
+in the program directory; see 'zemr --help'). A missing key reads as an empty
+line.
 )"},
 };
 

@@ -14,8 +14,8 @@ ZEMRMODELOPERATION_EXPORT CString MultiByteToWideChar_ZEMR(const char* text);
 // Converts the whole wide string to the ANSI code page; the result ends at the
 // first NUL. Characters the code page lacks become its default character.
 ZEMRMODELOPERATION_EXPORT std::string WideCharToMultiByte_ZEMR(const CString& str);
-// The directory of the running program, ending in the native separator; the
-// current directory with a separator when the program's path cannot be read.
+// The program directory, ending in the native separator: platform::ProgramDirectory,
+// whose comment gives the rule.
 ZEMRMODELOPERATION_EXPORT CString getFileDirPath();
 
 } // namespace ZEMRCAD
