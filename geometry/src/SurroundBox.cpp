@@ -25,6 +25,9 @@ constexpr int kTurns = 71;
 constexpr double kMargin = 1e-9;
 // Below this (times the magnitude) a margin no longer dwarfs the rounding.
 constexpr double kMinMargin = 1e-11;
+// Beyond this magnitude the hull arithmetic (squares and cross products of coordinate
+// differences) could overflow, so the whole mesh is turned instead.
+constexpr double kMaxMagnitude = 1e150;
 // About one vertex in this many (the first of every such facet) seeds the first hull.
 constexpr std::size_t kSampleStride = 64;
 
@@ -161,6 +164,9 @@ public:
             return true;
         }
         const double angle = PseudoAngle(dx, dy);
+        if (!(angle >= 0.0 && angle < 4.0)) {
+            return false; // not a usable angle: count the point as outside
+        }
         const std::size_t n = m_vertices.size();
         const std::size_t slice =
             std::min(static_cast<std::size_t>(angle * (kSlices / 4.0)), kSlices - 1);
@@ -240,8 +246,8 @@ private:
 };
 
 // One pass over the mesh: its bounds, exactly as the mesh computes them, and the footprint
-// of every vertex that is not at least the margin inside the first hull. Returns false when
-// some coordinate is infinite or NaN.
+// of every vertex that is not at least the margin inside the first hull. Returns false, with
+// the pass cut short, at the first coordinate that is infinite or NaN.
 bool CollectNearHull(const std::vector<Triangle>& facets, const InteriorTest& test,
                      std::vector<Point2>& near, ZEMRGePoint3d& lower, ZEMRGePoint3d& upper) {
     near.clear();
@@ -249,10 +255,12 @@ bool CollectNearHull(const std::vector<Triangle>& facets, const InteriorTest& te
     upper = lower;
     RecentPoints recent;
     const bool usable = test.Usable();
-    double finite = 0.0; // stays 0 unless a coordinate is infinite or NaN
     for (const Triangle& facet : facets) {
         for (const ZEMRGePoint3d& v : facet.vertex) {
-            finite += v.x * 0.0 + v.y * 0.0 + v.z * 0.0;
+            // Zero unless a coordinate is infinite or NaN.
+            if (!(v.x * 0.0 + v.y * 0.0 + v.z * 0.0 == 0.0)) {
+                return false;
+            }
             Extend(v, lower, upper);
             if (!usable || !test.IsDeepInside(v.x, v.y)) {
                 const Point2 p{v.x, v.y};
@@ -262,7 +270,7 @@ bool CollectNearHull(const std::vector<Triangle>& facets, const InteriorTest& te
             }
         }
     }
-    return finite == 0.0;
+    return true;
 }
 
 // The search done on a copy of the whole mesh. Used where the shortcut's reasoning does not
@@ -311,7 +319,7 @@ Footprint SmallestFootprint(const std::vector<Triangle>& facets) {
     double sampleScale = 0.0;
     for (std::size_t i = 0; i < facets.size(); i += kSampleStride) {
         const ZEMRGePoint3d& v = facets[i].vertex[0];
-        if (std::isfinite(v.x) && std::isfinite(v.y)) {
+        if (std::fabs(v.x) <= kMaxMagnitude && std::fabs(v.y) <= kMaxMagnitude) {
             sample.push_back(Point2{v.x, v.y});
             sampleScale = std::max({sampleScale, std::fabs(v.x), std::fabs(v.y)});
         }
@@ -329,6 +337,9 @@ Footprint SmallestFootprint(const std::vector<Triangle>& facets) {
         return TurnWholeMesh(facets);
     }
     const double scale = Magnitude(lower.x, upper.x, lower.y, upper.y);
+    if (scale > kMaxMagnitude) {
+        return TurnWholeMesh(facets);
+    }
     if (margin < kMinMargin * scale) {
         margin = kMargin * scale;
         CollectNearHull(facets, InteriorTest(sampleHull, margin), near, lower, upper);

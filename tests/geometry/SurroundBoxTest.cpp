@@ -25,11 +25,15 @@ std::ostream& operator<<(std::ostream& out, const MeshCase& c) {
     return out << c.name;
 }
 
-// Largest coordinate magnitude of the box, the scale the comparison is relative to.
+// Largest finite coordinate magnitude of the box, the scale the comparison is relative to.
 double Magnitude(const BoxPoint& box) {
     double m = 0.0;
     for (const ZEMRGePoint3d& p : box.corner) {
-        m = std::max({m, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+        for (const double c : {p.x, p.y, p.z}) {
+            if (std::isfinite(c)) {
+                m = std::max(m, std::fabs(c));
+            }
+        }
     }
     return m;
 }
@@ -74,6 +78,20 @@ std::vector<Triangle> NonFiniteFacets() {
     std::vector<Triangle> facets = testmesh::RandomFacets(200, 13);
     facets[50].vertex[1].x = std::nan("");
     facets[120].vertex[2].z = HUGE_VAL;
+    return facets;
+}
+
+// Many facets, enough for a first hull from the sampled ones, and one infinite x among them.
+std::vector<Triangle> InfiniteFootprintFacets() {
+    std::vector<Triangle> facets = testmesh::RandomFacets(3000, 15);
+    facets[700].vertex[2].x = -HUGE_VAL;
+    return facets;
+}
+
+// Finite coordinates far beyond those whose squares stay finite.
+std::vector<Triangle> HugeFiniteFacets() {
+    std::vector<Triangle> facets = testmesh::RandomFacets(3000, 16, 1e200);
+    facets[1001].vertex[0].Set(1e300, -3e299, 0.0);
     return facets;
 }
 
@@ -126,10 +144,20 @@ TEST_P(SurroundBoxMatchesReference, SameEightCornersAsTurningTheWholeMesh) {
     mesh.ProjectionSurroundBox(fast);
     const BoxPoint reference = ReferenceSurroundBox(mesh.GetGePrint());
     const double tolerance = 1e-9 * Magnitude(reference);
+    // A NaN or infinite reference coordinate must come out the same; a finite one near.
+    const auto expectSame = [tolerance](double actual, double expected, int corner) {
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(actual)) << "corner " << corner << ": " << actual;
+        } else if (std::isinf(expected)) {
+            EXPECT_EQ(actual, expected) << "corner " << corner;
+        } else {
+            EXPECT_NEAR(actual, expected, tolerance) << "corner " << corner;
+        }
+    };
     for (int i = 0; i < 8; ++i) {
-        EXPECT_NEAR(fast.corner[i].x, reference.corner[i].x, tolerance) << "corner " << i;
-        EXPECT_NEAR(fast.corner[i].y, reference.corner[i].y, tolerance) << "corner " << i;
-        EXPECT_NEAR(fast.corner[i].z, reference.corner[i].z, tolerance) << "corner " << i;
+        expectSame(fast.corner[i].x, reference.corner[i].x, i);
+        expectSame(fast.corner[i].y, reference.corner[i].y, i);
+        expectSame(fast.corner[i].z, reference.corner[i].z, i);
     }
 }
 
@@ -150,6 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
         MeshCase{"Collinear", CollinearFacets}, MeshCase{"Duplicates", DuplicateFacets},
         MeshCase{"Flat", FlatFacets}, MeshCase{"NonFinite", NonFiniteFacets},
         MeshCase{"FarOutlier", FarOutlierFacets}, MeshCase{"NearOverflow", NearOverflowFacets},
+        MeshCase{"InfiniteFootprint", InfiniteFootprintFacets},
+        MeshCase{"HugeFinite", HugeFiniteFacets},
         MeshCase{"SquareFootprintTies", [] { return testmesh::BoxFacets(10, 10, 4, 1); }},
         MeshCase{"SquareFootprintSubdivided", [] { return testmesh::BoxFacets(10, 10, 4, 12); }},
         MeshCase{"SquareTurned45", [] { return testmesh::BoxFacets(10, 10, 4, 5, 45.0); }},
