@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <type_traits>
 
 namespace {
 
@@ -57,6 +58,10 @@ TEST(Matrix, ElementsAreRowMajorThroughEveryAccessor) {
     EXPECT_EQ(fromPointer(0, 3), 3.5);
     EXPECT_EQ(fromPointer(3, 0), 12.5);
     EXPECT_EQ(fromPointer(2, 1), 9.5);
+    // Host code initialises a matrix from its 16 values by copy-initialisation.
+    static_assert(std::is_convertible_v<const double*, ZEMRGeMatrix3d>);
+    const ZEMRGeMatrix3d copyInitialised = values;
+    ExpectSame(copyInitialised, fromPointer);
     ZEMRGeMatrix3d set;
     set.SetValue(values);
     ExpectSame(set, fromPointer);

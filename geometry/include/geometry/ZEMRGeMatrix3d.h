@@ -23,8 +23,8 @@ public:
     ZEMRGeMatrix3d();
     // Copies the 16 elements.
     ZEMRGeMatrix3d(const ZEMRGeMatrix3d& other);
-    // Takes 16 values, row-major.
-    explicit ZEMRGeMatrix3d(const double* values);
+    // Takes 16 values, row-major; not explicit, so `ZEMRGeMatrix3d m = values;` works.
+    ZEMRGeMatrix3d(const double* values);
     // Does nothing.
     virtual ~ZEMRGeMatrix3d();
 
