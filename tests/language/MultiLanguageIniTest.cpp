@@ -85,14 +85,14 @@ TEST_F(LanguageFile, IsReadAgainOnEveryCall) {
     EXPECT_EQ(language->IsChinese(), 1);
 }
 
-TEST_F(LanguageFile, AnIdWithoutTextLeavesTheTextAsItWas) {
+TEST_F(LanguageFile, AnIdWithoutTextGivesAnEmptyText) {
     Write("Chinese");
-    std::string text = "unchanged";
+    std::string text = "earlier text";
 
     const int found = language->GetControlName(1002, text);
 
     EXPECT_EQ(found, 0);
-    EXPECT_EQ(text, "unchanged");
+    EXPECT_EQ(text, "");
 }
 
 TEST_F(LanguageFile, MissingFileGivesNoTextAndEnglish) {

@@ -21,8 +21,8 @@ public:
     // The one instance, created on the first call.
     static ZEMRMultiLanguageIni* GetFileIniObject();
 
-    // text = the id's text in the current language; left as it is when there
-    // is none. Returns 1 when a text was found, else 0.
+    // text = the id's text in the current language, empty when there is
+    // none. Returns 1 when a text was found, else 0.
     int GetControlName(int id, std::string& text);
     // 1 when the current language is Chinese, else 0.
     int IsChinese();

@@ -58,6 +58,7 @@ int ZEMRMultiLanguageIni::GetControlName(int id, std::string& text) {
     }
     const std::string value = ReadValue(m_path, CurrentLanguage(), std::to_string(id));
     if (value.empty()) {
+        text.clear();
         return 0;
     }
     text = value;
