@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -169,6 +172,139 @@ TEST(DBPrintTest, EachResetUndoesItsOwnPartAndKeepsTheOthers) {
 
         EXPECT_LT(testmesh::MaxVertexDistance(edited.GetPrint(), expected.GetPrint()), 1e-9);
     }
+}
+
+// The loaded mesh with every vertex mapped.
+ZEMRGePrint Mapped(ZEMRGePrint mesh, const std::function<ZEMRGePoint3d(const ZEMRGePoint3d&)>& f) {
+    for (Triangle& t : mesh.GetGePrint()) {
+        for (ZEMRGePoint3d& v : t.vertex) {
+            v = f(v);
+        }
+    }
+    return mesh;
+}
+
+// Box (0,0,0)-(2,4,6), centre (1,2,3), turned 90 degrees about the vertical
+// through its centre ((x, y) goes to (3 - y, 1 + x)), then stretched 2 times
+// along the platform's X about its centre.
+TEST(DBPrintTest, ScaleAfterATurnStretchesAlongThePlatformAndResetsSplitTurnFromStretch) {
+    struct Case {
+        const char* name;
+        std::function<void(ZEMRDBPrint&)> reset;
+        std::function<ZEMRGePoint3d(const ZEMRGePoint3d&)> expected;
+    } const cases[] = {
+        {"no reset", [](ZEMRDBPrint&) {},
+         [](const ZEMRGePoint3d& p) { return ZEMRGePoint3d(5 - 2 * p.y, 1 + p.x, p.z); }},
+        {"scale reset keeps the turn", [](ZEMRDBPrint& p) { p.ResettingModelScalse(); },
+         [](const ZEMRGePoint3d& p) { return ZEMRGePoint3d(3 - p.y, 1 + p.x, p.z); }},
+        // The model as loaded, stretched as it is: along its own Y.
+        {"rotate reset keeps the stretch", [](ZEMRDBPrint& p) { p.ResettingModelRotate(); },
+         [](const ZEMRGePoint3d& p) { return ZEMRGePoint3d(p.x, 2 * p.y - 2, p.z); }},
+        {"both resets",
+         [](ZEMRDBPrint& p) {
+             p.ResettingModelRotate();
+             p.ResettingModelScalse();
+         },
+         [](const ZEMRGePoint3d& p) { return p; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEMRDBPrint print = MakePrint({0, 0, 0}, {2, 4, 6});
+        ZEMRGePoint3d centre;
+        print.GetCenterPoint(centre);
+        print.RotateBy(90, ZEMRGeVector3d(0, 0, 1), centre);
+        double turnedMin = 0.0;
+        double turnedMax = 0.0;
+        print.GetXScaleRange(turnedMin, turnedMax);
+        print.Scale(2.0, ScaleX);
+        double stretchedMin = 0.0;
+        double stretchedMax = 0.0;
+        print.GetXScaleRange(stretchedMin, stretchedMax);
+
+        c.reset(print);
+
+        // The range measures along the platform's X, which the stretch doubled.
+        EXPECT_NEAR(stretchedMax, turnedMax / 2, 1e-9 * turnedMax);
+        ZEMRGePrint expected = Mapped(testmesh::Box({0, 0, 0}, {2, 4, 6}), c.expected);
+        EXPECT_LT(testmesh::MaxVertexDistance(print.GetPrint(), expected), 1e-12);
+        ZEMRGePoint3d after;
+        print.GetCenterPoint(after);
+        ExpectPoint(after, centre, kNear);
+    }
+}
+
+// A turn, a skew and a mirror through one matrix, then each reset alone: the
+// stretch kept is symmetric with the same square (L L^T), the turn is
+// orthogonal, and the stretch followed by the turn is the matrix again.
+TEST(DBPrintTest, ResetsOfAGeneralTransformSplitItIntoStretchAndTurn) {
+    using Matrix = std::array<std::array<double, 3>, 3>;
+    const Matrix general{{{0.3, 1.7, -0.4}, {-2.1, 0.2, 0.9}, {0.5, -0.6, -1.3}}};
+    const auto product = [](const Matrix& a, const Matrix& b) {
+        Matrix m{};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                for (int k = 0; k < 3; ++k) {
+                    m[i][j] += a[i][k] * b[k][j];
+                }
+            }
+        }
+        return m;
+    };
+    const auto transposed = [](const Matrix& a) {
+        Matrix m{};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                m[i][j] = a[j][i];
+            }
+        }
+        return m;
+    };
+    const auto expectMatrix = [](const Matrix& actual, const Matrix& expected) {
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_NEAR(actual[i][j], expected[i][j], 1e-9) << i << ", " << j;
+            }
+        }
+    };
+    // Vertices at the unit vectors and their opposites: the mesh centre is the
+    // origin and the first facet's vertices become the matrix rows.
+    const auto edited = [&general](void (ZEMRDBPrint::*reset)()) {
+        std::vector<Triangle> facets(2);
+        for (int i = 0; i < 3; ++i) {
+            facets[0].vertex[i].Set(i == 0, i == 1, i == 2);
+            facets[1].vertex[i].Set(-(i == 0), -(i == 1), -(i == 2));
+        }
+        ZEMRDBPrint print;
+        print.SetPrint(std::move(facets));
+        ZEMRGeMatrix3d matrix;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                matrix(i, j) = general[i][j];
+            }
+        }
+        print.TransFromBy(matrix);
+        (print.*reset)();
+        Matrix rows{};
+        for (int i = 0; i < 3; ++i) {
+            const ZEMRGePoint3d& v = print.GetPrint().GetGePrint()[0].vertex[i];
+            rows[i] = {v.x, v.y, v.z};
+        }
+        return rows;
+    };
+    const Matrix stretch = edited(&ZEMRDBPrint::ResettingModelRotate);
+    const Matrix turn = edited(&ZEMRDBPrint::ResettingModelScalse);
+
+    expectMatrix(stretch, transposed(stretch));
+    // Positive definite: the leading minors are positive.
+    EXPECT_GT(stretch[0][0], 0.0);
+    EXPECT_GT(stretch[0][0] * stretch[1][1] - stretch[0][1] * stretch[1][0], 0.0);
+    EXPECT_GT(stretch[0][0] * (stretch[1][1] * stretch[2][2] - stretch[1][2] * stretch[2][1]) -
+                  stretch[0][1] * (stretch[1][0] * stretch[2][2] - stretch[1][2] * stretch[2][0]) +
+                  stretch[0][2] * (stretch[1][0] * stretch[2][1] - stretch[1][1] * stretch[2][0]),
+              0.0);
+    expectMatrix(product(stretch, stretch), product(general, transposed(general)));
+    expectMatrix(product(turn, transposed(turn)), Matrix{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
+    expectMatrix(product(stretch, turn), general);
 }
 
 TEST(DBPrintTest, TransFromByTranslationIsAMoveThatResetUndoes) {

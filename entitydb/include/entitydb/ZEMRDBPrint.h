@@ -12,14 +12,17 @@
 
 // A printable model: a mesh with the way it has been edited since it was loaded.
 //
-// The print keeps the mesh as loaded (SetPrint) and three accumulated parts:
+// The print keeps the mesh as loaded (SetPrint) and two accumulated parts:
 //   - the move: the offset of the model's own centre from where it was loaded;
-//   - the rotation: the linear part of every RotateBy and TransFromBy;
-//   - the scale: one factor per axis of the model's own (as loaded) frame.
-// The current mesh is always the loaded mesh scaled about its own centre, then
-// rotated, then moved, so each Resetting* member undoes its own part and keeps
-// the other two. The model's own centre is the centre of the loaded mesh's
-// bounds, carried along by moves and by rotations about other points.
+//   - the linear part: that of every RotateBy, TransFromBy and Scale, in turn.
+// The current mesh is always the loaded mesh transformed by the linear part
+// about its own centre, then moved. The linear part splits into a stretch of
+// the model as loaded followed by a turn (polar decomposition: a symmetric
+// matrix times an orthogonal one); ResettingModelScalse keeps the turn alone,
+// ResettingModelRotate the stretch alone (the model as loaded, stretched as it
+// is now), and both keep the move. The model's own centre is the centre of
+// the loaded mesh's bounds, carried along by moves and by rotations about other
+// points; a scale keeps it where it is.
 // Until the first edit the current mesh is the loaded mesh itself, so changes
 // made through GetPrint before then become part of it; later ones last until
 // the next edit or reset, which rebuild the current mesh from the loaded one.
@@ -43,8 +46,8 @@ public:
     void RotateBy(double angle, const ZEMRGeVector3d& axis, const ZEMRGePoint3d& centre) override;
     // Applies the matrix: its 3 x 3 part joins the rotation, the rest the move.
     void TransFromBy(const ZEMRGeMatrix3d& matrix) override;
-    // Scales along the model's own X, Y, Z (or all three) about its own centre;
-    // any other direction does nothing.
+    // Scales along the platform's X, Y, Z (or all three) about the model's own
+    // centre; any other direction does nothing.
     void Scale(double factor, Axis_ScaleDirection direction) override;
     // Scales uniformly about the model's own centre.
     void Scale(double factor) override;
@@ -61,9 +64,9 @@ public:
     void GetCenterPointBoundingBox(ZEMRGePoint3d& centre);
     // Undoes the accumulated move; keeps rotation and scale.
     void ResettingModelMove();
-    // Undoes the accumulated rotation; keeps move and scale.
+    // Undoes the accumulated turn; keeps move and stretch.
     void ResettingModelRotate();
-    // Undoes the accumulated scale; keeps move and rotation.
+    // Undoes the accumulated stretch; keeps move and turn.
     void ResettingModelScalse();
 
     // Per-axis values the host keeps for its dialogs; storing one changes
@@ -108,7 +111,7 @@ public:
 private:
     ZEMRGePoint3d Pivot() const;
     void ApplyMove(const ZEMRGePoint3d& offset);
-    void ApplyTransform(const ZEMRGeMatrix3d& matrix);
+    void ApplyTransform(const ZEMRGeMatrix3d& matrix, bool turns, bool stretches);
     void KeepLoaded();
     void Rebuild();
     void GetMoveRange(int axis, double& min, double& max);
@@ -121,8 +124,9 @@ private:
     bool m_loadedKept = false;
     ZEMRGePoint3d m_loadedCentre;
     ZEMRGePoint3d m_move;
-    ZEMRGeMatrix3d m_rotation;
-    double m_scale[3] = {1.0, 1.0, 1.0};
+    ZEMRGeMatrix3d m_linear;  // translation row always zero
+    bool m_turned = false;    // the linear part may hold a turn
+    bool m_stretched = false; // the linear part may hold a stretch
     int m_degrees[3] = {0, 0, 0};
     int m_scaleValues[3] = {100, 100, 100};
     int m_scaleValue = 100;

@@ -2,6 +2,8 @@
 #include <entitydb/ZEMRDBPrint.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -55,6 +57,169 @@ double MaxScaleFactor(const ZEMRGePrint& mesh, const ZEMRPlatformSize& size, int
                         : std::numeric_limits<double>::infinity();
 }
 
+// A 3 x 3 matrix, row-major.
+using Matrix3 = std::array<std::array<double, 3>, 3>;
+
+Matrix3 Linear3(const ZEMRGeMatrix3d& matrix) {
+    Matrix3 m{};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            m[i][j] = matrix(i, j);
+        }
+    }
+    return m;
+}
+
+ZEMRGeMatrix3d Linear4(const Matrix3& m) {
+    ZEMRGeMatrix3d matrix;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            matrix(i, j) = m[i][j];
+        }
+    }
+    return matrix;
+}
+
+using Vector3 = std::array<double, 3>;
+
+Vector3 CrossProduct(const Vector3& a, const Vector3& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+double Length(const Vector3& v) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+// Eigenvalues and unit eigenvectors (columns of vectors) of the symmetric
+// matrix, by cyclic Jacobi rotations.
+void SymmetricEigen(Matrix3 a, Vector3& values, Matrix3& vectors) {
+    vectors = Matrix3{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    for (int sweep = 0; sweep < 50; ++sweep) {
+        const double off = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
+        const double diagonal = a[0][0] * a[0][0] + a[1][1] * a[1][1] + a[2][2] * a[2][2];
+        if (!(off > 1e-40 * diagonal)) {
+            break;
+        }
+        for (int p = 0; p < 2; ++p) {
+            for (int q = p + 1; q < 3; ++q) {
+                if (a[p][q] == 0.0) {
+                    continue;
+                }
+                const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
+                const double t = (theta >= 0.0 ? 1.0 : -1.0) /
+                                 (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double c = 1.0 / std::sqrt(t * t + 1.0);
+                const double s = t * c;
+                for (int k = 0; k < 3; ++k) {
+                    const double akp = a[k][p];
+                    const double akq = a[k][q];
+                    a[k][p] = c * akp - s * akq;
+                    a[k][q] = s * akp + c * akq;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    const double apk = a[p][k];
+                    const double aqk = a[q][k];
+                    a[p][k] = c * apk - s * aqk;
+                    a[q][k] = s * apk + c * aqk;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    const double vkp = vectors[k][p];
+                    const double vkq = vectors[k][q];
+                    vectors[k][p] = c * vkp - s * vkq;
+                    vectors[k][q] = s * vkp + c * vkq;
+                }
+            }
+        }
+    }
+    values = {a[0][0], a[1][1], a[2][2]};
+}
+
+// Splits m into stretch * turn: a symmetric positive semi-definite matrix
+// times an orthogonal one (points are row vectors, so the stretch acts first).
+// From the singular value decomposition m = sum s_i v_i u_i^T: the stretch is
+// sum s_i v_i v_i^T and the turn sum v_i u_i^T; the u_i of zero s_i (a model
+// flattened to nothing along some direction) complete an orthonormal basis.
+void PolarDecomposition(const Matrix3& m, Matrix3& stretch, Matrix3& turn) {
+    Matrix3 mmt{};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            mmt[i][j] = m[i][0] * m[j][0] + m[i][1] * m[j][1] + m[i][2] * m[j][2];
+        }
+    }
+    Vector3 values{};
+    Matrix3 vectors{};
+    SymmetricEigen(mmt, values, vectors);
+    Vector3 s{};
+    Vector3 v[3];
+    Vector3 u[3];
+    bool found[3] = {false, false, false};
+    double largest = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        s[i] = std::sqrt(std::max(values[i], 0.0));
+        largest = std::max(largest, s[i]);
+        v[i] = {vectors[0][i], vectors[1][i], vectors[2][i]};
+    }
+    int count = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (s[i] > 1e-12 * largest) {
+            // u_i = m^T v_i / s_i.
+            for (int k = 0; k < 3; ++k) {
+                u[i][k] = (m[0][k] * v[i][0] + m[1][k] * v[i][1] + m[2][k] * v[i][2]) / s[i];
+            }
+            found[i] = true;
+            ++count;
+        }
+    }
+    if (count < 3) {
+        int first = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (found[i]) {
+                first = i;
+                break;
+            }
+        }
+        if (first < 0) {
+            // Nothing left of the model: keep v as the turn's basis.
+            u[0] = v[0];
+            found[0] = true;
+            first = 0;
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (found[i]) {
+                continue;
+            }
+            // A unit vector orthogonal to every u found so far.
+            Vector3 w{};
+            int other = -1;
+            for (int j = 0; j < 3; ++j) {
+                if (found[j] && j != first) {
+                    other = j;
+                }
+            }
+            if (other >= 0) {
+                w = CrossProduct(u[first], u[other]);
+            } else {
+                const Vector3& a = u[first];
+                const Vector3 axis = std::fabs(a[0]) < 0.6 ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
+                w = CrossProduct(a, axis);
+            }
+            const double length = Length(w);
+            u[i] = {w[0] / length, w[1] / length, w[2] / length};
+            found[i] = true;
+        }
+    }
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            stretch[r][c] = 0.0;
+            turn[r][c] = 0.0;
+            for (int i = 0; i < 3; ++i) {
+                stretch[r][c] += s[i] * v[i][r] * v[i][c];
+                turn[r][c] += v[i][r] * u[i][c];
+            }
+        }
+    }
+}
+
 ZEMRGePoint3d BoundsCentre(const ZEMRGePrint& mesh) {
     ZEMRGePoint3d min;
     ZEMRGePoint3d max;
@@ -92,24 +257,29 @@ void ZEMRDBPrint::RotateBy(double angle, const ZEMRGeVector3d& axis, const ZEMRG
     }
     ZEMRGeMatrix3d rotation;
     rotation.Rotation(angle, axis, centre);
-    ApplyTransform(rotation);
+    ApplyTransform(rotation, true, false);
 }
 
 void ZEMRDBPrint::TransFromBy(const ZEMRGeMatrix3d& matrix) {
-    ApplyTransform(matrix);
+    ApplyTransform(matrix, true, true);
 }
 
 void ZEMRDBPrint::Scale(double factor, Axis_ScaleDirection direction) {
     const int axis = static_cast<int>(direction);
+    ZEMRGeMatrix3d stretch;
     if (axis >= 0 && axis < 3) {
-        m_scale[axis] *= factor;
+        stretch(axis, axis) = factor;
     } else if (direction == ScaleAll) {
-        for (double& scale : m_scale) {
-            scale *= factor;
+        for (int i = 0; i < 3; ++i) {
+            stretch(i, i) = factor;
         }
     } else {
         return;
     }
+    // About the model's own centre, which stays where it is.
+    KeepLoaded();
+    m_linear = m_linear * stretch;
+    m_stretched = true;
     Rebuild();
 }
 
@@ -141,8 +311,9 @@ void ZEMRDBPrint::ClearEdits() {
     m_loadedKept = false;
     m_loadedCentre = ZEMRGePoint3d();
     m_move = ZEMRGePoint3d();
-    m_rotation.Reset();
-    std::fill(std::begin(m_scale), std::end(m_scale), 1.0);
+    m_linear.Reset();
+    m_turned = false;
+    m_stretched = false;
 }
 
 void ZEMRDBPrint::GetCenterPointBoundingBox(ZEMRGePoint3d& centre) {
@@ -155,12 +326,28 @@ void ZEMRDBPrint::ResettingModelMove() {
 }
 
 void ZEMRDBPrint::ResettingModelRotate() {
-    m_rotation.Reset();
+    if (!m_stretched) {
+        m_linear.Reset();
+    } else if (m_turned) {
+        Matrix3 stretch{};
+        Matrix3 turn{};
+        PolarDecomposition(Linear3(m_linear), stretch, turn);
+        m_linear = Linear4(stretch);
+    }
+    m_turned = false;
     Rebuild();
 }
 
 void ZEMRDBPrint::ResettingModelScalse() {
-    std::fill(std::begin(m_scale), std::end(m_scale), 1.0);
+    if (!m_turned) {
+        m_linear.Reset();
+    } else if (m_stretched) {
+        Matrix3 stretch{};
+        Matrix3 turn{};
+        PolarDecomposition(Linear3(m_linear), stretch, turn);
+        m_linear = Linear4(turn);
+    }
+    m_stretched = false;
     Rebuild();
 }
 
@@ -249,15 +436,17 @@ void ZEMRDBPrint::ApplyMove(const ZEMRGePoint3d& offset) {
     Rebuild();
 }
 
-void ZEMRDBPrint::ApplyTransform(const ZEMRGeMatrix3d& matrix) {
+void ZEMRDBPrint::ApplyTransform(const ZEMRGeMatrix3d& matrix, bool turns, bool stretches) {
     // The pivot follows the whole transformation; the rest of it joins the
-    // model's rotation.
+    // linear part.
     KeepLoaded();
     ZEMRGePoint3d pivot = Pivot();
     pivot.TransformBy(matrix);
     m_move = ZEMRGePoint3d(pivot.x - m_loadedCentre.x, pivot.y - m_loadedCentre.y,
                            pivot.z - m_loadedCentre.z);
-    m_rotation = m_rotation * LinearPart(matrix);
+    m_linear = m_linear * LinearPart(matrix);
+    m_turned = m_turned || turns;
+    m_stretched = m_stretched || stretches;
     Rebuild();
 }
 
@@ -271,16 +460,11 @@ void ZEMRDBPrint::KeepLoaded() {
 }
 
 void ZEMRDBPrint::Rebuild() {
-    // Loaded mesh about its own centre: scale, then rotation, then placed at
-    // the pivot.
+    // Loaded mesh about its own centre: the linear part, then placed at the
+    // pivot.
     KeepLoaded();
-    ZEMRGeMatrix3d scale;
-    scale(0, 0) = m_scale[0];
-    scale(1, 1) = m_scale[1];
-    scale(2, 2) = m_scale[2];
     const ZEMRGePoint3d toOrigin(-m_loadedCentre.x, -m_loadedCentre.y, -m_loadedCentre.z);
-    const ZEMRGeMatrix3d placement =
-        Translation(toOrigin) * scale * m_rotation * Translation(Pivot());
+    const ZEMRGeMatrix3d placement = Translation(toOrigin) * m_linear * Translation(Pivot());
     CopyFacets(m_loaded, m_current);
     m_current.TransformBy(placement);
 }
