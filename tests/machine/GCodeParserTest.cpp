@@ -30,30 +30,40 @@ TEST_P(GCodeParserKnownLine, BecomesTheFrameOfItsCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommonLines, GCodeParserKnownLine,
-    ::testing::Values(ParsedLineCase{"G0 X10 Y-5.5",
-                                     ExpectedFrame(0x01).Byte(kAxisX | kAxisY).Floats({10, -5.5f})},
-                      ParsedLineCase{"G1 X1 Y2 Z3 E4 F1200",
-                                     ExpectedFrame(0x02).Byte(0x1F).Floats({1, 2, 3, 4, 1200})},
-                      ParsedLineCase{"g1 f600 z0.3 ; lower case, words out of order",
-                                     ExpectedFrame(0x02).Byte(kAxisZ | kAxisF).Floats({0.3f, 600})},
-                      ParsedLineCase{"N12 G01X5E-.25*71",
-                                     ExpectedFrame(0x02).Byte(kAxisX | kAxisE).Floats({5, -0.25f})},
-                      ParsedLineCase{"G1 (travel) Y+2", ExpectedFrame(0x02).Byte(kAxisY).Float(2)},
-                      ParsedLineCase{"G1 X1 (no closing parenthesis Y2",
-                                     ExpectedFrame(0x02).Byte(kAxisX).Float(1)},
-                      ParsedLineCase{"G28", ExpectedFrame(0x03).Byte(kAxisX | kAxisY | kAxisZ)},
-                      ParsedLineCase{"G28 X0 Z0", ExpectedFrame(0x03).Byte(kAxisX | kAxisZ)},
-                      ParsedLineCase{"G90", ExpectedFrame(0x04)},
-                      ParsedLineCase{"G91", ExpectedFrame(0x05)},
-                      ParsedLineCase{"G92 E0", ExpectedFrame(0x06).Byte(kAxisE).Float(0)},
-                      ParsedLineCase{"M104 S200", ExpectedFrame(0x10).Float(200)},
-                      ParsedLineCase{"M109 S215.5", ExpectedFrame(0x11).Float(215.5f)},
-                      ParsedLineCase{"M140 S60", ExpectedFrame(0x12).Float(60)},
-                      ParsedLineCase{"M190", ExpectedFrame(0x13).Float(0)},
-                      ParsedLineCase{"M106", ExpectedFrame(0x14).Float(255)},
-                      ParsedLineCase{"M106 S128", ExpectedFrame(0x14).Float(128)},
-                      ParsedLineCase{"M107", ExpectedFrame(0x15)},
-                      ParsedLineCase{"M84", ExpectedFrame(0x17)}));
+    ::testing::Values(
+        ParsedLineCase{"G0 X10 Y-5.5",
+                       ExpectedFrame(0x01).Byte(kAxisX | kAxisY).Floats({10, -5.5f})},
+        ParsedLineCase{"G1 X1 Y2 Z3 E4 F1200",
+                       ExpectedFrame(0x02).Byte(0x1F).Floats({1, 2, 3, 4, 1200})},
+        ParsedLineCase{"g1 f600 z0.3 ; lower case, words out of order",
+                       ExpectedFrame(0x02).Byte(kAxisZ | kAxisF).Floats({0.3f, 600})},
+        ParsedLineCase{"N12 G01X5E-.25*71",
+                       ExpectedFrame(0x02).Byte(kAxisX | kAxisE).Floats({5, -0.25f})},
+        ParsedLineCase{"G1 (travel) Y+2", ExpectedFrame(0x02).Byte(kAxisY).Float(2)},
+        // An exponent belongs to its number; "E-." starts no exponent (see above).
+        ParsedLineCase{
+            "G1 X1e3 Y-2.5E-1 Z2e+1",
+            ExpectedFrame(0x02).Byte(kAxisX | kAxisY | kAxisZ).Floats({1000, -0.25f, 20})},
+        ParsedLineCase{"G1X1e2E3", ExpectedFrame(0x02).Byte(kAxisX | kAxisE).Floats({100, 3})},
+        ParsedLineCase{
+            "G1 X3.4e38 E0.000012345678901234567",
+            ExpectedFrame(0x02).Byte(kAxisX | kAxisE).Floats({3.4e38f, 0.000012345678901234567f})},
+        ParsedLineCase{
+            "G1 X123.456789012345 Y-0.1",
+            ExpectedFrame(0x02).Byte(kAxisX | kAxisY).Floats({123.456789012345f, -0.1f})},
+        ParsedLineCase{"G1 X1 (no closing parenthesis Y2",
+                       ExpectedFrame(0x02).Byte(kAxisX).Float(1)},
+        ParsedLineCase{"G28", ExpectedFrame(0x03).Byte(kAxisX | kAxisY | kAxisZ)},
+        ParsedLineCase{"G28 X0 Z0", ExpectedFrame(0x03).Byte(kAxisX | kAxisZ)},
+        ParsedLineCase{"G90", ExpectedFrame(0x04)}, ParsedLineCase{"G91", ExpectedFrame(0x05)},
+        ParsedLineCase{"G92 E0", ExpectedFrame(0x06).Byte(kAxisE).Float(0)},
+        ParsedLineCase{"M104 S200", ExpectedFrame(0x10).Float(200)},
+        ParsedLineCase{"M109 S215.5", ExpectedFrame(0x11).Float(215.5f)},
+        ParsedLineCase{"M140 S60", ExpectedFrame(0x12).Float(60)},
+        ParsedLineCase{"M190", ExpectedFrame(0x13).Float(0)},
+        ParsedLineCase{"M106", ExpectedFrame(0x14).Float(255)},
+        ParsedLineCase{"M106 S128", ExpectedFrame(0x14).Float(128)},
+        ParsedLineCase{"M107", ExpectedFrame(0x15)}, ParsedLineCase{"M84", ExpectedFrame(0x17)}));
 
 class GCodeParserUnknownLine : public ::testing::TestWithParam<std::string> {};
 
@@ -69,7 +79,12 @@ TEST_P(GCodeParserUnknownLine, LeavesThePacketAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(UnknownOrMalformed, GCodeParserUnknownLine,
                          ::testing::Values("", "   ", "; only a comment", "G4 P100", "M999",
-                                           "G1.5 X1", "G1 X", "T0", "X10 G1", "hello"));
+                                           "G1.5 X1", "G1 X", "T0", "X10 G1", "hello",
+                                           // Numbers beyond single precision.
+                                           "G1 X1e308", "G1 Y-1e39", "G1 X1e400", "M104 S4e38",
+                                           "G1 X1 F99999999999999999999999999999999999999999",
+                                           // An e with no digit after it is a word without number.
+                                           "G1 X1e Y2", "G1 X1e+ Y2"));
 
 TEST(GCodeParser, WritesOnlyTheFrameAndLength) {
     Package pack = FilledPackage(0x5A);

@@ -3,6 +3,7 @@
 #include <common/Package.h>
 #include <common/ZEMRMachineOperationExport.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -42,9 +43,12 @@
 //
 // G-code is read word by word (a letter and a number, upper or lower case,
 // with or without spaces between words); text after ';' or '*' and text in
-// parentheses (to the end of the line when unclosed) is a comment. The G or M
-// word must come first (an N line number may precede it). A line the parser
-// does not know leaves the packet as it is.
+// parentheses (to the end of the line when unclosed) is a comment. A number
+// may carry an exponent ("X1e3" is X = 1000; an e or E followed by a digit,
+// after an optional sign, belongs to the number before it) and must fit single
+// precision. The G or M word must come first (an N line number may precede
+// it). A line the parser does not know, or with a malformed word or a number
+// that does not fit, leaves the packet as it is.
 class ZEMRMACHINEOPERATION_EXPORT ZEMRMachineControl {
 public:
     // Called with each packet as it arrives at a fill call, before it is written.
@@ -87,4 +91,6 @@ private:
     mutable std::mutex m_mutex;
     std::deque<Package> m_queue;
     ArrivalObserver m_observer;
+    // Whether m_observer is set: a fill call without one takes no lock.
+    std::atomic<bool> m_observed{false};
 };

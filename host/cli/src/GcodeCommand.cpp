@@ -1,9 +1,8 @@
 #include "Commands.h"
+#include "GcodeReader.h"
 
-#include <common/ZEMRCommon.h>
 #include <common/ZEMRMachineControl.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,29 +40,20 @@ int RunGcode(ArgumentCursor& args) {
     if (!in) {
         throw Failure(args.Command() + ": cannot read " + path);
     }
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.find_first_not_of(" \t") == std::string::npos) {
-            continue;
-        }
-        ZEMRCAD::AddPackage(line);
-    }
+    const GcodeCounts counts = QueueGcode(in);
     if (in.bad()) {
         throw Failure(args.Command() + ": cannot read " + path);
     }
-    for (const Package& package : ZEMRMachineControl::GetMachineControl()->GetQueue()) {
-        std::string hex;
-        const int length = std::clamp(package.Length, 0, static_cast<int>(sizeof package.Data));
-        for (int i = 0; i < length; ++i) {
-            char byte[4];
-            std::snprintf(byte, sizeof byte, "%s%02x", i ? " " : "",
-                          static_cast<unsigned char>(package.Data[i]));
-            hex += byte;
-        }
-        std::printf("%s\n", hex.c_str());
+    if (counts.comments + counts.unknown > 0) {
+        std::fprintf(stderr,
+                     "%s: skipped %zu of %zu lines: %zu blank or comment, %zu not understood "
+                     "(the machine knows G0 G1 G28 G90 G91 G92 M84 M104 M106 M107 M109 M140 "
+                     "M190)\n",
+                     args.Command().c_str(), counts.comments + counts.unknown, counts.lines,
+                     counts.comments, counts.unknown);
+    }
+    if (!WritePacketsAsHex(stdout, ZEMRMachineControl::GetMachineControl()->GetQueue())) {
+        throw Failure(args.Command() + ": cannot write to standard output");
     }
     return kExitSuccess;
 }

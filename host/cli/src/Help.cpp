@@ -98,8 +98,11 @@ Exit status 0 when the check passes, 1 when it fails.
 )"},
     {"gcode", R"(usage: zemr gcode FILE
 
-Queues every non-empty line of the G-code FILE as a machine packet and prints
-the queue, one packet per line, as hex bytes.
+Queues every line of the G-code FILE that the machine knows (G0, G1, G28,
+G90, G91, G92, M84, M104, M106, M107, M109, M140, M190) as a machine packet
+and prints the queue, one packet per line, as hex bytes. Comments, blank lines
+and other commands (M73, M82, M204, G21, ...) are skipped; standard error says
+how many.
 )"},
     {"param", R"(usage: zemr param get SECTION KEY
        zemr param set SECTION KEY VALUE

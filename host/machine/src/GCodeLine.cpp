@@ -1,10 +1,21 @@
 #include "GCodeLine.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace machine {
 
 namespace {
+
+// Up to this many digits, with no exponent, a number is its digits as an
+// integer divided by a power of ten: both exact in a double, so the one
+// division rounds correctly and gives what from_chars gives.
+constexpr int kExactDigits = 15;
+constexpr unsigned kZero = static_cast<unsigned char>('0');
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -18,35 +29,76 @@ char ToUpper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Reads [+-]digits[.digits] at text[pos]; advances pos past it.
-std::optional<double> ReadNumber(const std::string& text, std::size_t& pos) {
-    std::size_t start = pos;
+// The digits at p as a number (count digits, up to 8) read in one go from
+// eight bytes, the first digit in the lowest byte; bytes past end count as
+// no digit.
+struct DigitRun {
+    int count;
+    std::uint64_t value;
+};
+
+// Reads the digits at p into mantissa (mantissa * 10 + digit for each; it
+// wraps beyond 19 digits, where the caller does not use it) and returns the
+// end of them.
+const char* ReadDigits(const char* p, const char* end, std::uint64_t& mantissa) {
+    unsigned digit = 0;
+    while (p < end &&
+           (digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - kZero) < 10u) {
+        mantissa = mantissa * 10 + digit;
+        ++p;
+    }
+    return p;
+}
+
+// Reads [+-]digits[.digits][(e|E)[+-]digits] at *cursor and advances the
+// cursor past it. An e not followed by a digit (after its sign) is not part
+// of the number: in "X5E-.25" it starts the next word.
+std::optional<double> ReadNumber(const char*& cursor, const char* end) {
+    const char* p = cursor;
     bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-        start = pos;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
     }
-    std::size_t digits = 0;
-    while (pos < text.size() && IsDigit(text[pos])) {
-        ++pos;
-        ++digits;
+    const char* const start = p;
+    std::uint64_t mantissa = 0;
+    p = ReadDigits(p, end, mantissa);
+    const char* const integerEnd = p;
+    const char* fractionStart = p;
+    if (p < end && *p == '.') {
+        fractionStart = ++p;
+        p = ReadDigits(p, end, mantissa);
     }
-    if (pos < text.size() && text[pos] == '.') {
-        ++pos;
-        while (pos < text.size() && IsDigit(text[pos])) {
-            ++pos;
-            ++digits;
-        }
-    }
+    const auto fractionDigits = static_cast<int>(p - fractionStart);
+    const int digits = static_cast<int>(integerEnd - start) + fractionDigits;
     if (digits == 0) {
         return std::nullopt;
     }
+    bool exponent = false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* after = p + 1;
+        if (after < end && (*after == '+' || *after == '-')) {
+            ++after;
+        }
+        if (after < end && IsDigit(*after)) {
+            exponent = true;
+            p = after;
+            while (p < end && IsDigit(*p)) {
+                ++p;
+            }
+        }
+    }
+    cursor = p;
+    if (!exponent && digits <= kExactDigits) {
+        // Below 1e15: always within single precision.
+        const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+        return negative ? -value : value;
+    }
+    // from_chars takes no leading '+'; the sign was read above.
     double value = 0.0;
-    const char* first = text.data() + start;
-    const char* last = text.data() + pos;
-    const auto result = std::from_chars(first, last, value, std::chars_format::fixed);
-    if (result.ec != std::errc() || result.ptr != last) {
+    const auto result = std::from_chars(start, p, value, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != p ||
+        !(std::fabs(value) <= static_cast<double>(std::numeric_limits<float>::max()))) {
         return std::nullopt;
     }
     return negative ? -value : value;
@@ -54,47 +106,51 @@ std::optional<double> ReadNumber(const std::string& text, std::size_t& pos) {
 
 } // namespace
 
-std::vector<GCodeWord> SplitGCodeWords(const std::string& line) {
-    std::vector<GCodeWord> words;
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        const char c = line[pos];
+GCodeLine::GCodeLine(std::string_view line) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    bool first = true;
+    bool hasCommand = false;
+    while (p < end) {
+        const char c = *p;
         if (IsSpace(c)) {
-            ++pos;
+            ++p;
             continue;
         }
         if (c == ';' || c == '*') {
             break;
         }
         if (c == '(') {
-            const std::size_t close = line.find(')', pos);
-            if (close == std::string::npos) {
+            const void* close = std::memchr(p, ')', static_cast<std::size_t>(end - p));
+            if (close == nullptr) {
                 break;
             }
-            pos = close + 1;
+            p = static_cast<const char*>(close) + 1;
             continue;
         }
-        const char letter = ToUpper(c);
-        if (letter < 'A' || letter > 'Z') {
-            return {};
+        const auto index = static_cast<unsigned>(ToUpper(c) - 'A');
+        if (index >= static_cast<unsigned>(kLetters)) {
+            *this = GCodeLine({});
+            return;
         }
-        ++pos;
-        const std::optional<double> value = ReadNumber(line, pos);
+        ++p;
+        const std::optional<double> value = ReadNumber(p, end);
         if (!value) {
-            return {};
+            *this = GCodeLine({});
+            return;
         }
-        words.push_back({letter, *value});
-    }
-    return words;
-}
-
-std::optional<double> FindWord(const std::vector<GCodeWord>& words, char letter) {
-    for (const GCodeWord& word : words) {
-        if (word.letter == letter) {
-            return word.value;
+        if ((m_present & (1u << index)) == 0) {
+            m_present |= 1u << index;
+            m_values[index] = *value;
         }
+        // A leading N is the line number; the command is the word after it.
+        if (!hasCommand && !(first && index == 'N' - 'A')) {
+            m_command = {static_cast<char>('A' + index), *value};
+            hasCommand = true;
+        }
+        first = false;
     }
-    return std::nullopt;
+    m_hasCommand = hasCommand;
 }
 
 } // namespace machine

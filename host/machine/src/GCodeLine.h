@@ -1,8 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
-#include <string>
-#include <vector>
+#include <string_view>
 
 namespace machine {
 
@@ -12,10 +13,36 @@ struct GCodeWord {
     double value;
 };
 
-// The words of a line, comments left out; empty when a word is malformed.
-std::vector<GCodeWord> SplitGCodeWords(const std::string& line);
+// The words of one G-code line, comments left out: the command word and the
+// first value of each letter. Reading allocates nothing.
+class GCodeLine {
+public:
+    // Reads the line. A number is [+-]digits[.digits] with an optional
+    // exponent (e or E, [+-]digits) as part of it, so "X1e3" is X = 1000; it
+    // must fit single precision, the packets' number format. A malformed
+    // word, or a number that does not fit, leaves the line with no words.
+    explicit GCodeLine(std::string_view line);
 
-// The value of the first word with the letter, if any.
-std::optional<double> FindWord(const std::vector<GCodeWord>& words, char letter);
+    // True when the line holds no command word (blank, comment, malformed).
+    bool IsEmpty() const { return !m_hasCommand; }
+    // The first word, after a leading N line number.
+    GCodeWord Command() const { return m_command; }
+    // The value of the first word with the letter (upper case), if any.
+    std::optional<double> Find(char letter) const {
+        const auto index = static_cast<unsigned>(letter - 'A');
+        if (index >= static_cast<unsigned>(kLetters) || (m_present & (1u << index)) == 0) {
+            return std::nullopt;
+        }
+        return m_values[index];
+    }
+
+private:
+    static constexpr int kLetters = 26;
+
+    std::array<double, kLetters> m_values; // set where m_present says so
+    std::uint32_t m_present = 0;           // bit i: letter 'A' + i was read
+    GCodeWord m_command{'\0', 0.0};
+    bool m_hasCommand = false;
+};
 
 } // namespace machine

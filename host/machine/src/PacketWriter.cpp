@@ -26,9 +26,13 @@ void PacketWriter::AddInt(std::int32_t value) {
 }
 
 void PacketWriter::AddLittleEndian(std::uint32_t bits) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        AddByte(static_cast<unsigned char>((bits >> shift) & 0xFFu));
+    if (m_count + 4 > kMaxBody) {
+        return;
     }
+    for (int i = 0; i < 4; ++i) {
+        m_body[m_count + i] = static_cast<unsigned char>((bits >> (8 * i)) & 0xFFu);
+    }
+    m_count += 4;
 }
 
 void PacketWriter::WriteTo(Package& pack) const {

@@ -29,7 +29,7 @@ private:
     static constexpr int kFrameBytes = 3;
     static constexpr int kMaxBody = static_cast<int>(sizeof(Package::Data)) - kFrameBytes;
 
-    unsigned char m_body[kMaxBody] = {};
+    unsigned char m_body[kMaxBody]; // the first m_count bytes are written
     int m_count = 0;
 };
 

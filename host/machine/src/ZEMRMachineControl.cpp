@@ -3,7 +3,6 @@
 #include "GCodeLine.h"
 #include "PacketWriter.h"
 
-#include <cmath>
 #include <new>
 #include <optional>
 
@@ -32,37 +31,42 @@ enum Command : unsigned char {
 constexpr float kFanFullSpeed = 255.0f;
 constexpr unsigned char kHomeAllAxes = 0x07;
 
-// One bit per letter, in their order, for those the line holds.
-unsigned char AxisMask(const std::vector<machine::GCodeWord>& words, const char* letters) {
+// Writes the axis mask of the letters present (one bit per letter, in their
+// order), then their values.
+void AddAxes(machine::PacketWriter& writer, const machine::GCodeLine& words, const char* letters) {
+    float values[8]; // letters holds at most five
+    int count = 0;
     unsigned char mask = 0;
     for (int bit = 0; letters[bit] != '\0'; ++bit) {
-        if (machine::FindWord(words, letters[bit])) {
+        if (const std::optional<double> value = words.Find(letters[bit])) {
+            mask = static_cast<unsigned char>(mask | (1u << bit));
+            values[count++] = static_cast<float>(*value);
+        }
+    }
+    writer.AddByte(mask);
+    for (int i = 0; i < count; ++i) {
+        writer.AddFloat(values[i]);
+    }
+}
+
+// One bit per letter, in their order, for those the line holds.
+unsigned char AxisMask(const machine::GCodeLine& words, const char* letters) {
+    unsigned char mask = 0;
+    for (int bit = 0; letters[bit] != '\0'; ++bit) {
+        if (words.Find(letters[bit])) {
             mask = static_cast<unsigned char>(mask | (1u << bit));
         }
     }
     return mask;
 }
 
-// Writes the axis mask of the letters present, then their values.
-void AddAxes(machine::PacketWriter& writer, const std::vector<machine::GCodeWord>& words,
-             const char* letters) {
-    writer.AddByte(AxisMask(words, letters));
-    for (int bit = 0; letters[bit] != '\0'; ++bit) {
-        if (const std::optional<double> value = machine::FindWord(words, letters[bit])) {
-            writer.AddFloat(static_cast<float>(*value));
-        }
-    }
-}
-
-void AddS(machine::PacketWriter& writer, const std::vector<machine::GCodeWord>& words,
-          float fallback) {
-    const std::optional<double> s = machine::FindWord(words, 'S');
+void AddS(machine::PacketWriter& writer, const machine::GCodeLine& words, float fallback) {
+    const std::optional<double> s = words.Find('S');
     writer.AddFloat(s ? static_cast<float>(*s) : fallback);
 }
 
 // The packet for a G word, if the number is one of those known.
-std::optional<machine::PacketWriter> GPacket(int number,
-                                             const std::vector<machine::GCodeWord>& words) {
+std::optional<machine::PacketWriter> GPacket(int number, const machine::GCodeLine& words) {
     switch (number) {
     case 0:
     case 1: {
@@ -91,8 +95,7 @@ std::optional<machine::PacketWriter> GPacket(int number,
 }
 
 // The packet for an M word, if the number is one of those known.
-std::optional<machine::PacketWriter> MPacket(int number,
-                                             const std::vector<machine::GCodeWord>& words) {
+std::optional<machine::PacketWriter> MPacket(int number, const machine::GCodeLine& words) {
     unsigned char command = 0;
     switch (number) {
     case 104:
@@ -135,24 +138,19 @@ ZEMRMachineControl* ZEMRMachineControl::GetMachineControl() {
 
 int ZEMRMachineControl::GCodeParser(const std::string& line, Package& pack) {
     Observe(pack);
-    std::vector<machine::GCodeWord> words = machine::SplitGCodeWords(line);
-    if (!words.empty() && words.front().letter == 'N') {
-        words.erase(words.begin());
-    }
-    if (words.empty()) {
+    const machine::GCodeLine words(line);
+    if (words.IsEmpty()) {
         return 0;
     }
-    const machine::GCodeWord command = words.front();
+    const machine::GCodeWord command = words.Command();
     const double number = command.value;
-    if (number < 0.0 || number > 999.0 || std::floor(number) != number) {
+    if (!(number >= 0.0 && number <= 999.0) || static_cast<int>(number) != number) {
         return 0;
     }
-    std::optional<machine::PacketWriter> writer;
-    if (command.letter == 'G') {
-        writer = GPacket(static_cast<int>(number), words);
-    } else if (command.letter == 'M') {
-        writer = MPacket(static_cast<int>(number), words);
-    }
+    const std::optional<machine::PacketWriter> writer =
+        command.letter == 'G'   ? GPacket(static_cast<int>(number), words)
+        : command.letter == 'M' ? MPacket(static_cast<int>(number), words)
+                                : std::nullopt;
     if (!writer) {
         return 0;
     }
@@ -205,9 +203,13 @@ void ZEMRMachineControl::ClearQueue() {
 void ZEMRMachineControl::SetArrivalObserver(ArrivalObserver observer) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_observer = std::move(observer);
+    m_observed = static_cast<bool>(m_observer);
 }
 
 void ZEMRMachineControl::Observe(const Package& pack) const {
+    if (!m_observed) {
+        return;
+    }
     ArrivalObserver observer;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

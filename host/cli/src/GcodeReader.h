@@ -1,0 +1,29 @@
+#pragma once
+
+#include <common/Package.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <istream>
+#include <vector>
+
+namespace zemrcli {
+
+// What became of the lines of a G-code file.
+struct GcodeCounts {
+    std::size_t lines = 0;    // every line read
+    std::size_t packets = 0;  // lines the machine understood, one packet each
+    std::size_t comments = 0; // blank lines and lines holding only a comment
+    std::size_t unknown = 0;  // commands the machine does not know, malformed lines
+};
+
+// Reads G-code line by line (LF or CRLF ends) and adds the packet of every
+// line the machine understands to the back of the machine's queue; the other
+// lines are counted and skipped. The caller checks the stream for errors.
+GcodeCounts QueueGcode(std::istream& in);
+
+// Writes each packet as one line of hex bytes separated by spaces; false when
+// the stream reports a write error.
+bool WritePacketsAsHex(std::FILE* out, const std::vector<Package>& packets);
+
+} // namespace zemrcli
