@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace zemr::stl {
@@ -284,57 +286,94 @@ const char* QuickFacetBody(const char* p, const char* end, Triangle& triangle) {
     return p;
 }
 
-// Parsing state of one text.
+// Parses the text of a file one window at a time. A window holds whole words only; what a
+// window ends inside of (a facet, or "facet" still waiting for its "normal") is handed
+// back and read again at the start of the next window, after the bytes that complete it.
 class AsciiParser {
 public:
-    AsciiParser(std::string_view text, std::vector<Triangle>& triangles)
-        : m_text(text)
-        , m_words(text)
-        , m_triangles(triangles) {}
+    enum class Step { Continue, Done, Failed };
 
-    StlResult Run() {
-        bool inName = false; // the rest of a "solid" or "endsolid" line
+    AsciiParser(std::vector<Triangle>& triangles, std::uint64_t fileSize)
+        : m_triangles(triangles)
+        , m_fileSize(fileSize) {}
+
+    // Parses text, found at offset in the file. Unless atEnd (text runs to the end of the
+    // file), text ends in white space. On Continue, consumed is the length of the text
+    // finished with; the rest is to be given again at the start of the next window.
+    Step Parse(std::string_view text, std::uint64_t offset, bool atEnd, std::size_t& consumed) {
+        m_text = text;
+        m_words = StlWordReader(text);
+        m_offset = offset;
+        m_atEnd = atEnd;
+        m_cut = false;
+        // Where reading starts again when the window ends inside the word being looked at.
+        std::size_t resume = 0;
+        bool resumeInName = m_inName;
         std::string_view word = m_words.Next();
-        while (!word.empty()) {
-            if (inName && m_words.CrossedLine()) {
-                inName = false;
+        for (;;) {
+            if (m_inName && m_words.CrossedLine()) {
+                m_inName = false;
+            }
+            if (word.empty()) {
+                consumed = text.size();
+                return atEnd ? Step::Done : Step::Continue;
             }
             if (IsKeyword(word, "facet")) {
                 const std::size_t facetOffset = m_words.Offset();
-                std::string_view next = m_words.Next();
+                const std::string_view next = m_words.Next();
                 if (IsKeyword(next, "normal")) {
                     if (!ReadFacet(facetOffset)) {
-                        return m_result;
+                        return Stop(resume, resumeInName, consumed);
                     }
-                    inName = false;
+                    m_inName = false;
                     std::size_t nextOffset = 0;
-                    while (QuickFacetStart(nextOffset)) {
+                    for (;;) {
+                        resume = m_words.Position();
+                        resumeInName = false;
+                        if (!QuickFacetStart(nextOffset)) {
+                            break;
+                        }
                         if (!ReadFacet(nextOffset)) {
-                            return m_result;
+                            return Stop(resume, resumeInName, consumed);
                         }
                     }
                     word = m_words.Next();
                     continue;
                 }
-                if (inName) {
+                if (next.empty() && !atEnd) {
+                    m_cut = true;
+                    return Stop(resume, resumeInName, consumed);
+                }
+                if (m_inName) {
                     // "facet" as a word of the solid's name, possibly its last.
+                    resume = facetOffset + word.size();
+                    resumeInName = m_inName;
                     word = next;
                     continue;
                 }
                 if (next.empty()) {
-                    return Fail(StlFailure::EndInsideFacet, next, {}, facetOffset);
+                    Fail(StlFailure::EndInsideFacet, next, {}, facetOffset);
+                } else {
+                    Fail(StlFailure::MissingKeyword, next, "normal", facetOffset);
                 }
-                return Fail(StlFailure::MissingKeyword, next, "normal", facetOffset);
+                return Step::Failed;
             }
             if (IsKeyword(word, "solid") || IsKeyword(word, "endsolid")) {
-                inName = true;
-            } else if (!inName && IsFacetBodyKeyword(word)) {
-                return Fail(StlFailure::KeywordOutsideFacet, word, {}, m_words.Offset());
+                m_inName = true;
+            } else if (!m_inName && IsFacetBodyKeyword(word)) {
+                Fail(StlFailure::KeywordOutsideFacet, word, {}, m_words.Offset());
+                return Step::Failed;
             }
+            resume = m_words.Position();
+            resumeInName = m_inName;
             word = m_words.Next();
         }
-        return m_result;
     }
+
+    const StlResult& Result() const { return m_result; }
+    StlResult& Result() { return m_result; }
+    // File offset of the word a failure names.
+    std::uint64_t FailureOffset() const { return m_failureOffset; }
 
 private:
     static bool IsFacetBodyKeyword(std::string_view word) {
@@ -347,13 +386,27 @@ private:
         return false;
     }
 
-    StlResult Fail(StlFailure failure, std::string_view found, std::string_view expected,
-                   std::size_t offset) {
+    // After a reader stopped: Continue from resume when the window cut what it read.
+    Step Stop(std::size_t resume, bool resumeInName, std::size_t& consumed) {
+        if (!m_cut) {
+            return Step::Failed;
+        }
+        consumed = resume;
+        m_inName = resumeInName;
+        return Step::Continue;
+    }
+
+    // Records a failure; the end of the window is none unless it is the end of the file.
+    void Fail(StlFailure failure, std::string_view found, std::string_view expected,
+              std::size_t offset) {
+        if (failure == StlFailure::EndInsideFacet && !m_atEnd) {
+            m_cut = true;
+            return;
+        }
         m_result.failure = failure;
         m_result.found = Shown(found);
         m_result.expected = std::string(expected);
-        m_result.line = m_words.LineAt(offset);
-        return m_result;
+        m_failureOffset = m_offset + offset;
     }
 
     bool Number(double& value) {
@@ -405,8 +458,7 @@ private:
             QuickFacetBody(begin + m_words.Position(), begin + m_text.size(), triangle);
         if (quickEnd != nullptr) {
             m_words.Seek(static_cast<std::size_t>(quickEnd - begin));
-            Keep(triangle, facetOffset);
-            return true;
+            return Keep(triangle, facetOffset);
         }
         triangle = Triangle{};
         if (!Number(triangle.normal.x) || !Number(triangle.normal.y) ||
@@ -422,34 +474,64 @@ private:
         if (!Keyword("endloop") || !Keyword("endfacet")) {
             return false;
         }
-        Keep(triangle, facetOffset);
+        return Keep(triangle, facetOffset);
+    }
+
+    bool Keep(const Triangle& triangle, std::size_t facetOffset) {
+        const std::uint64_t at = m_offset + facetOffset;
+        if (m_triangles.empty()) {
+            m_sampleOffset = at;
+        } else if (m_triangles.size() == m_triangles.capacity() &&
+                   m_triangles.size() >= kSampleFacets && !ReserveLike(at)) {
+            return false;
+        }
+        m_triangles.push_back(triangle);
         return true;
     }
 
-    void Keep(const Triangle& triangle, std::size_t facetOffset) {
-        if (m_triangles.empty()) {
-            m_firstFacetOffset = facetOffset;
-        } else if (m_triangles.size() == kSampleFacets) {
-            ReserveLike(facetOffset);
+    // Room for as many facets as the rest of the file holds if they are as long on average
+    // as those read since the last estimate, so that the sequence is regrown seldom (each
+    // time it is briefly held twice) and keeps little unused room.
+    bool ReserveLike(std::uint64_t at) {
+        const std::size_t size = m_triangles.size();
+        const std::uint64_t sampleFacets = std::max<std::uint64_t>(size - m_sampleSize, 1);
+        const std::uint64_t perFacet =
+            std::max<std::uint64_t>((at - m_sampleOffset) / sampleFacets, 1);
+        const std::uint64_t rest = m_fileSize > at ? (m_fileSize - at) / perFacet : 0;
+        const std::uint64_t estimate = size + rest;
+        const std::uint64_t wanted = std::max(estimate + estimate / kReserveMarginDivisor,
+                                              size + size / kReserveMarginDivisor) +
+                                     1;
+        try {
+            if (wanted > m_triangles.max_size()) {
+                throw std::length_error("too many facets");
+            }
+            m_triangles.reserve(static_cast<std::size_t>(wanted));
+        } catch (const std::exception&) {
+            m_result.failure = StlFailure::OutOfMemory;
+            m_result.neededBytes = wanted * sizeof(Triangle);
+            m_failureOffset = at;
+            return false;
         }
-        m_triangles.push_back(triangle);
+        platform::AdviseLargeFill(m_triangles.data() + size,
+                                  (m_triangles.capacity() - size) * sizeof(Triangle));
+        m_sampleOffset = at;
+        m_sampleSize = size;
+        return true;
     }
 
-    // Room for as many facets as the rest of the text holds if they are as long on average
-    // as the first ones, so that the sequence is not regrown (and briefly held twice).
-    void ReserveLike(std::size_t facetOffset) {
-        const std::size_t sampleBytes = facetOffset - m_firstFacetOffset;
-        const std::size_t perFacet = std::max<std::size_t>(sampleBytes / kSampleFacets, 1);
-        const std::size_t estimate = m_triangles.size() + (m_text.size() - facetOffset) / perFacet;
-        m_triangles.reserve(estimate + estimate / kReserveMarginDivisor + 1);
-        platform::AdviseLargeFill(m_triangles.data(), m_triangles.capacity() * sizeof(Triangle));
-    }
-
-    std::string_view m_text;
-    StlWordReader m_words;
     std::vector<Triangle>& m_triangles;
-    std::size_t m_facetOffset = 0;      // of the facet being read
-    std::size_t m_firstFacetOffset = 0; // of the first facet
+    std::uint64_t m_fileSize;
+    std::string_view m_text;
+    StlWordReader m_words{{}};
+    std::uint64_t m_offset = 0;       // of the window in the file
+    bool m_atEnd = false;             // the window runs to the end of the file
+    bool m_cut = false;               // the window ended inside what was being read
+    bool m_inName = false;            // the rest of a "solid" or "endsolid" line
+    std::size_t m_facetOffset = 0;    // of the facet being read, in the window
+    std::uint64_t m_sampleOffset = 0; // file offset of the first facet of the estimate's sample
+    std::size_t m_sampleSize = 0;     // facets held when that sample began
+    std::uint64_t m_failureOffset = 0;
     StlResult m_result;
 };
 
@@ -569,10 +651,60 @@ bool ParseStlNumber(std::string_view word, double& value) {
     return true;
 }
 
-StlResult ReadAsciiStl(std::string_view text, std::vector<Triangle>& triangles) {
+StlResult ReadAsciiStl(StlByteSource& source, std::vector<Triangle>& triangles,
+                       std::size_t chunkSize) {
     triangles.clear();
-    AsciiParser parser(text, triangles);
-    return parser.Run();
+    StlResult failed;
+    failed.format = StlFormat::Ascii;
+    failed.fileSize = source.Size();
+    if (!source.Rewind()) {
+        failed.failure = StlFailure::Unreadable;
+        return failed;
+    }
+    AsciiParser parser(triangles, source.Size());
+    StlChunkWindow window(source, chunkSize);
+    std::size_t keep = 0;
+    for (;;) {
+        switch (window.Advance(keep)) {
+        case StlChunkWindow::Read::Ok:
+            break;
+        case StlChunkWindow::Read::Failed:
+            failed.failure = StlFailure::Unreadable;
+            return failed;
+        case StlChunkWindow::Read::NoMemory:
+            failed.failure = StlFailure::OutOfMemory;
+            failed.neededBytes = window.NeededBytes();
+            return failed;
+        }
+        std::string_view text = window.Bytes();
+        if (!window.AtEnd()) {
+            // Up to the last white space: the word after it may go on in the next chunk.
+            std::size_t end = text.size();
+            while (end > 0 && !IsSpace(text[end - 1])) {
+                --end;
+            }
+            text = text.substr(0, end);
+        }
+        std::size_t consumed = 0;
+        const AsciiParser::Step step =
+            parser.Parse(text, window.Offset(), window.AtEnd(), consumed);
+        if (step != AsciiParser::Step::Continue) {
+            StlResult result = parser.Result();
+            result.format = StlFormat::Ascii;
+            result.fileSize = source.Size();
+            if (step == AsciiParser::Step::Failed && result.failure != StlFailure::OutOfMemory) {
+                result.line = 1 + CountLineFeeds(source, parser.FailureOffset());
+            }
+            return result;
+        }
+        keep = consumed;
+    }
+}
+
+StlResult ReadAsciiStl(std::string_view text, std::vector<Triangle>& triangles,
+                       std::size_t chunkSize) {
+    StlTextSource source(text);
+    return ReadAsciiStl(source, triangles, chunkSize);
 }
 
 } // namespace zemr::stl

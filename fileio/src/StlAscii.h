@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StlByteSource.h"
 #include "StlResult.h"
 
 #include <geometry/ZEMRGePrint.h>
@@ -64,10 +65,17 @@ bool ParseStlNumber(std::string_view word, double& value);
 //! True when word equals keyword (lower case) without regard to ASCII case.
 bool IsKeyword(std::string_view word, std::string_view keyword);
 
-//! Reads the facets of an ASCII STL held in text into triangles (replacing their
-//! content). A facet is "facet normal n n n outer loop vertex v v v (three times)
-//! endloop endfacet", keywords in any case; the words of a "solid" or "endsolid" line
-//! are its name. Anything else that does not fit the pattern fails the read.
-StlResult ReadAsciiStl(std::string_view text, std::vector<Triangle>& triangles);
+//! Reads the facets of an ASCII STL from the start of source into triangles (replacing
+//! their content), chunkSize bytes a read; a facet cut by the end of a chunk is read
+//! again whole with the next one. A facet is "facet normal n n n outer loop vertex v v v
+//! (three times) endloop endfacet", keywords in any case; the words of a "solid" or
+//! "endsolid" line are its name. Anything else that does not fit the pattern fails the
+//! read. Room for the facets is reserved from the file's size once the first few are read.
+StlResult ReadAsciiStl(StlByteSource& source, std::vector<Triangle>& triangles,
+                       std::size_t chunkSize = kDefaultChunkSize);
+
+//! As above, on text held in memory.
+StlResult ReadAsciiStl(std::string_view text, std::vector<Triangle>& triangles,
+                       std::size_t chunkSize = kDefaultChunkSize);
 
 } // namespace zemr::stl

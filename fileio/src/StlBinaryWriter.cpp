@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -33,7 +35,48 @@ void PutFloat(unsigned char* out, double value) {
     }
 }
 
+// A value a float holds without becoming infinite.
+bool FitsFloat(double value) {
+    return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
+}
+
+std::string Shown(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
 } // namespace
+
+std::string WhyNotWritable(const std::vector<Triangle>& triangles) {
+    if (triangles.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        return "the mesh has " + std::to_string(triangles.size()) + " facets, more than the " +
+               std::to_string(std::numeric_limits<std::int32_t>::max()) + " a binary STL can count";
+    }
+    static const char* const kAxes[] = {"x", "y", "z"};
+    for (std::size_t k = 0; k < triangles.size(); ++k) {
+        const Triangle& t = triangles[k];
+        const double* values[4][3] = {{&t.normal.x, &t.normal.y, &t.normal.z},
+                                      {&t.vertex[0].x, &t.vertex[0].y, &t.vertex[0].z},
+                                      {&t.vertex[1].x, &t.vertex[1].y, &t.vertex[1].z},
+                                      {&t.vertex[2].x, &t.vertex[2].y, &t.vertex[2].z}};
+        for (int part = 0; part < 4; ++part) {
+            for (int axis = 0; axis < 3; ++axis) {
+                const double value = *values[part][axis];
+                if (FitsFloat(value)) {
+                    continue;
+                }
+                const std::string where =
+                    part == 0 ? std::string("normal ") : "vertex " + std::to_string(part) + " ";
+                return "facet " + std::to_string(k + 1) + " has " + where + kAxes[axis] + " = " +
+                       Shown(value) +
+                       ": a binary STL holds only finite numbers within the range of a 32-bit "
+                       "float (about 3.4e38)";
+            }
+        }
+    }
+    return {};
+}
 
 void FillBinaryHeader(unsigned char* out) {
     std::memset(out, ' ', kBinaryHeaderSize);
@@ -41,7 +84,7 @@ void FillBinaryHeader(unsigned char* out) {
 }
 
 bool WriteBinaryStl(std::FILE* file, const std::vector<Triangle>& triangles) {
-    if (triangles.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    if (!WhyNotWritable(triangles).empty()) {
         return false;
     }
     unsigned char preamble[kBinaryPreambleSize];

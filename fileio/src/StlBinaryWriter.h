@@ -3,6 +3,7 @@
 #include <geometry/ZEMRGePrint.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace zemr::stl {
@@ -10,9 +11,14 @@ namespace zemr::stl {
 //! Fills the 80 header bytes every written file starts with; they never hold "facet".
 void FillBinaryHeader(unsigned char* out);
 
+//! Why triangles cannot be written as a binary STL: more of them than the count can hold,
+//! or a coordinate or normal component that is not finite or beyond the range of a float
+//! (the first one is named). Empty when they can.
+std::string WhyNotWritable(const std::vector<Triangle>& triangles);
+
 //! Writes triangles as a binary STL to an open file: header, count, facets with each
 //! double rounded to the nearest float and a zero attribute word. False when a write
-//! fails or there are more triangles than the count can hold.
+//! fails or WhyNotWritable has a reason.
 bool WriteBinaryStl(std::FILE* file, const std::vector<Triangle>& triangles);
 
 } // namespace zemr::stl

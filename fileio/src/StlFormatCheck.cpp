@@ -11,6 +11,9 @@ constexpr int kCheckedLines = 10;
 constexpr std::size_t kLineCharacters = 255; // a 256-byte buffer and its terminator
 constexpr std::string_view kFacetUpper = "FACET";
 
+// Each line is looked at up to its feed, a carriage return before it included.
+static_assert(kCheckedLines * (kLineCharacters + 2) <= kFormatCheckBytes);
+
 char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -25,24 +28,31 @@ bool HoldsFacet(std::string_view line) {
 
 } // namespace
 
-bool LooksLikeAscii(std::string_view bytes) {
+bool LooksLikeAscii(std::string_view bytes, LineEnds lineEnds) {
+    const bool textMode = lineEnds == LineEnds::TextMode;
+    // A whole line is its characters and its feed, and in text mode a carriage return.
+    const std::size_t lookedAt = kLineCharacters + (textMode ? 2 : 1);
     std::size_t position = 0;
     for (int lineIndex = 0; lineIndex < kCheckedLines; ++lineIndex) {
         if (position >= bytes.size()) {
             return false; // end of file: every further line is empty
         }
         const std::string_view rest = bytes.substr(position);
-        const std::size_t feed = rest.substr(0, kLineCharacters + 1).find('\n');
+        const std::size_t feed = rest.substr(0, lookedAt).find('\n');
         if (feed != std::string_view::npos) {
-            // Up to 255 characters, then the line feed: a whole line.
-            if (HoldsFacet(rest.substr(0, feed))) {
-                return true;
+            const std::size_t characters =
+                textMode && feed > 0 && rest[feed - 1] == '\r' ? feed - 1 : feed;
+            if (characters <= kLineCharacters) {
+                // Up to 255 characters, then the line feed: a whole line.
+                if (HoldsFacet(rest.substr(0, characters))) {
+                    return true;
+                }
+                position += feed + 1;
+                continue;
             }
-            position += feed + 1;
-            continue;
         }
-        // No line feed within 256 characters (or before the end): the buffer takes what
-        // fits; a line that does not fit leaves the stream failed.
+        // No line feed after at most 255 characters: the buffer takes what fits; a line
+        // that does not fit leaves the stream failed.
         return HoldsFacet(rest.substr(0, kLineCharacters));
     }
     return false;

@@ -2,12 +2,54 @@
 
 #include "StlBinary.h"
 
+#include <limits>
+
 namespace zemr::stl {
 
 namespace {
 
 std::string AtLine(const StlResult& result) {
     return "malformed facet at line " + std::to_string(result.line) + ": ";
+}
+
+const char* KindName(StlFileKind kind) {
+    switch (kind) {
+    case StlFileKind::Directory:
+        return "a directory";
+    case StlFileKind::Fifo:
+        return "a FIFO (named pipe)";
+    case StlFileKind::CharacterDevice:
+        return "a character device";
+    case StlFileKind::BlockDevice:
+        return "a block device";
+    case StlFileKind::Socket:
+        return "a socket";
+    case StlFileKind::Other:
+        break;
+    }
+    return "something other than a file";
+}
+
+std::string NoFacets(const StlResult& result) {
+    const std::string count = "the binary facet count is " + std::to_string(result.headerCount);
+    if (result.headerCount == 0) {
+        return count + ", so the file holds no facet";
+    }
+    return count + ", more than the " + std::to_string(std::numeric_limits<std::int32_t>::max()) +
+           " a binary STL can hold";
+}
+
+std::string NoMemory(const StlResult& result) {
+    if (result.neededBytes == 0) {
+        return "there is not enough memory to read the file";
+    }
+    std::string text = "there is not enough memory for ";
+    if (result.format == StlFormat::Binary && result.headerCount > 0) {
+        text += "the " + std::to_string(result.headerCount) + " facets of the file: ";
+    } else {
+        text += "the file: ";
+    }
+    return text + "they need " + std::to_string(result.neededBytes) + " bytes";
 }
 
 } // namespace
@@ -21,19 +63,21 @@ std::string Describe(const StlResult& result) {
     case StlFailure::Missing:
         return "the file does not exist";
     case StlFailure::NotAFile:
-        return "the path names a directory, not a file";
+        if (result.kind == StlFileKind::Directory) {
+            return "the path names a directory, not a file";
+        }
+        return std::string("the path names ") + KindName(result.kind) + ", not a regular file";
     case StlFailure::Unreadable:
         return "the file cannot be read";
     case StlFailure::TooShortForHeader:
         return "the file holds " + std::to_string(result.fileSize) +
                " bytes, fewer than the 84 of a binary STL header";
     case StlFailure::NoFacetsCounted:
-        return "the binary facet count is " + std::to_string(result.facetCount) +
-               ", so the file holds no facet";
+        return NoFacets(result);
     case StlFailure::TooShortForCount:
         return "the file holds " + std::to_string(result.fileSize) + " bytes but its " +
-               std::to_string(result.facetCount) + " facets need " +
-               std::to_string(BinaryFileSize(result.facetCount));
+               std::to_string(result.headerCount) + " facets need " +
+               std::to_string(BinaryFileSize(result.headerCount));
     case StlFailure::NotANumber:
         return AtLine(result) + "'" + result.found + "' is not a number";
     case StlFailure::MissingKeyword:
@@ -43,6 +87,8 @@ std::string Describe(const StlResult& result) {
         return AtLine(result) + "the file ends inside the facet that starts there";
     case StlFailure::KeywordOutsideFacet:
         return AtLine(result) + "'" + result.found + "' stands outside a facet";
+    case StlFailure::OutOfMemory:
+        return NoMemory(result);
     }
     return "unknown failure";
 }

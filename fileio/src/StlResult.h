@@ -8,27 +8,38 @@ namespace zemr::stl {
 //! Every way a load can fail; the text for a user comes from Describe.
 enum class StlFailure {
     None,
-    EmptyPath,          //!< no file name given
-    Missing,            //!< no file at the path
-    NotAFile,           //!< the path names a directory or other non-file
-    Unreadable,         //!< the file exists but cannot be opened or read
-    TooShortForHeader,  //!< fewer than 84 bytes: no binary header and count
-    NoFacetsCounted,    //!< binary facet count of 0 or below
-    TooShortForCount,   //!< binary file holds fewer bytes than its facet count needs
-    NotANumber,         //!< ASCII facet: a word where a number belongs does not convert
-    MissingKeyword,     //!< ASCII facet: another word where a keyword belongs
-    EndInsideFacet,     //!< ASCII facet: the file ends before the facet is complete
-    KeywordOutsideFacet //!< ASCII: a facet keyword with no "facet normal" before it
+    EmptyPath,           //!< no file name given
+    Missing,             //!< no file at the path
+    NotAFile,            //!< the path names a directory, a device, a FIFO or a socket
+    Unreadable,          //!< the file exists but cannot be opened or read
+    TooShortForHeader,   //!< fewer than 84 bytes: no binary header and count
+    NoFacetsCounted,     //!< binary facet count of 0, or of 2^31 or more (negative as stored)
+    TooShortForCount,    //!< binary file holds fewer bytes than its facet count needs
+    NotANumber,          //!< ASCII facet: a word where a number belongs does not convert
+    MissingKeyword,      //!< ASCII facet: another word where a keyword belongs
+    EndInsideFacet,      //!< ASCII facet: the file ends before the facet is complete
+    KeywordOutsideFacet, //!< ASCII: a facet keyword with no "facet normal" before it
+    OutOfMemory          //!< the facets need more memory than can be had
 };
+
+//! What a path names when it is not a regular file.
+enum class StlFileKind { Directory, Fifo, CharacterDevice, BlockDevice, Socket, Other };
+
+//! The form a file was read in; Unknown before the format check ran.
+enum class StlFormat { Unknown, Ascii, Binary };
 
 //! Outcome of one reader, with what a user needs to know about a failure.
 struct StlResult {
     StlFailure failure = StlFailure::None;
-    std::uint64_t fileSize = 0;  //!< TooShortForHeader, TooShortForCount
-    std::int64_t facetCount = 0; //!< NoFacetsCounted, TooShortForCount
-    std::uint64_t line = 0;      //!< ASCII failures: 1-based line of the offending word
-    std::string found;           //!< ASCII failures: the offending word (shortened)
-    std::string expected;        //!< MissingKeyword: the keyword that belongs there
+    StlFormat format = StlFormat::Unknown;
+    StlFileKind kind = StlFileKind::Other; //!< NotAFile
+    std::uint64_t fileSize = 0;            //!< once the file is open
+    std::uint32_t headerCount = 0;         //!< binary: the count word at offset 80, as stored
+    std::uint64_t trailingBytes = 0;       //!< binary: bytes after the last counted facet
+    std::uint64_t neededBytes = 0;         //!< OutOfMemory: the size asked for
+    std::uint64_t line = 0;                //!< ASCII failures: 1-based line of the offending word
+    std::string found;                     //!< ASCII failures: the offending word (shortened)
+    std::string expected;                  //!< MissingKeyword: the keyword that belongs there
 
     bool Ok() const { return failure == StlFailure::None; }
 };

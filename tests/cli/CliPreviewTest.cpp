@@ -172,12 +172,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A file name in a single-byte encoding, with XML's special characters.
         HostileViewCase{"FileNameNotInUtf8", "caf\xE9 & co's.stl", {}},
         HostileViewCase{"FileNameWithCutUtf8", "cut\xE2\x82.stl", {}},
-        // The view spans further than the largest double.
+        // The view spans further than the largest float; the saved model (32-bit floats)
+        // holds every coordinate still.
         HostileViewCase{
-            "ModelsFurtherApartThanTheDoubles",
+            "ModelsFurtherApartThanTheFloats",
             "cube.stl",
-            {"--select", "1", "--move", "x=1.7e308", "--select", "2", "--move", "x=-1.7e308"}},
-        HostileViewCase{"ModelFarOut", "cube.stl", {"--select", "1", "--move", "y=1e306"}}),
+            {"--select", "1", "--move", "x=3.3e38", "--select", "2", "--move", "x=-3.3e38"}},
+        HostileViewCase{"ModelFarOut", "cube.stl", {"--select", "1", "--move", "y=3.3e38"}}),
     [](const testing::TestParamInfo<HostileViewCase>& info) {
         return std::string(info.param.name);
     });

@@ -7,8 +7,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -174,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "holds 184 bytes but its 3 facets need 234"},
         RefusedCase{"huge_count", stlfixture::Binary(kThree, 0x7FFFFFFF), "2147483647 facets"},
         RefusedCase{"zero_count", stlfixture::Binary({}, 0), "count is 0"},
-        RefusedCase{"negative_count", stlfixture::Binary(kThree, 0xFFFFFFFF), "count is -1"},
+        RefusedCase{"negative_count", stlfixture::Binary(kThree, 0xFFFFFFFF),
+                    "count is 4294967295"},
         RefusedCase{"shorter_than_header", std::string(50, 'x'), "holds 50 bytes"},
         RefusedCase{"solid_without_facet_word", "solid x\nendsolid x\n", "holds 19 bytes"},
         RefusedCase{"malformed_number",
@@ -242,6 +253,149 @@ TEST_F(PrintMode, AsciiFacetOnEleventhLineIsTakenForBinary) {
     std::string why;
     EXPECT_EQ(Load("facet_on_line_11.stl", text, why), 0);
     EXPECT_TRUE(MeshKept());
+}
+
+using Format = ZEMRPrintMode::LoadReport::Format;
+
+struct ReportCase {
+    const char* name;
+    std::string bytes;
+    int loaded;
+    Format format;
+    std::uint32_t headerCount;
+    std::uint64_t trailing;
+};
+
+class LoadReports : public PrintMode, public testing::WithParamInterface<ReportCase> {};
+
+TEST_P(LoadReports, SayWhatWasRead) {
+    const ReportCase& c = GetParam();
+    const std::string path = m_dir.File(std::string(c.name) + ".stl");
+    TempDirectory::Write(path, c.bytes);
+    ZEMRPrintMode::LoadReport report;
+    report.why = "stale";
+    EXPECT_EQ(m_stl->LoadStl(path, m_kept, report), c.loaded) << report.why;
+    EXPECT_EQ(report.format, c.format);
+    EXPECT_EQ(report.headerFacetCount, c.headerCount);
+    EXPECT_EQ(report.ignoredTrailingBytes, c.trailing);
+    EXPECT_EQ(report.fileSize, c.bytes.size());
+    EXPECT_EQ(report.why.empty(), c.loaded == 1) << report.why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadReports,
+    testing::Values(
+        ReportCase{"ascii", stlfixture::Ascii(kThree), 1, Format::Ascii, 0, 0},
+        ReportCase{"binary", stlfixture::Binary(kThree), 1, Format::Binary, 3, 0},
+        ReportCase{"trailing", stlfixture::Binary(kThree) + "12345678", 1, Format::Binary, 3, 8},
+        // Two facets counted, three stored: the third is trailing.
+        ReportCase{"fewer_counted", stlfixture::Binary(kThree, 2), 1, Format::Binary, 2, 50},
+        ReportCase{"facet_in_header", stlfixture::Binary(kThree, 3, "solid facet"), 1,
+                   Format::Binary, 3, 0},
+        ReportCase{"truncated", stlfixture::Binary({kThree[0]}, 3), 0, Format::Binary, 3, 0},
+        ReportCase{"count_above_signed", stlfixture::Binary(kThree, 0xFFFFFFFF), 0, Format::Binary,
+                   0xFFFFFFFF, 0},
+        ReportCase{"ascii_malformed", "solid a\nfacet normal 0 0 x\n", 0, Format::Ascii, 0, 0}),
+    [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
+
+TEST_F(PrintMode, ReportOfAFileNotOpenedHasNoFormat) {
+    ZEMRPrintMode::LoadReport report;
+    EXPECT_EQ(m_stl->LoadStl(m_dir.File("absent.stl"), m_kept, report), 0);
+    EXPECT_EQ(report.format, Format::Unknown);
+    EXPECT_NE(report.why.find("does not exist"), std::string::npos) << report.why;
+    EXPECT_TRUE(MeshKept());
+}
+
+#ifndef _WIN32
+TEST_F(PrintMode, FifoDeviceAndSocketAreNamedAndNeverRead) {
+    // A FIFO without a writer would block an open for reading: it must not be opened.
+    const std::string fifo = m_dir.File("pipe.stl");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = m_dir.File("sock.stl");
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string link = m_dir.File("zero.stl");
+    std::filesystem::create_symlink("/dev/zero", link);
+
+    struct KindCase {
+        std::string path;
+        const char* reason;
+    };
+    for (const KindCase& c :
+         {KindCase{fifo, "names a FIFO (named pipe), not a regular file"},
+          KindCase{"/dev/null", "names a character device"},
+          KindCase{link, "names a character device"}, KindCase{socketPath, "names a socket"},
+          KindCase{m_dir.File(""), "names a directory"}}) {
+        std::string why;
+        EXPECT_EQ(m_stl->LoadStl(c.path, m_kept, why), 0) << c.path;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.path << ": " << why;
+        EXPECT_TRUE(MeshKept());
+    }
+    close(sock);
+}
+#endif
+
+TEST_F(PrintMode, SaveRefusesCoordinatesAFloatCannotHoldAndKeepsTheOldFile) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    const std::string path = m_dir.File("kept.stl");
+    TempDirectory::Write(path, "old model");
+    for (const double bad : {kNaN, kInfinity, -kInfinity, 3.5e38, -1e300}) {
+        for (int place = 0; place < 4; ++place) {
+            std::vector<Triangle> triangles = kThree;
+            double& target = place == 0 ? triangles[1].normal.z : triangles[1].vertex[place - 1].y;
+            target = bad;
+            ZEMRGePrint mesh;
+            mesh.SetGePrint(triangles);
+            std::string why;
+            EXPECT_EQ(m_stl->SaveStl(path, mesh, why), 0) << bad;
+            EXPECT_NE(why.find("facet 2"), std::string::npos) << why;
+            EXPECT_NE(why.find("32-bit float"), std::string::npos) << why;
+            EXPECT_EQ(m_stl->SaveStl(path, mesh), 0);
+            EXPECT_EQ(TempDirectory::Read(path), "old model");
+        }
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.File("")),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(PrintMode, SaveTakesTheLargestFloatsAndClearsTheReason) {
+    std::vector<Triangle> triangles = kThree;
+    triangles[0].vertex[0].x = FLT_MAX;
+    triangles[0].vertex[1].y = -FLT_MAX;
+    triangles[0].vertex[2].z = FLT_TRUE_MIN;
+    ZEMRGePrint mesh;
+    mesh.SetGePrint(triangles);
+    const std::string path = m_dir.File("extremes.stl");
+    std::string why = "stale";
+    ASSERT_EQ(m_stl->SaveStl(path, mesh, why), 1) << why;
+    EXPECT_TRUE(why.empty());
+    ZEMRGePrint loaded;
+    ASSERT_EQ(m_stl->LoadStl(path, loaded), 1);
+    EXPECT_EQ(loaded.GetGePrint()[0].vertex[0].x, static_cast<double>(FLT_MAX));
+    EXPECT_EQ(loaded.GetGePrint()[0].vertex[1].y, -static_cast<double>(FLT_MAX));
+    EXPECT_EQ(loaded.GetGePrint()[0].vertex[2].z, static_cast<double>(FLT_TRUE_MIN));
+}
+
+TEST_F(PrintMode, SaveNamesWhyAPathCannotBeWritten) {
+    ZEMRGePrint mesh;
+    mesh.SetGePrint(m_original);
+    struct SaveCase {
+        std::string path;
+        const char* reason;
+    };
+    for (const SaveCase& c : {SaveCase{"", "no file name"}, SaveCase{m_dir.File(""), "directory"},
+                              SaveCase{m_dir.File("no/such/dir/model.stl"), "cannot"}}) {
+        std::string why;
+        EXPECT_EQ(m_stl->SaveStl(c.path, mesh, why), 0) << c.path;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.path << ": " << why;
+    }
 }
 
 } // namespace

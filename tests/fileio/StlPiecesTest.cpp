@@ -282,12 +282,15 @@ TEST(WriteBinaryStl, WritesHeaderCountAndNearestFloatsWithZeroAttributes) {
     EXPECT_FALSE(LooksLikeAscii(bytes));
 }
 
-TEST(HasExactBinarySize, OnlyForExactlyTheCountedBytes) {
+TEST(HasExactBinarySize, OnlyForExactlyTheCountedBytesOfAValidCount) {
     const std::string exact = stlfixture::Binary(kTwo);
-    EXPECT_TRUE(HasExactBinarySize(exact));
-    EXPECT_FALSE(HasExactBinarySize(exact + "x"));
-    EXPECT_FALSE(HasExactBinarySize(exact.substr(0, exact.size() - 1)));
-    EXPECT_FALSE(HasExactBinarySize(stlfixture::Binary({}, 0)));
+    EXPECT_TRUE(HasExactBinarySize(exact, exact.size()));
+    EXPECT_FALSE(HasExactBinarySize(exact, exact.size() + 1));
+    EXPECT_FALSE(HasExactBinarySize(exact, exact.size() - 1));
+    EXPECT_FALSE(HasExactBinarySize(stlfixture::Binary({}, 0), 84));
+    // A count of 2^31 or more is negative as stored, whatever the size.
+    const std::string huge = stlfixture::Binary({}, 0x80000000u);
+    EXPECT_FALSE(HasExactBinarySize(huge, BinaryFileSize(0x80000000u)));
 }
 
 TEST(ReadAsciiStl, ReadsFacetsInOrderWithNormalsAsWritten) {
@@ -313,6 +316,28 @@ TEST_P(AsciiLoadCases, ReadsTheOneFacet) {
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].normal.z, 1.0);
     EXPECT_EQ(read[0].vertex[2].x, 7.0);
+}
+
+// Reads text in chunks of every size from 1 byte to beyond the whole, so that a chunk
+// ends at every byte offset of every word and facet, and checks each read gives what the
+// read of the whole text gave.
+void ExpectSameAtEveryChunkSize(const std::string& text) {
+    std::vector<Triangle> whole;
+    const StlResult expected = ReadAsciiStl(text, whole);
+    for (std::size_t chunk = 1; chunk <= text.size() + 1; ++chunk) {
+        std::vector<Triangle> read;
+        const StlResult result = ReadAsciiStl(text, read, chunk);
+        ASSERT_EQ(result.failure, expected.failure)
+            << "chunk " << chunk << ": " << Describe(result);
+        ASSERT_EQ(Describe(result), Describe(expected)) << "chunk " << chunk;
+        if (result.Ok()) {
+            ASSERT_TRUE(stlfixture::Same(read, whole)) << "chunk " << chunk;
+        }
+    }
+}
+
+TEST_P(AsciiLoadCases, ReadsTheSameWhereverAChunkEnds) {
+    ExpectSameAtEveryChunkSize(GetParam().text);
 }
 
 const char* const kFacetBody = " 0 0 1 outer loop vertex 1 2 3 vertex 4 5 6 vertex 7 8 9 "
@@ -359,6 +384,10 @@ TEST_P(AsciiFailureCases, FailsWithItsNameAndLine) {
     EXPECT_EQ(result.line, GetParam().line);
     EXPECT_NE(Describe(result).find("line " + std::to_string(GetParam().line)), std::string::npos)
         << Describe(result);
+}
+
+TEST_P(AsciiFailureCases, FailsTheSameWhereverAChunkEnds) {
+    ExpectSameAtEveryChunkSize(GetParam().text);
 }
 
 const std::string kGoodFacet = "facet normal 0 0 1\nouter loop\nvertex 1 2 3\nvertex 4 5 6\n"
@@ -469,6 +498,55 @@ TEST(ReadAsciiStl, WordsThatAreNearlyKeywordsAreRefusedWhereTheyStand) {
             EXPECT_EQ(result.failure, StlFailure::MissingKeyword) << text;
             EXPECT_EQ(result.line, change.line + 2) << text;
             EXPECT_EQ(result.expected, change.from) << text;
+        }
+    }
+}
+
+TEST(ReadAsciiStl, ManyFacetsReadTheSameWhereverAChunkEnds) {
+    // Facets of different lengths, names with keywords in them, and CRLF line ends.
+    std::vector<Triangle> triangles;
+    for (int i = 0; i < 5; ++i) {
+        triangles.push_back(stlfixture::MakeTriangle(0.37 * i - 1.1));
+    }
+    std::string text = stlfixture::Ascii(triangles, "vertex facet part") +
+                       "solid second facet\r\n" + stlfixture::AsciiFacet(triangles[2]) +
+                       "endsolid second facet";
+    ExpectSameAtEveryChunkSize(text);
+    std::vector<Triangle> read;
+    ASSERT_TRUE(ReadAsciiStl(text, read, 7).Ok());
+    EXPECT_EQ(read.size(), 6u);
+}
+
+TEST(ReadAsciiStl, FailureLinesCountFromTheFileStartAcrossChunks) {
+    std::string text = "solid a\n";
+    for (int i = 0; i < 200; ++i) {
+        text += kGoodFacet;
+    }
+    text += "facet normal 0 0 1\nouter loop\nvertex 1 2 3\nvertex 4 bad 6\n";
+    for (const std::size_t chunk :
+         {std::size_t(1), std::size_t(13), std::size_t(4096), kDefaultChunkSize}) {
+        std::vector<Triangle> read;
+        const StlResult result = ReadAsciiStl(text, read, chunk);
+        EXPECT_EQ(result.failure, StlFailure::NotANumber) << chunk;
+        EXPECT_EQ(result.line, 1u + 200 * 7 + 4) << chunk;
+        EXPECT_EQ(result.found, "bad");
+    }
+}
+
+TEST(ReadBinaryStl, ReadsTheSameWhereverAChunkEnds) {
+    std::vector<Triangle> written;
+    for (int i = 0; i < 4; ++i) {
+        written.push_back(stlfixture::MakeTriangle(1.5 * i - 2.0));
+    }
+    const std::string bytes = stlfixture::Binary(written) + "tail";
+    for (std::size_t chunk = 1; chunk <= bytes.size() + 1; ++chunk) {
+        std::vector<Triangle> read;
+        const StlResult result = ReadBinaryStl(bytes, read, chunk);
+        ASSERT_TRUE(result.Ok()) << chunk << ": " << Describe(result);
+        EXPECT_EQ(result.trailingBytes, 4u);
+        ASSERT_EQ(read.size(), written.size()) << chunk;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            ASSERT_TRUE(stlfixture::Same(read[i], stlfixture::Narrowed(written[i]))) << chunk;
         }
     }
 }

@@ -4,12 +4,28 @@
 #include <geometry/ZEMRGePrint.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 //! Reads STL files (ASCII or binary) into meshes and writes meshes as binary STL.
-//! Keeps no state between calls.
+//! Keeps no state between calls; throws nothing.
 class ZEMRFILEIO_EXPORT ZEMRPrintMode {
 public:
+    //! What a load found out about the file besides its facets. On failure it holds as
+    //! much as the load had found by then.
+    struct LoadReport {
+        enum class Format {
+            Unknown, //!< the file was not opened or not read
+            Ascii,
+            Binary
+        };
+        Format format = Format::Unknown;    //!< the form the file was read in
+        std::uint32_t headerFacetCount = 0; //!< binary: the facet count of the header, as stored
+        std::uint64_t ignoredTrailingBytes = 0; //!< binary: bytes after the last counted facet
+        std::uint64_t fileSize = 0;             //!< once the file was opened
+        std::string why;                        //!< on failure one short reason; empty on success
+    };
+
     //! The single instance, created on first use; never null.
     static ZEMRPrintMode* GetLoadModeObject();
 
@@ -20,21 +36,17 @@ public:
     int LoadStl(std::string path, ZEMRGePrint& mesh);
     //! As LoadStl; on failure why holds one short reason, on success it is cleared.
     int LoadStl(std::string path, ZEMRGePrint& mesh, std::string& why);
-    //! Writes mesh as binary STL through a temporary file in the target's directory that
-    //! replaces the target only when complete: 1 when written, 0 with the target untouched.
+    //! As LoadStl, and report says what was read (its why as the overload above).
+    int LoadStl(std::string path, ZEMRGePrint& mesh, LoadReport& report);
+    //! Writes mesh as binary STL through the platform's safe replace: 1 when written, 0
+    //! with the target untouched. A mesh with a coordinate or normal component that is
+    //! not finite or lies beyond the range of a 32-bit float is not written.
     int SaveStl(std::string path, const ZEMRGePrint& mesh);
+    //! As SaveStl; on failure why holds one short reason, on success it is cleared.
+    int SaveStl(std::string path, const ZEMRGePrint& mesh, std::string& why);
 
 private:
     ZEMRPrintMode();
-
-    //! Format check on the file's bytes: 1 when "facet" (any case) is in its first ten lines.
-    int IsASSCIIFile(const char* data, std::size_t size);
-    //! Binary reader on the file's bytes; 0 with a reason in why on failure.
-    int LoadBINFile(const char* data, std::size_t size, ZEMRGePrint& mesh, std::string& why);
-    //! ASCII reader on the file's bytes; 0 with a reason in why on failure.
-    int LoadASCII_STLFile(const char* data, std::size_t size, ZEMRGePrint& mesh, std::string& why);
-    //! Writes the binary file at path; 1 when every byte was written and the file closed.
-    int WriteBINFile(std::string path, const ZEMRGePrint& mesh);
 
     static ZEMRPrintMode* m_loadObject;
 };
