@@ -3,7 +3,7 @@
 # finding an error) must find nothing in the project's sources, read with the
 # compile commands of the relwithdebinfo build, and every class in a public
 # header has its comment. All three run; any finding fails the leg.
-need cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev clang clang-tidy clang-format python3
+need cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libtinyxml2-dev clang clang-tidy clang-format python3
 
 failed=0
 mapfile -t files < <(git ls-files '*.cpp' '*.h')

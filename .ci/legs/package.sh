@@ -2,7 +2,7 @@
 # and run the consumer program of tests/consumer against it (and once more
 # with the sources added by add_subdirectory), then build the Debian package,
 # unpack it into a scratch root and run the programs from there.
-need cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev dpkg-dev
+need cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libtinyxml2-dev dpkg-dev
 
 jobs=$(nproc)
 root=$(pwd -P)

@@ -1,6 +1,6 @@
 # Windows leg: every library, the stand-ins and the command-line host built as
 # Windows DLLs and executables with mingw-w64, the test suite run under wine.
-need cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest
+need cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest libcli11-dev nlohmann-json3-dev
 
 prefix="$PWD/build/windows/wineprefix"
 start=$SECONDS

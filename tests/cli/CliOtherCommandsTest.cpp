@@ -31,7 +31,7 @@ TEST_P(CliCheck, ExitStatusTellsWhetherTheCheckPassed) {
     EXPECT_EQ(run.status, c.passes ? 0 : 1) << run.out << run.err;
     Json json;
     ASSERT_TRUE(ParseJson(run.out, json)) << run.out;
-    EXPECT_EQ(json["passes"].boolean, c.passes);
+    EXPECT_EQ(json.at("passes").get<bool>(), c.passes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,7 +167,7 @@ TEST(CliParam, PlatformWidthFromTheParameterFileDecidesWhatIsOnThePlatform) {
     ASSERT_EQ(run.status, 0) << run.err;
     Json json;
     ASSERT_TRUE(ParseJson(run.out, json)) << run.out;
-    EXPECT_FALSE(json["models"][0]["inPlatform"].boolean);
+    EXPECT_FALSE(json.at("models").at(0).at("inPlatform").get<bool>());
 }
 
 } // namespace

@@ -57,19 +57,20 @@ TEST(CliPlate, ArrangedSamplesMergeIntoOneFileHoldingEveryFacet) {
     ZEMRGePrint merged;
     ASSERT_EQ(ZEMRPrintMode::GetLoadModeObject()->LoadStl(out, merged), 1);
     EXPECT_EQ(merged.GetGePrint().size(), expected);
-    EXPECT_EQ(json["output"].text, out);
-    ASSERT_EQ(json["models"].items.size(), samples.size());
+    EXPECT_EQ(json.at("output").get<std::string>(), out);
+    ASSERT_EQ(json.at("models").size(), samples.size());
 
     // The merged bounds are those of the models as reported, and every model stands on Z = 0.
     ZEMRGePoint3d min, max;
     merged.GetMinMaxPoint(min, max);
     double lowest[3] = {1e300, 1e300, 1e300}, highest[3] = {-1e300, -1e300, -1e300};
-    for (const Json& model : json["models"].items) {
-        EXPECT_NEAR(model["min"][2].number, 0.0, kFloatTolerance) << model["name"].text;
-        EXPECT_TRUE(model["inPlatform"].boolean) << model["name"].text;
+    for (const Json& model : json.at("models")) {
+        EXPECT_NEAR(model.at("min").at(2).get<double>(), 0.0, kFloatTolerance)
+            << model.at("name").get<std::string>();
+        EXPECT_TRUE(model.at("inPlatform").get<bool>()) << model.at("name").get<std::string>();
         for (int axis = 0; axis < 3; ++axis) {
-            lowest[axis] = std::min(lowest[axis], model["min"][axis].number);
-            highest[axis] = std::max(highest[axis], model["max"][axis].number);
+            lowest[axis] = std::min(lowest[axis], model.at("min").at(axis).get<double>());
+            highest[axis] = std::max(highest[axis], model.at("max").at(axis).get<double>());
         }
     }
     const double mergedMin[3] = {min.x, min.y, min.z}, mergedMax[3] = {max.x, max.y, max.z};
@@ -84,20 +85,23 @@ TEST(CliPlate, ArrangedFootprintsDoNotOverlap) {
     const Json json = RunJson(
         sandbox,
         WithSamples({"plate", "--arrange", "-o", (sandbox.Root() / "p.stl").string(), "--json"}));
-    const auto& models = json["models"].items;
+    const auto& models = json.at("models");
     ASSERT_GE(models.size(), 2u);
     // Arranged models are turned so that their footprints are axis-aligned
     // rectangles: their bounding boxes must not overlap in X and Y.
     for (std::size_t i = 0; i < models.size(); ++i) {
         for (std::size_t j = i + 1; j < models.size(); ++j) {
-            const double overlapX =
-                std::min(models[i]["max"][0].number, models[j]["max"][0].number) -
-                std::max(models[i]["min"][0].number, models[j]["min"][0].number);
-            const double overlapY =
-                std::min(models[i]["max"][1].number, models[j]["max"][1].number) -
-                std::max(models[i]["min"][1].number, models[j]["min"][1].number);
+            const double overlapX = std::min(models.at(i).at("max").at(0).get<double>(),
+                                             models.at(j).at("max").at(0).get<double>()) -
+                                    std::max(models.at(i).at("min").at(0).get<double>(),
+                                             models.at(j).at("min").at(0).get<double>());
+            const double overlapY = std::min(models.at(i).at("max").at(1).get<double>(),
+                                             models.at(j).at("max").at(1).get<double>()) -
+                                    std::max(models.at(i).at("min").at(1).get<double>(),
+                                             models.at(j).at("min").at(1).get<double>());
             EXPECT_FALSE(overlapX > kFloatTolerance && overlapY > kFloatTolerance)
-                << models[i]["name"].text << " overlaps " << models[j]["name"].text;
+                << models.at(i).at("name").get<std::string>() << " overlaps "
+                << models.at(j).at("name").get<std::string>();
         }
     }
 }
@@ -118,14 +122,17 @@ TEST_P(CliPlateSpacing, ArrangedModelsKeepTheSpacingSettingApart) {
     const std::string cube = SamplePath("cube.stl");
     const Json json = RunJson(sandbox, {"plate", cube, cube, "--arrange", "-o",
                                         (sandbox.Root() / "p.stl").string(), "--json"});
-    const auto& models = json["models"].items;
+    const auto& models = json.at("models");
     ASSERT_EQ(models.size(), 2u);
     // Two equal cubes share one row along X.
-    const bool firstLeft = models[0]["min"][0].number < models[1]["min"][0].number;
-    const Json& left = models[firstLeft ? 0 : 1];
-    const Json& right = models[firstLeft ? 1 : 0];
-    EXPECT_NEAR(right["min"][0].number - left["max"][0].number, GetParam().gap, kFloatTolerance);
-    EXPECT_NEAR(right["min"][1].number, left["min"][1].number, kFloatTolerance);
+    const bool firstLeft =
+        models.at(0).at("min").at(0).get<double>() < models.at(1).at("min").at(0).get<double>();
+    const Json& left = models.at(firstLeft ? 0 : 1);
+    const Json& right = models.at(firstLeft ? 1 : 0);
+    EXPECT_NEAR(right.at("min").at(0).get<double>() - left.at("max").at(0).get<double>(),
+                GetParam().gap, kFloatTolerance);
+    EXPECT_NEAR(right.at("min").at(1).get<double>(), left.at("min").at(1).get<double>(),
+                kFloatTolerance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, CliPlateSpacing,
@@ -182,9 +189,9 @@ TEST_P(CliPlateEdit, EditLeavesTheModelWhereTheCommandSays) {
     const double expected =
         c.keep * loadedValue + c.extent * (loadedMax[axis] - loadedMin[axis]) + c.offset;
 
-    const Json& model = json["models"][static_cast<std::size_t>(c.model - 1)];
-    const double lower = model["min"][axis].number;
-    const double upper = model["max"][axis].number;
+    const Json& model = json.at("models").at(static_cast<std::size_t>(c.model - 1));
+    const double lower = model.at("min").at(axis).get<double>();
+    const double upper = model.at("max").at(axis).get<double>();
     EXPECT_NEAR(c.useCentre ? (lower + upper) / 2 : lower, expected, kFloatTolerance);
 }
 
@@ -212,20 +219,21 @@ TEST(CliInfo, ReportsFormatFacetsAndSmallestFootprintOfEachFile) {
     Sandbox sandbox;
     const Json json = RunJson(sandbox, {"info", "--json", SamplePath("cube.stl"),
                                         SamplePath("bar.stl"), SamplePath("cylinder.stl")});
-    const auto& files = json["files"].items;
+    const auto& files = json.at("files");
     ASSERT_EQ(files.size(), 3u);
-    EXPECT_EQ(files[0]["format"].text, "ascii");
-    EXPECT_EQ(files[1]["format"].text, "ascii");
-    EXPECT_EQ(files[2]["format"].text, "binary");
-    EXPECT_EQ(static_cast<std::size_t>(files[2]["facets"].number),
+    EXPECT_EQ(files.at(0).at("format").get<std::string>(), "ascii");
+    EXPECT_EQ(files.at(1).at("format").get<std::string>(), "ascii");
+    EXPECT_EQ(files.at(2).at("format").get<std::string>(), "binary");
+    EXPECT_EQ(static_cast<std::size_t>(files.at(2).at("facets").get<double>()),
               FacetCount(SamplePath("cylinder.stl")));
     // The bar is a 40 x 10 block lying turned by 30 degrees: its smallest
     // footprint is the block's own, not its larger axis-aligned box.
-    const Json& bar = files[1]["footprint"];
-    EXPECT_NEAR(std::max(bar["width"].number, bar["depth"].number), 40, 1e-3);
-    EXPECT_NEAR(std::min(bar["width"].number, bar["depth"].number), 10, 1e-3);
-    EXPECT_GT(files[1]["extent"][0].number * files[1]["extent"][1].number,
-              bar["width"].number * bar["depth"].number + 1);
+    const Json& bar = files.at(1).at("footprint");
+    EXPECT_NEAR(std::max(bar.at("width").get<double>(), bar.at("depth").get<double>()), 40, 1e-3);
+    EXPECT_NEAR(std::min(bar.at("width").get<double>(), bar.at("depth").get<double>()), 10, 1e-3);
+    EXPECT_GT(files.at(1).at("extent").at(0).get<double>() *
+                  files.at(1).at("extent").at(1).get<double>(),
+              bar.at("width").get<double>() * bar.at("depth").get<double>() + 1);
 }
 
 // JSON is UTF-8: a file name in another encoding keeps its readable part and
@@ -245,9 +253,11 @@ TEST_P(CliJsonName, FileNameNotInUtf8GivesValidJson) {
 
     const Json json = RunJson(sandbox, args);
 
-    const Json& entry = std::string(GetParam()) == "plate" ? json["models"][0] : json["files"][0];
-    const std::string& name =
-        std::string(GetParam()) == "plate" ? entry["name"].text : entry["path"].text;
+    const Json& entry =
+        std::string(GetParam()) == "plate" ? json.at("models").at(0) : json.at("files").at(0);
+    const std::string& name = std::string(GetParam()) == "plate"
+                                  ? entry.at("name").get<std::string>()
+                                  : entry.at("path").get<std::string>();
     EXPECT_NE(name.find("caf\xEF\xBF\xBD.stl"), std::string::npos) << name;
 }
 
@@ -292,9 +302,9 @@ TEST_P(CliInfoFormat, FormatIsTheOneTheLoaderReadTheFileIn) {
 
     const Json json = RunJson(sandbox, {"info", "--json", path});
 
-    const Json& file = json["files"][0];
-    EXPECT_EQ(file["facets"].number, c.facets);
-    EXPECT_EQ(file["format"].text, c.format);
+    const Json& file = json.at("files").at(0);
+    EXPECT_EQ(file.at("facets").get<double>(), c.facets);
+    EXPECT_EQ(file.at("format").get<std::string>(), c.format);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,6 @@
 // zemr slice: the slicer's argument vector, as printed and as started.
 #include "CliTestSupport.h"
+#include "WindowsCommandLine.h"
 
 #include <gtest/gtest.h>
 
@@ -74,59 +75,19 @@ TEST(CliSlice, CommandLineEndsWithTheQuotedModelFile) {
     EXPECT_NE(line.find(" -u \""), std::string::npos) << line;
 }
 
-// Splits a command line as the Windows argument rules do: white space
-// separates arguments outside quotes; 2n backslashes before a quote give n
-// backslashes and the quote toggles quoting, 2n+1 give n and a literal quote;
-// other backslashes stand as they are. The program name ends at the first
-// space, or is the quoted text.
-std::vector<std::string> SplitWindowsCommandLine(const std::string& line) {
-    std::vector<std::string> args;
-    std::size_t i = 0;
-    std::string program;
-    if (i < line.size() && line[i] == '"') {
-        const auto close = line.find('"', 1);
-        program = line.substr(1, close - 1);
-        i = close == std::string::npos ? line.size() : close + 1;
-    } else {
-        const auto space = line.find_first_of(" \t");
-        program = line.substr(0, space);
-        i = space == std::string::npos ? line.size() : space;
+// The line split by the Windows argument rules, its bytes taken as code units.
+std::vector<std::string> SplitWindowsLine(const std::string& line) {
+    std::u16string units;
+    for (const char c : line) {
+        units += static_cast<char16_t>(static_cast<unsigned char>(c));
     }
-    args.push_back(program);
-    while (true) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
-            ++i;
+    std::vector<std::string> args;
+    for (const std::u16string& arg : SplitWindowsCommandLine(units)) {
+        std::string bytes;
+        for (const char16_t unit : arg) {
+            bytes += static_cast<char>(unit);
         }
-        if (i >= line.size()) {
-            break;
-        }
-        std::string arg;
-        bool quoted = false;
-        while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
-            std::size_t backslashes = 0;
-            while (i < line.size() && line[i] == '\\') {
-                ++backslashes;
-                ++i;
-            }
-            if (i < line.size() && line[i] == '"') {
-                arg.append(backslashes / 2, '\\');
-                if (backslashes % 2 == 1) {
-                    arg += '"';
-                } else if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-                    arg += '"';
-                    ++i;
-                } else {
-                    quoted = !quoted;
-                }
-                ++i;
-            } else {
-                arg.append(backslashes, '\\');
-                if (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
-                    arg += line[i++];
-                }
-            }
-        }
-        args.push_back(arg);
+        args.push_back(bytes);
     }
     return args;
 }
@@ -148,7 +109,7 @@ TEST(CliSlice, PrintedCommandLineSplitsIntoTheArgumentsOfArgs) {
     ASSERT_EQ(args.status, 0) << args.err;
     const auto lines = SplitLines(line.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(SplitWindowsCommandLine(lines.back()), SplitLines(args.out));
+    EXPECT_EQ(SplitWindowsLine(lines.back()), SplitLines(args.out));
 }
 
 struct MissingPieceCase {

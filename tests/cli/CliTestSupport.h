@@ -1,7 +1,8 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ public:
     // As Run, with standard output going to the file given (out stays empty).
     RunResult RunWithOutputTo(const std::vector<std::string>& args,
                               const std::string& outputPath) const;
+    // As Run, with standard input read from the file given; false where no
+    // shell exists to connect it (Windows).
+    bool RunWithInputFrom(const std::vector<std::string>& args, const std::string& inputPath,
+                          RunResult& result) const;
     // Writes a file below the root and returns its path.
     std::string WriteFile(const std::string& name, const std::string& bytes) const;
     // Copies the stand-in interpreter into the sandbox and returns its path.
@@ -52,24 +57,11 @@ std::string SamplePath(const std::string& name);
 std::string ReadFile(const std::filesystem::path& path);
 std::vector<std::string> SplitLines(const std::string& text);
 
-// A small JSON reader for the command's output.
-struct Json {
-    enum Kind { Null, Bool, Number, String, Array, Object };
-    Kind kind = Null;
-    bool boolean = false;
-    double number = 0;
-    std::string text;
-    std::vector<Json> items;
-    std::map<std::string, Json> members;
-
-    const Json& operator[](const std::string& key) const;
-    const Json& operator[](std::size_t index) const { return items.at(index); }
-};
-// Parses the whole text; false when it is not one well-formed JSON value.
+using Json = nlohmann::json;
+// Parses the whole text; false when it is not one well-formed JSON document in UTF-8.
 bool ParseJson(const std::string& text, Json& value);
 
-// Checks that the text is well-formed XML (balanced elements, quoted
-// attributes, known entities); on failure why says where.
+// Checks that the text is well-formed XML in UTF-8; on failure why says where.
 bool IsWellFormedXml(const std::string& text, std::string& why);
 
 } // namespace clitest

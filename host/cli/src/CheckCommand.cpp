@@ -1,38 +1,59 @@
 #include "Commands.h"
-#include "JsonWriter.h"
+#include "JsonOutput.h"
 #include "Text.h"
 
 #include <common/ZEMRCommon.h>
+
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <optional>
 
 namespace zemrcli {
 
-int RunCheck(ArgumentCursor& args) {
-    std::optional<std::string> height, temperature, third;
-    bool json = false;
-    while (!args.AtEnd()) {
-        const std::string& arg = args.Take();
-        if (arg == "--height") {
-            height = args.TakeValue(arg);
-        } else if (arg == "--temperature") {
-            temperature = args.TakeValue(arg);
-        } else if (arg == "--third") {
-            third = args.TakeValue(arg);
-        } else if (arg == "--json") {
-            json = true;
-        } else {
-            args.Fail("unknown argument '" + arg + "' (see zemr check --help)");
-        }
-    }
-    if (!height) {
-        args.Fail("--height is required");
-    }
+namespace {
 
+class CheckCommand : public Command {
+public:
+    void Define(CLI::App& app) override {
+        app.add_option("--height", m_height)->required();
+        m_temperatureOption = app.add_option("--temperature", m_temperatureText);
+        m_thirdOption = app.add_option("--third", m_thirdText);
+        app.add_flag("--json", m_json);
+    }
+    int Run(const CLI::App& app, const CommandContext& context) override;
+
+private:
+    std::string m_height, m_temperatureText, m_thirdText;
+    CLI::Option* m_temperatureOption = nullptr;
+    CLI::Option* m_thirdOption = nullptr;
+    bool m_json = false;
+};
+
+} // namespace
+
+std::unique_ptr<Command> MakeCheckCommand() {
+    return std::make_unique<CheckCommand>();
+}
+
+int CheckCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
+    if (!m_operands.empty()) {
+        context.Fail("unknown argument '" + m_operands.front() + "' (see zemr check --help)");
+    }
+    // The library reads the texts; they must be whole numbers of its kind.
+    NumberOption(context, "--height", m_height);
+    std::optional<std::string> temperature, third;
+    if (m_temperatureOption->count() > 0) {
+        NumberOption(context, "--temperature", m_temperatureText);
+        temperature = m_temperatureText;
+    }
+    if (m_thirdOption->count() > 0) {
+        NumberOption(context, "--third", m_thirdText);
+        third = m_thirdText;
+    }
     // The height (and temperature) are checked alone as the host checks
     // them; the overall result is the library's answer for the values given together.
-    const CString h = Widen(*height);
+    const CString h = Widen(m_height);
     const CString t = Widen(temperature.value_or(""));
     const bool heightPasses = ZEMRCAD::CheckPrintHeightandTemperature(h, t, CheckHeight) == 1;
     std::optional<bool> temperaturePasses;
@@ -44,21 +65,19 @@ int RunCheck(ArgumentCursor& args) {
         passes = ZEMRCAD::CheckPrintHeightandTemperature(h, t, CheckHeightAndTemperature) == 1;
     }
 
-    if (json) {
-        JsonWriter out;
-        out.BeginObject();
-        out.Key("height").String(*height).Key("heightPasses").Bool(heightPasses);
+    if (m_json) {
+        Json out = {{"height", m_height}, {"heightPasses", heightPasses}};
         if (temperaturePasses) {
-            out.Key("temperature").String(*temperature);
-            out.Key("temperaturePasses").Bool(*temperaturePasses);
+            out["temperature"] = *temperature;
+            out["temperaturePasses"] = *temperaturePasses;
         }
         if (third) {
-            out.Key("third").String(*third);
+            out["third"] = *third;
         }
-        out.Key("passes").Bool(passes).EndObject();
-        std::printf("%s\n", out.Text().c_str());
+        out["passes"] = passes;
+        std::printf("%s\n", JsonText(out).c_str());
     } else {
-        std::printf("height %s: %s\n", height->c_str(), heightPasses ? "pass" : "fail");
+        std::printf("height %s: %s\n", m_height.c_str(), heightPasses ? "pass" : "fail");
         if (temperaturePasses) {
             std::printf("temperature %s: %s\n", temperature->c_str(),
                         *temperaturePasses ? "pass" : "fail");

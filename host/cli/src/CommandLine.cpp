@@ -1,37 +1,20 @@
 #include "CommandLine.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <utility>
 
 namespace zemrcli {
 
-ArgumentCursor::ArgumentCursor(std::string command, std::vector<std::string> args)
-    : m_command(std::move(command))
-    , m_args(std::move(args)) {}
-
-const std::string& ArgumentCursor::Take() {
-    return m_args.at(m_next++);
-}
-
-const std::string& ArgumentCursor::TakeValue(const std::string& option) {
-    if (AtEnd()) {
-        Fail("option " + option + " needs a value");
-    }
-    return Take();
-}
-
-void ArgumentCursor::Fail(const std::string& message) const {
+void CommandContext::Fail(const std::string& message) const {
     throw UsageError(m_command + ": " + message);
 }
 
-bool IsOption(const std::string& arg) {
-    if (arg.size() < 2 || arg[0] != '-') {
-        return false;
-    }
-    return !ParseNumber(arg).has_value();
+void Command::DefineOperands(CLI::App& app, const std::string& name) {
+    app.add_option(name, m_operands);
 }
 
 std::optional<double> ParseNumber(const std::string& text) {
@@ -51,6 +34,15 @@ std::optional<double> ParseNumber(const std::string& text) {
     return value;
 }
 
+double NumberOption(const CommandContext& context, const std::string& option,
+                    const std::string& text) {
+    const auto value = ParseNumber(text);
+    if (!value) {
+        context.Fail(option + ": bad number '" + text + "' (a finite decimal number)");
+    }
+    return *value;
+}
+
 std::optional<int> ParseAxis(const std::string& text) {
     std::string lower = text;
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -64,24 +56,24 @@ std::optional<int> ParseAxis(const std::string& text) {
     return std::nullopt;
 }
 
-AxisValue ParseAxisValue(const ArgumentCursor& cursor, const std::string& option,
+AxisValue ParseAxisValue(const CommandContext& context, const std::string& option,
                          const std::string& text) {
     const auto equals = text.find('=');
     if (equals == std::string::npos) {
-        cursor.Fail(option + " takes AXIS=VALUE, not '" + text + "'");
+        context.Fail(option + " takes AXIS=VALUE, not '" + text + "'");
     }
     const auto axis = ParseAxis(text.substr(0, equals));
     if (!axis) {
-        cursor.Fail(option + ": bad axis '" + text.substr(0, equals) + "' (use x, y, z or all)");
+        context.Fail(option + ": bad axis '" + text.substr(0, equals) + "' (use x, y, z or all)");
     }
     const auto value = ParseNumber(text.substr(equals + 1));
     if (!value) {
-        cursor.Fail(option + ": bad number '" + text.substr(equals + 1) + "'");
+        context.Fail(option + ": bad number '" + text.substr(equals + 1) + "'");
     }
     return {*axis, *value};
 }
 
-std::vector<int> ParseIds(const ArgumentCursor& cursor, const std::string& text) {
+std::vector<int> ParseIds(const CommandContext& context, const std::string& text) {
     std::vector<int> ids;
     if (text == "all") {
         return ids;
@@ -94,12 +86,24 @@ std::vector<int> ParseIds(const ArgumentCursor& cursor, const std::string& text)
         const auto result = std::from_chars(piece.data(), piece.data() + piece.size(), id);
         if (piece.empty() || result.ec != std::errc() ||
             result.ptr != piece.data() + piece.size() || id < 1) {
-            cursor.Fail("--select: bad id '" + piece + "' (use all or ids such as 1,3)");
+            context.Fail("--select: bad id '" + piece + "' (use all or ids such as 1,3)");
         }
         ids.push_back(id);
         start = comma + 1;
     }
     return ids;
+}
+
+void CheckFileNames(const CommandContext& context, const std::vector<std::string>& files) {
+    if (std::find(files.begin(), files.end(), std::string()) != files.end()) {
+        context.Fail("empty file name");
+    }
+}
+
+void CheckStandardInputOnce(const CommandContext& context, const std::vector<std::string>& files) {
+    if (std::count(files.begin(), files.end(), "-") > 1) {
+        context.Fail("standard input (-) is named more than once");
+    }
 }
 
 } // namespace zemrcli

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace zemrcli {
 
@@ -25,32 +30,50 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Walks the arguments of one command, front to back.
-class ArgumentCursor {
+// The command being run, for its messages.
+class CommandContext {
 public:
-    ArgumentCursor(std::string command, std::vector<std::string> args);
+    explicit CommandContext(std::string command)
+        : m_command(std::move(command)) {}
 
-    bool AtEnd() const { return m_next >= m_args.size(); }
-    // The next argument, consumed.
-    const std::string& Take();
-    // The value of the option just taken (the next argument); a usage error when there is none.
-    const std::string& TakeValue(const std::string& option);
-    // The command's name, for messages ("zemr plate").
+    // The command's name ("zemr plate").
     const std::string& Command() const { return m_command; }
     // A usage error naming the command.
     [[noreturn]] void Fail(const std::string& message) const;
 
 private:
     std::string m_command;
-    std::vector<std::string> m_args;
-    std::size_t m_next = 0;
 };
 
-// True for an argument that looks like an option ("--x" or "-x", not "-" or a negative number).
-bool IsOption(const std::string& arg);
+// One command of zemr: its options are declared on a parser of its own, then
+// it runs on what was parsed and returns the exit status. Mistakes and
+// failures are thrown as UsageError and Failure.
+class Command {
+public:
+    Command() = default;
+    virtual ~Command() = default;
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+
+    virtual void Define(CLI::App& app) = 0;
+    virtual int Run(const CLI::App& app, const CommandContext& context) = 0;
+
+    // The operands (files, words): positional arguments and those after "--".
+    std::vector<std::string>& Operands() { return m_operands; }
+
+protected:
+    // Declares the operands on the parser.
+    void DefineOperands(CLI::App& app, const std::string& name);
+
+    std::vector<std::string> m_operands;
+};
 
 // The whole text as a finite decimal number, or nothing.
 std::optional<double> ParseNumber(const std::string& text);
+
+// The option's value as a finite number; a usage error names the option otherwise.
+double NumberOption(const CommandContext& context, const std::string& option,
+                    const std::string& text);
 
 // x, y, z or all (any case) as the axis number 0, 1, 2 or 3, or nothing.
 std::optional<int> ParseAxis(const std::string& text);
@@ -60,10 +83,15 @@ struct AxisValue {
     int axis = 0;
     double value = 0;
 };
-AxisValue ParseAxisValue(const ArgumentCursor& cursor, const std::string& option,
+AxisValue ParseAxisValue(const CommandContext& context, const std::string& option,
                          const std::string& text);
 
 // "all" or a comma-separated list of positive ids ("1,3"); an empty list means all.
-std::vector<int> ParseIds(const ArgumentCursor& cursor, const std::string& text);
+std::vector<int> ParseIds(const CommandContext& context, const std::string& text);
+
+// Fails on an empty file name among the operands.
+void CheckFileNames(const CommandContext& context, const std::vector<std::string>& files);
+// Fails when standard input ("-") is named more than once: it can be read once.
+void CheckStandardInputOnce(const CommandContext& context, const std::vector<std::string>& files);
 
 } // namespace zemrcli

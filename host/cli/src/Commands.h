@@ -2,16 +2,18 @@
 
 #include "CommandLine.h"
 
+#include <memory>
+#include <string>
+
 namespace zemrcli {
 
-// Each command takes the arguments after its name and returns the exit
-// status; mistakes and failures are thrown as UsageError and Failure.
-int RunInfo(ArgumentCursor& args);
-int RunPlate(ArgumentCursor& args);
-int RunSlice(ArgumentCursor& args);
-int RunCheck(ArgumentCursor& args);
-int RunGcode(ArgumentCursor& args);
-int RunParam(ArgumentCursor& args);
+// The commands of zemr, by the name that follows "zemr".
+std::unique_ptr<Command> MakeInfoCommand();
+std::unique_ptr<Command> MakePlateCommand();
+std::unique_ptr<Command> MakeSliceCommand();
+std::unique_ptr<Command> MakeCheckCommand();
+std::unique_ptr<Command> MakeGcodeCommand();
+std::unique_ptr<Command> MakeParamCommand();
 
 // The help text of the command (its name without "zemr"), or empty for an unknown command.
 const char* CommandHelp(const std::string& command);

@@ -22,7 +22,9 @@ Commands:
   gcode FILE          the machine packets of G-code lines, as hex
   param get|set       read or write the print-parameter file
 
-'zemr COMMAND --help' tells more about a command.
+'zemr COMMAND --help' tells more about a command; 'zemr --version' prints
+the version. Every option that takes a value also takes --option=VALUE;
+after '--' every argument is a file. A FILE of '-' is standard input.
 
 Program directory: zemr keeps its files below one folder (ini/PrintParameter.ini,
 log/, PrintModel/, language/, skein_engines/). On Linux it is $ZEMR_HOME when
@@ -62,7 +64,8 @@ Edits (AXIS is x, y, z or all):
   --center              centre the selected model with the lowest id on the platform
   --arrange             arrange all models side by side on the platform
 
-  -o, --output OUT      write the merged model to OUT
+  -o, --output OUT      write the merged model to OUT ('-': standard output,
+                        the rows then go to standard error)
   --preview OUT.svg     write a top view of the platform and the models
   --json                print the same facts as one JSON document
 )"},

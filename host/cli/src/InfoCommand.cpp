@@ -1,9 +1,11 @@
 #include "Commands.h"
-#include "JsonWriter.h"
+#include "JsonOutput.h"
 #include "ModelFiles.h"
 #include "Progress.h"
 
 #include <geometry/ZEMRGePrint.h>
+
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <string>
@@ -21,25 +23,30 @@ struct FileFacts {
     FootprintBox footprint;
 };
 
+class InfoCommand : public Command {
+public:
+    void Define(CLI::App& app) override {
+        app.add_flag("--json", m_json);
+        DefineOperands(app, "files");
+    }
+    int Run(const CLI::App& app, const CommandContext& context) override;
+
+private:
+    bool m_json = false;
+};
+
 } // namespace
 
-int RunInfo(ArgumentCursor& args) {
-    bool json = false;
-    std::vector<std::string> files;
-    while (!args.AtEnd()) {
-        const std::string& arg = args.Take();
-        if (arg == "--json") {
-            json = true;
-        } else if (IsOption(arg)) {
-            args.Fail("unknown option '" + arg + "' (see zemr info --help)");
-        } else if (arg.empty()) {
-            args.Fail("empty file name");
-        } else {
-            files.push_back(arg);
-        }
-    }
+std::unique_ptr<Command> MakeInfoCommand() {
+    return std::make_unique<InfoCommand>();
+}
+
+int InfoCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
+    const std::vector<std::string>& files = m_operands;
+    CheckFileNames(context, files);
+    CheckStandardInputOnce(context, files);
     if (files.empty()) {
-        args.Fail("no STL file given (see zemr info --help)");
+        context.Fail("no STL file given (see zemr info --help)");
     }
 
     std::vector<FileFacts> facts;
@@ -48,40 +55,34 @@ int RunInfo(ArgumentCursor& args) {
         progress.Step("reading " + files[i], static_cast<int>(i + 1),
                       static_cast<int>(files.size()));
         ZEMRGePrint mesh;
-        LoadModelFile(args.Command(), files[i], mesh);
         FileFacts f;
+        f.format = LoadModelFile(context.Command(), files[i], mesh);
         f.path = files[i];
         f.facets = mesh.GetGePrint().size();
-        f.format = StlFormatOf(files[i], f.facets);
         mesh.GetMinMaxPoint(f.min, f.max);
         f.footprint = SmallestFootprint(mesh);
         facts.push_back(f);
     }
     progress.Done();
 
-    if (json) {
-        JsonWriter out;
-        out.BeginObject().Key("files").BeginArray();
+    if (m_json) {
+        Json list = Json::array();
         for (const FileFacts& f : facts) {
-            out.BeginObject();
-            out.Key("path").String(f.path);
-            out.Key("format").String(f.format);
-            out.Key("facets").Integer(static_cast<long long>(f.facets));
-            out.Key("min");
-            WritePoint(out, f.min);
-            out.Key("max");
-            WritePoint(out, f.max);
-            out.Key("extent");
-            WritePoint(out, ZEMRGePoint3d(f.max.x - f.min.x, f.max.y - f.min.y, f.max.z - f.min.z));
-            out.Key("footprint").BeginObject();
-            out.Key("width").Number(f.footprint.width);
-            out.Key("depth").Number(f.footprint.depth);
-            out.Key("angle").Number(f.footprint.angle);
-            out.EndObject();
-            out.EndObject();
+            list.push_back({
+                {"path", f.path},
+                {"format", f.format},
+                {"facets", f.facets},
+                {"min", PointJson(f.min)},
+                {"max", PointJson(f.max)},
+                {"extent",
+                 PointJson(ZEMRGePoint3d(f.max.x - f.min.x, f.max.y - f.min.y, f.max.z - f.min.z))},
+                {"footprint",
+                 {{"width", f.footprint.width},
+                  {"depth", f.footprint.depth},
+                  {"angle", f.footprint.angle}}},
+            });
         }
-        out.EndArray().EndObject();
-        std::printf("%s\n", out.Text().c_str());
+        std::printf("%s\n", JsonText(Json{{"files", list}}).c_str());
         return kExitSuccess;
     }
     for (const FileFacts& f : facts) {

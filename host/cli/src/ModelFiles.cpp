@@ -6,10 +6,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace zemrcli {
 
@@ -53,9 +62,80 @@ std::int32_t HeaderFacetCount(const std::string& path) {
     return static_cast<std::int32_t>(count);
 }
 
+// Standard streams carry bytes as they are (no line-end translation on Windows).
+void SetBinary(std::FILE* stream) {
+#ifdef _WIN32
+    _setmode(_fileno(stream), _O_BINARY);
+#else
+    static_cast<void>(stream);
+#endif
+}
+
 } // namespace
 
-void LoadModelFile(const std::string& command, const std::string& path, ZEMRGePrint& mesh) {
+TemporaryFile::TemporaryFile(const std::string& suffix) {
+    std::random_device seed;
+    const std::string name = "zemr-" + std::to_string(seed()) + std::to_string(seed()) + suffix;
+    std::error_code error;
+    m_path = (std::filesystem::temp_directory_path(error) / name).string();
+}
+
+TemporaryFile::~TemporaryFile() {
+    std::error_code error;
+    std::filesystem::remove(m_path, error);
+}
+
+void CopyStandardInput(const std::string& command, const std::string& path) {
+    SetBinary(stdin);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        throw Failure(command + ": cannot make a temporary file " + path + ": " +
+                      std::strerror(errno));
+    }
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    bool written = true;
+    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
+        written = written && std::fwrite(buffer, 1, got, out) == got;
+    }
+    const bool readFailed = std::ferror(stdin) != 0;
+    written = std::fclose(out) == 0 && written;
+    if (readFailed) {
+        throw Failure(command + ": cannot read standard input");
+    }
+    if (!written) {
+        throw Failure(command + ": cannot write the temporary file " + path + ": " +
+                      std::strerror(errno));
+    }
+}
+
+void CopyToStandardOutput(const std::string& command, const std::string& path) {
+    std::fflush(stdout);
+    SetBinary(stdout);
+    std::ifstream in(path, std::ios::binary);
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (std::fwrite(buffer, 1, got, stdout) != got) {
+            throw Failure(command + ": cannot write to standard output");
+        }
+    }
+    if (in.bad() || std::fflush(stdout) != 0) {
+        throw Failure(command + ": cannot write to standard output");
+    }
+}
+
+std::string LoadModelFile(const std::string& command, const std::string& path, ZEMRGePrint& mesh) {
+    if (path == kStandardStream) {
+        const TemporaryFile copy(".stl");
+        CopyStandardInput(command, copy.Path());
+        std::string why;
+        if (ZEMRPrintMode::GetLoadModeObject()->LoadStl(copy.Path(), mesh, why) != 1) {
+            throw Failure(command + ": cannot load standard input: " +
+                          (why.empty() ? std::string("not a readable STL file") : why));
+        }
+        return StlFormatOf(copy.Path(), mesh.GetGePrint().size());
+    }
     std::string why;
     std::error_code error;
     // Only regular files are read: a device or a pipe could block or never end.
@@ -70,6 +150,7 @@ void LoadModelFile(const std::string& command, const std::string& path, ZEMRGePr
         throw Failure(command + ": cannot load " + path + ": " +
                       (why.empty() ? std::string("not a readable STL file") : why));
     }
+    return StlFormatOf(path, mesh.GetGePrint().size());
 }
 
 std::string StlFormatOf(const std::string& path, std::size_t facetCount) {

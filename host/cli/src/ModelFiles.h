@@ -6,9 +6,32 @@
 
 namespace zemrcli {
 
-// Loads the STL file through the library; a Failure naming the file and the
-// reason when it does not load.
-void LoadModelFile(const std::string& command, const std::string& path, ZEMRGePrint& mesh);
+// The file name that stands for standard input (as a model) or standard
+// output (as the merged model).
+inline constexpr const char* kStandardStream = "-";
+
+// A file of its own in the temporary folder, removed when this goes away.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& suffix);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// Copies all of standard input into the file; a Failure says why it could not.
+void CopyStandardInput(const std::string& command, const std::string& path);
+// Copies the file to standard output as it is.
+void CopyToStandardOutput(const std::string& command, const std::string& path);
+
+// Loads the STL file through the library (standard input for "-"); a Failure naming the file and
+// the reason when it does not load. Gives the format the file was read in ("ascii" or "binary").
+std::string LoadModelFile(const std::string& command, const std::string& path, ZEMRGePrint& mesh);
 
 // "ascii" or "binary": the form the loader read the file in, by the loader's
 // own rules (the word "facet" in the first ten lines means ASCII, unless the

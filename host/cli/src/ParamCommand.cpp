@@ -4,6 +4,8 @@
 #include <fileio/ZEMRFileIni.h>
 #include <modelop/ZEMRTextConversion.h>
 
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -25,32 +27,39 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+class ParamCommand : public Command {
+public:
+    void Define(CLI::App& app) override { DefineOperands(app, "words"); }
+    int Run(const CLI::App& app, const CommandContext& context) override;
+};
+
 } // namespace
 
-int RunParam(ArgumentCursor& args) {
-    std::vector<std::string> words;
-    while (!args.AtEnd()) {
-        words.push_back(args.Take());
-    }
+std::unique_ptr<Command> MakeParamCommand() {
+    return std::make_unique<ParamCommand>();
+}
+
+int ParamCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
+    const std::vector<std::string>& words = m_operands;
     if (words.empty()) {
-        args.Fail("say get or set (see zemr param --help)");
+        context.Fail("say get or set (see zemr param --help)");
     }
     const std::string& action = words[0];
     const std::size_t wanted = action == "get" ? 3 : action == "set" ? 4 : 0;
     if (wanted == 0) {
-        args.Fail("unknown action '" + action + "' (use get or set)");
+        context.Fail("unknown action '" + action + "' (use get or set)");
     }
     if (words.size() != wanted) {
-        args.Fail(action == "get" ? "get takes SECTION KEY" : "set takes SECTION KEY VALUE");
+        context.Fail(action == "get" ? "get takes SECTION KEY" : "set takes SECTION KEY VALUE");
     }
     const std::string& section = words[1];
     const std::string& key = words[2];
     if (section.empty() || key.empty()) {
-        args.Fail("empty section or key");
+        context.Fail("empty section or key");
     }
     if (section.find_first_of("[]\r\n") != std::string::npos ||
         key.find_first_of("=[\r\n") != std::string::npos) {
-        args.Fail("a section holds no [ ] and a key no = or [");
+        context.Fail("a section holds no [ ] and a key no = or [");
     }
     ZEMRFileIni* ini = ZEMRFileIni::GetFileIniObject();
     if (action == "get") {
@@ -61,10 +70,10 @@ int RunParam(ArgumentCursor& args) {
     }
     const std::string& value = words[3];
     if (value.find_first_of("\r\n") != std::string::npos) {
-        args.Fail("a value is one line");
+        context.Fail("a value is one line");
     }
     if (value.size() > kLongestValue) {
-        args.Fail("a value holds at most " + std::to_string(kLongestValue) + " characters");
+        context.Fail("a value holds at most " + std::to_string(kLongestValue) + " characters");
     }
     // An installed host has its ini folder; here it is made on first use.
     std::error_code error;
@@ -75,7 +84,7 @@ int RunParam(ArgumentCursor& args) {
     std::string stored;
     ini->GetIniProfileString(section, key, stored);
     if (stored != Trimmed(value)) {
-        throw Failure(args.Command() + ": cannot write " + section + "/" + key +
+        throw Failure(context.Command() + ": cannot write " + section + "/" + key +
                       " to the print-parameter file");
     }
     return kExitSuccess;

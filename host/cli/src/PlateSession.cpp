@@ -1,6 +1,6 @@
 #include "PlateSession.h"
 
-#include "JsonWriter.h"
+#include "JsonOutput.h"
 #include "ModelFiles.h"
 #include "Progress.h"
 #include "Text.h"
@@ -9,6 +9,8 @@
 #include <entitydb/ZEMRDatabase.h>
 #include <modelop/ZEMRModelOperation.h>
 
+#include <CLI/CLI.hpp>
+
 #include <filesystem>
 #include <fstream>
 
@@ -16,12 +18,49 @@ namespace zemrcli {
 
 namespace {
 
-PlateEdit AxisEdit(ArgumentCursor& args, const std::string& option, PlateEdit::Kind kind) {
-    const AxisValue parsed = ParseAxisValue(args, option, args.TakeValue(option));
+PlateEdit AxisEdit(const CommandContext& context, const std::string& option, PlateEdit::Kind kind,
+                   const std::string& text) {
+    const AxisValue parsed = ParseAxisValue(context, option, text);
     PlateEdit edit;
     edit.kind = kind;
     edit.axis = parsed.axis;
     edit.value = parsed.value;
+    return edit;
+}
+
+PlateEdit ParseEdit(const CommandContext& context, PlateEdit::Kind kind, const std::string& text) {
+    PlateEdit edit;
+    edit.kind = kind;
+    switch (kind) {
+    case PlateEdit::Select:
+        edit.ids = ParseIds(context, text);
+        break;
+    case PlateEdit::Move:
+        return AxisEdit(context, "--move", kind, text);
+    case PlateEdit::Rotate:
+        return AxisEdit(context, "--rotate", kind, text);
+    case PlateEdit::Scale:
+        edit = AxisEdit(context, "--scale", kind, text);
+        if (edit.value <= 0) {
+            context.Fail("--scale: the factor must be above 0");
+        }
+        break;
+    case PlateEdit::Reset:
+        if (text == "move") {
+            edit.style = EditTranslate;
+        } else if (text == "rotate") {
+            edit.style = EditRotate;
+        } else if (text == "scale") {
+            edit.style = EditScale;
+        } else {
+            context.Fail("--reset: bad kind '" + text + "' (use move, rotate or scale)");
+        }
+        break;
+    case PlateEdit::Drop:
+    case PlateEdit::Center:
+    case PlateEdit::Arrange:
+        break;
+    }
     return edit;
 }
 
@@ -75,13 +114,22 @@ void ApplyEdit(const PlateEdit& edit) {
 }
 
 // Merges and saves as the host's save does, or to the path given.
-std::string SaveMergedModel(const ArgumentCursor& args, const std::string& output) {
+std::string SaveMergedModel(const CommandContext& context, const std::string& output) {
     ZEMRModelEdit* modelEdit = ZEMRModelEdit::GetModelEditObject();
+    if (output == kStandardStream) {
+        const TemporaryFile merged(".stl");
+        if (modelEdit->MergePrintModel(Widen(merged.Path())) != 1) {
+            throw Failure(context.Command() + ": cannot write the merged model to " +
+                          merged.Path());
+        }
+        CopyToStandardOutput(context.Command(), merged.Path());
+        return output;
+    }
     CString path = Widen(output);
     if (output.empty()) {
         int count = 0;
         if (modelEdit->GetPrintModelPathAndCount(path, count) != 1) {
-            throw Failure(args.Command() + ": no model to save");
+            throw Failure(context.Command() + ": no model to save");
         }
     }
     std::string narrow = Narrow(path);
@@ -93,12 +141,12 @@ std::string SaveMergedModel(const ArgumentCursor& args, const std::string& outpu
         std::filesystem::create_directories(parent, error);
     }
     if (modelEdit->MergePrintModel(path) != 1) {
-        throw Failure(args.Command() + ": cannot write the merged model to " + narrow);
+        throw Failure(context.Command() + ": cannot write the merged model to " + narrow);
     }
     return narrow;
 }
 
-void WritePreview(const ArgumentCursor& args, const std::string& path,
+void WritePreview(const CommandContext& context, const std::string& path,
                   const std::vector<ZEMRDBPrint*>& prints) {
     std::vector<Footprint> footprints;
     for (ZEMRDBPrint* print : prints) {
@@ -120,87 +168,78 @@ void WritePreview(const ArgumentCursor& args, const std::string& path,
     std::ofstream out(path, std::ios::binary);
     out << svg;
     if (!out.flush()) {
-        throw Failure(args.Command() + ": cannot write the preview " + path);
+        throw Failure(context.Command() + ": cannot write the preview " + path);
     }
 }
 
 } // namespace
 
-bool ParsePlateOption(ArgumentCursor& args, const std::string& arg, PlateOptions& options) {
-    PlateEdit edit;
-    if (arg == "--select") {
-        edit.kind = PlateEdit::Select;
-        edit.ids = ParseIds(args, args.TakeValue(arg));
-    } else if (arg == "--move") {
-        edit = AxisEdit(args, arg, PlateEdit::Move);
-    } else if (arg == "--rotate") {
-        edit = AxisEdit(args, arg, PlateEdit::Rotate);
-    } else if (arg == "--scale") {
-        edit = AxisEdit(args, arg, PlateEdit::Scale);
-        if (edit.value <= 0) {
-            args.Fail("--scale: the factor must be above 0");
-        }
-    } else if (arg == "--reset") {
-        const std::string& what = args.TakeValue(arg);
-        edit.kind = PlateEdit::Reset;
-        if (what == "move") {
-            edit.style = EditTranslate;
-        } else if (what == "rotate") {
-            edit.style = EditRotate;
-        } else if (what == "scale") {
-            edit.style = EditScale;
-        } else {
-            args.Fail("--reset: bad kind '" + what + "' (use move, rotate or scale)");
-        }
-    } else if (arg == "--drop") {
-        edit.kind = PlateEdit::Drop;
-    } else if (arg == "--center" || arg == "--centre") {
-        edit.kind = PlateEdit::Center;
-    } else if (arg == "--arrange") {
-        edit.kind = PlateEdit::Arrange;
-    } else if (arg == "-o" || arg == "--output") {
-        options.output = args.TakeValue(arg);
-        if (options.output.empty()) {
-            args.Fail(arg + ": empty path");
-        }
-        return true;
-    } else if (arg == "--preview") {
-        options.preview = args.TakeValue(arg);
-        if (options.preview.empty()) {
-            args.Fail(arg + ": empty path");
-        }
-        return true;
-    } else if (arg == "--json") {
-        options.json = true;
-        return true;
-    } else if (!IsOption(arg)) {
-        if (arg.empty()) {
-            args.Fail("empty file name");
-        }
-        options.files.push_back(arg);
-        return true;
-    } else {
-        return false;
-    }
-    options.edits.push_back(edit);
-    return true;
+void PlateArguments::Define(CLI::App& app) {
+    const auto valueEdit = [&](const char* name, PlateEdit::Kind kind,
+                               std::vector<std::string>& values) {
+        CLI::Option* option = app.add_option(name, values)->allow_extra_args(false);
+        m_edits.push_back({option, kind, &values});
+    };
+    const auto flagEdit = [&](const char* name, PlateEdit::Kind kind) {
+        m_edits.push_back({app.add_flag(name), kind, nullptr});
+    };
+    valueEdit("--select", PlateEdit::Select, m_select);
+    valueEdit("--move", PlateEdit::Move, m_move);
+    valueEdit("--rotate", PlateEdit::Rotate, m_rotate);
+    valueEdit("--scale", PlateEdit::Scale, m_scale);
+    valueEdit("--reset", PlateEdit::Reset, m_reset);
+    flagEdit("--drop", PlateEdit::Drop);
+    flagEdit("--center,--centre", PlateEdit::Center);
+    flagEdit("--arrange", PlateEdit::Arrange);
+    m_outputOption = app.add_option("-o,--output", m_output);
+    m_previewOption = app.add_option("--preview", m_preview);
+    app.add_flag("--json", m_json);
 }
 
-void CheckPlateOptions(const ArgumentCursor& args, const PlateOptions& options) {
-    if (options.files.empty()) {
-        args.Fail("no STL file given");
+PlateOptions PlateArguments::Finish(const CLI::App& app, const CommandContext& context,
+                                    const std::vector<std::string>& files) const {
+    PlateOptions options;
+    // The parser keeps each option's values in order, and the order of all
+    // the options as given: the edits are replayed from both.
+    std::vector<std::size_t> taken(m_edits.size(), 0);
+    for (const CLI::Option* given : app.parse_order()) {
+        for (std::size_t i = 0; i < m_edits.size(); ++i) {
+            const EditOption& edit = m_edits[i];
+            if (edit.option != given) {
+                continue;
+            }
+            const std::string text = edit.values ? edit.values->at(taken[i]++) : std::string();
+            options.edits.push_back(ParseEdit(context, edit.kind, text));
+        }
+    }
+    if (m_outputOption->count() > 0 && m_output.empty()) {
+        context.Fail("-o: empty path");
+    }
+    if (m_previewOption->count() > 0 && m_preview.empty()) {
+        context.Fail("--preview: empty path");
+    }
+    options.output = m_output;
+    options.preview = m_preview;
+    options.json = m_json;
+    options.files = files;
+
+    CheckFileNames(context, files);
+    CheckStandardInputOnce(context, files);
+    if (files.empty()) {
+        context.Fail("no STL file given");
     }
     for (const PlateEdit& edit : options.edits) {
         for (int id : edit.ids) {
-            if (id > static_cast<int>(options.files.size())) {
-                args.Fail("--select: no model " + std::to_string(id) + " (models are 1 to " +
-                          std::to_string(options.files.size()) + ")");
+            if (id > static_cast<int>(files.size())) {
+                context.Fail("--select: no model " + std::to_string(id) + " (models are 1 to " +
+                             std::to_string(files.size()) + ")");
             }
         }
     }
+    return options;
 }
 
-PlateResult RunPlateSession(const ArgumentCursor& args, const PlateOptions& options) {
+PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& options) {
     ZEMDBEntityDatabase* database = ZEMDBEntityDatabase::GetInterFace();
     database->RemoveAll();
     Progress progress;
@@ -212,7 +251,7 @@ PlateResult RunPlateSession(const ArgumentCursor& args, const PlateOptions& opti
         const std::string& file = options.files[static_cast<std::size_t>(i)];
         progress.Step("loading " + file, i + 1, count);
         ZEMRGePrint mesh;
-        LoadModelFile(args.Command(), file, mesh);
+        LoadModelFile(context.Command(), file, mesh);
         prints.push_back(
             static_cast<ZEMRDBPrint*>(database->GetEntity(database->AddPrint(file, mesh))));
     }
@@ -223,7 +262,7 @@ PlateResult RunPlateSession(const ArgumentCursor& args, const PlateOptions& opti
     }
     progress.Step("saving the merged model", 1, 1);
     PlateResult result;
-    result.written = SaveMergedModel(args, options.output);
+    result.written = SaveMergedModel(context, options.output);
     progress.Done();
 
     for (ZEMRDBPrint* print : prints) {
@@ -237,32 +276,25 @@ PlateResult RunPlateSession(const ArgumentCursor& args, const PlateOptions& opti
         result.rows.push_back(row);
     }
     if (!options.preview.empty()) {
-        WritePreview(args, options.preview, prints);
+        WritePreview(context, options.preview, prints);
     }
     return result;
 }
 
 void PrintPlateResult(std::FILE* stream, const PlateResult& result, bool json) {
     if (json) {
-        JsonWriter out;
-        out.BeginObject().Key("models").BeginArray();
+        Json models = Json::array();
         for (const PlateRow& row : result.rows) {
-            out.BeginObject();
-            out.Key("id").Integer(row.id);
-            out.Key("name").String(row.name);
-            out.Key("facets").Integer(static_cast<long long>(row.facets));
-            out.Key("min");
-            WritePoint(out, row.min);
-            out.Key("max");
-            WritePoint(out, row.max);
-            out.Key("inPlatform").Bool(row.inPlatform);
-            out.EndObject();
+            models.push_back({{"id", row.id},
+                              {"name", row.name},
+                              {"facets", row.facets},
+                              {"min", PointJson(row.min)},
+                              {"max", PointJson(row.max)},
+                              {"inPlatform", row.inPlatform}});
         }
-        out.EndArray();
-        out.Key("output").String(result.written);
-        out.Key("facets").Integer(static_cast<long long>(result.facets));
-        out.EndObject();
-        std::fprintf(stream, "%s\n", out.Text().c_str());
+        const Json document = {
+            {"models", models}, {"output", result.written}, {"facets", result.facets}};
+        std::fprintf(stream, "%s\n", JsonText(document).c_str());
         return;
     }
     for (const PlateRow& row : result.rows) {

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace CLI {
+class Option;
+}
+
 namespace zemrcli {
 
 // One edit of the plate command, applied in the order given.
@@ -29,10 +33,31 @@ struct PlateOptions {
     bool json = false;
 };
 
-// Takes arg (already consumed from args) if it is an option of plate; false otherwise.
-bool ParsePlateOption(ArgumentCursor& args, const std::string& arg, PlateOptions& options);
-// Checks what only the whole command line tells (files given, ids that exist).
-void CheckPlateOptions(const ArgumentCursor& args, const PlateOptions& options);
+// The options of plate as the parser gathers them; Finish turns them, in
+// the order given, into the edits.
+class PlateArguments {
+public:
+    // Declares the edits, -o, --preview and --json on the parser.
+    void Define(CLI::App& app);
+    // The options of the parsed command line, with the files given; checks
+    // what only the whole command line tells (files given, ids that exist).
+    PlateOptions Finish(const CLI::App& app, const CommandContext& context,
+                        const std::vector<std::string>& files) const;
+
+private:
+    struct EditOption {
+        CLI::Option* option = nullptr;
+        PlateEdit::Kind kind = PlateEdit::Select;
+        const std::vector<std::string>* values = nullptr; // nullptr for a flag
+    };
+
+    std::vector<EditOption> m_edits;
+    std::vector<std::string> m_select, m_move, m_rotate, m_scale, m_reset;
+    std::string m_output, m_preview;
+    CLI::Option* m_outputOption = nullptr;
+    CLI::Option* m_previewOption = nullptr;
+    bool m_json = false;
+};
 
 // One model after the edits.
 struct PlateRow {
@@ -52,7 +77,7 @@ struct PlateResult {
 
 // Loads the files into the entity database, applies the edits, merges and
 // saves the print model and writes the preview. Failures are thrown.
-PlateResult RunPlateSession(const ArgumentCursor& args, const PlateOptions& options);
+PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& options);
 
 // The rows and path as text (or JSON) on the stream.
 void PrintPlateResult(std::FILE* stream, const PlateResult& result, bool json);

@@ -2,34 +2,54 @@
 #include "CommandLine.h"
 #include "Commands.h"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
 
 using namespace zemrcli;
 
-struct Command {
+struct CommandEntry {
     const char* name;
-    int (*run)(ArgumentCursor&);
+    std::unique_ptr<Command> (*make)();
 };
 
-constexpr Command kCommands[] = {
-    {"info", RunInfo},   {"plate", RunPlate}, {"slice", RunSlice},
-    {"check", RunCheck}, {"gcode", RunGcode}, {"param", RunParam},
+constexpr CommandEntry kCommands[] = {
+    {"info", MakeInfoCommand},   {"plate", MakePlateCommand}, {"slice", MakeSliceCommand},
+    {"check", MakeCheckCommand}, {"gcode", MakeGcodeCommand}, {"param", MakeParamCommand},
 };
 
-bool AsksForHelp(const std::vector<std::string>& args) {
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            return true;
-        }
+// Parses the command's arguments and runs it. Everything after the first
+// "--" is an operand, whatever it looks like.
+int RunCommand(const std::string& name, Command& command, std::vector<std::string> args) {
+    const CommandContext context("zemr " + name);
+    CLI::App app("", context.Command());
+    app.allow_windows_style_options(false);
+    command.Define(app);
+
+    const auto marker = std::find(args.begin(), args.end(), "--");
+    const std::vector<std::string> afterMarker(marker == args.end() ? marker : marker + 1,
+                                               args.end());
+    args.erase(marker, args.end());
+    // The parser takes the arguments last first.
+    std::reverse(args.begin(), args.end());
+    try {
+        app.parse(args);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(CommandHelp(name), stdout);
+        return kExitSuccess;
+    } catch (const CLI::ParseError& error) {
+        context.Fail(std::string(error.what()) + " (see zemr " + name + " --help)");
     }
-    return false;
+    command.Operands().insert(command.Operands().end(), afterMarker.begin(), afterMarker.end());
+    return command.Run(app, context);
 }
 
 int Run(int argc, char** argv) {
@@ -47,15 +67,14 @@ int Run(int argc, char** argv) {
         std::fputs(help, stdout);
         return kExitSuccess;
     }
-    std::vector<std::string> args(argv + 2, argv + argc);
-    for (const Command& command : kCommands) {
-        if (name == command.name) {
-            if (AsksForHelp(args)) {
-                std::fputs(CommandHelp(name), stdout);
-                return kExitSuccess;
-            }
-            ArgumentCursor cursor("zemr " + name, std::move(args));
-            return command.run(cursor);
+    if (name == "--version") {
+        std::printf("zemr %s\n", ZEMR_VERSION);
+        return kExitSuccess;
+    }
+    for (const CommandEntry& entry : kCommands) {
+        if (name == entry.name) {
+            const std::unique_ptr<Command> command = entry.make();
+            return RunCommand(name, *command, std::vector<std::string>(argv + 2, argv + argc));
         }
     }
     throw UsageError("zemr: unknown command '" + name + "' (see zemr --help)");
