@@ -109,23 +109,45 @@ int ZEMRFileIniBase::GetIniProfileDouble(const std::string& section, const std::
 
 int ZEMRFileIniBase::WriteIniProfileString(const std::string& section, const std::string& key,
                                            const std::string& value) {
-    platform::WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
-                                         m_filePath.c_str());
+    std::string why;
+    WriteIniProfileString(section, key, value, why);
     return 0;
 }
 
 int ZEMRFileIniBase::WriteIniProfileInt(const std::string& section, const std::string& key,
                                         int value) {
-    char text[16];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
-    return WriteIniProfileString(section, key, std::string(text, written.ptr));
+    std::string why;
+    WriteIniProfileInt(section, key, value, why);
+    return 0;
 }
 
 int ZEMRFileIniBase::WriteIniProfileDouble(const std::string& section, const std::string& key,
                                            double value) {
+    std::string why;
+    WriteIniProfileDouble(section, key, value, why);
+    return 0;
+}
+
+int ZEMRFileIniBase::WriteIniProfileString(const std::string& section, const std::string& key,
+                                           const std::string& value, std::string& why) {
+    const platform::FileResult result = platform::WriteProfileEntry(
+        section.c_str(), key.c_str(), value.c_str(), m_filePath.c_str());
+    why = result.reason;
+    return result.Ok() ? 1 : 0;
+}
+
+int ZEMRFileIniBase::WriteIniProfileInt(const std::string& section, const std::string& key,
+                                        int value, std::string& why) {
+    char text[16];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    return WriteIniProfileString(section, key, std::string(text, written.ptr), why);
+}
+
+int ZEMRFileIniBase::WriteIniProfileDouble(const std::string& section, const std::string& key,
+                                           double value, std::string& why) {
     // Large enough for every double in fixed notation with two decimals.
     char text[400];
     const std::to_chars_result written =
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, kDoubleDecimals);
-    return WriteIniProfileString(section, key, std::string(text, written.ptr));
+    return WriteIniProfileString(section, key, std::string(text, written.ptr), why);
 }

@@ -1,5 +1,6 @@
 #include <platform/File.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -28,6 +29,10 @@ constexpr int kTemporaryNameAttempts = 100;
 
 FileResult Failure(int error) {
     return FileResult{error, SystemErrorText(error)};
+}
+
+FileResult Failure(int error, std::string reason) {
+    return FileResult{error, std::move(reason)};
 }
 
 // A short name for the temporary file: it does not grow with the target's name, so a
@@ -153,13 +158,58 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
     return FileResult{};
 }
 
+FileResult ReadRegularFile(const std::string& path, std::uint64_t limit, std::string& content) {
+    content.clear();
+    const std::wstring wide = WidePath(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return Failure(static_cast<int>(LastErrorOr(ERROR_FILE_NOT_FOUND)));
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return Failure(ERROR_DIRECTORY);
+    }
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return Failure(static_cast<int>(LastErrorOr(ERROR_OPEN_FAILED)));
+    }
+    FileResult result;
+    LARGE_INTEGER size{};
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        result = Failure(ERROR_BAD_FILE_TYPE, "not a regular file");
+    } else if (GetFileSizeEx(handle, &size) == 0) {
+        result = Failure(static_cast<int>(LastErrorOr(ERROR_READ_FAULT)));
+    } else if (static_cast<std::uint64_t>(size.QuadPart) > limit) {
+        result = Failure(ERROR_FILE_TOO_LARGE);
+    } else {
+        content.resize(static_cast<std::size_t>(size.QuadPart));
+        std::size_t done = 0;
+        while (done < content.size()) {
+            const DWORD want =
+                static_cast<DWORD>(std::min<std::size_t>(content.size() - done, 1u << 30));
+            DWORD got = 0;
+            if (ReadFile(handle, content.data() + done, want, &got, nullptr) == 0) {
+                result = Failure(static_cast<int>(LastErrorOr(ERROR_READ_FAULT)));
+                break;
+            }
+            if (got == 0) {
+                content.resize(done); // the file shrank meanwhile
+                break;
+            }
+            done += got;
+        }
+    }
+    CloseHandle(handle);
+    if (!result.Ok()) {
+        content.clear();
+    }
+    return result;
+}
+
 #else
 
 namespace {
-
-FileResult Failure(int error, std::string reason) {
-    return FileResult{error, std::move(reason)};
-}
 
 // The longest chain of symbolic links followed, as the kernel's own limit.
 constexpr int kMaxLinkDepth = 40;
@@ -195,8 +245,17 @@ FileResult FollowLinks(const std::string& path, std::string& target) {
     return Failure(ELOOP);
 }
 
+// How much more a read asks for when a file has grown past the size it had.
+constexpr std::size_t kReadChunk = 65536;
+
 // The kind of a file that is neither regular nor a directory, for a refusal.
 std::string KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(mode)) {
+        return "a character device";
+    }
     if (S_ISBLK(mode)) {
         return "a block device";
     }
@@ -348,6 +407,71 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
     }
     SyncFolder(folder);
     return FileResult{};
+}
+
+FileResult ReadRegularFile(const std::string& path, std::uint64_t limit, std::string& content) {
+    content.clear();
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return Failure(errno);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return Failure(EISDIR);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return Failure(ENODEV, "not a regular file: it is " + KindOf(status.st_mode));
+    }
+    // O_NONBLOCK: should the name have become a FIFO since, the open does not wait.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        return Failure(errno);
+    }
+    FileResult result;
+    if (fstat(descriptor, &status) != 0) {
+        result = Failure(errno);
+    } else if (!S_ISREG(status.st_mode)) {
+        result = Failure(ENODEV, "not a regular file: it is " + KindOf(status.st_mode));
+    } else if (static_cast<std::uint64_t>(status.st_size) > limit) {
+        result = Failure(EFBIG);
+    } else {
+        content.resize(static_cast<std::size_t>(status.st_size));
+        std::size_t done = 0;
+        for (;;) {
+            if (done == content.size()) {
+                // The file may have grown since: read on, within the limit.
+                if (content.size() >= limit) {
+                    char probe = 0;
+                    const ssize_t more = read(descriptor, &probe, 1);
+                    if (more > 0) {
+                        result = Failure(EFBIG);
+                    } else if (more < 0) {
+                        result = Failure(errno);
+                    }
+                    break;
+                }
+                content.resize(static_cast<std::size_t>(
+                    std::min<std::uint64_t>(limit, content.size() + kReadChunk)));
+            }
+            const ssize_t got = read(descriptor, content.data() + done, content.size() - done);
+            if (got < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                result = Failure(errno);
+                break;
+            }
+            if (got == 0) {
+                content.resize(done);
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+    }
+    close(descriptor);
+    if (!result.Ok()) {
+        content.clear();
+    }
+    return result;
 }
 
 #endif

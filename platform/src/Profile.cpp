@@ -6,11 +6,16 @@
 #include <windows.h>
 #else
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 #endif
 
@@ -23,9 +28,19 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key, const ch
     return ::GetPrivateProfileStringA(section, key, defaultValue, buffer, size, path);
 }
 
+FileResult WriteProfileEntry(const char* section, const char* key, const char* value,
+                             const char* path) {
+    SetLastError(0);
+    if (::WritePrivateProfileStringA(section, key, value, path) != 0) {
+        return FileResult{};
+    }
+    const DWORD error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
+    return FileResult{static_cast<int>(error), SystemErrorText(static_cast<int>(error))};
+}
+
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* path) {
-    return ::WritePrivateProfileStringA(section, key, value, path) != 0;
+    return WriteProfileEntry(section, key, value, path).Ok();
 }
 
 #else
@@ -208,28 +223,52 @@ struct Profile {
     }
 };
 
+// A settings file larger than this is refused, read as missing and never written over.
+constexpr std::uint64_t kMaxProfileSize = 64u << 20;
+
+// The file's content, or nothing when it is missing, not a regular file or too large.
 std::optional<std::string> ReadWholeFile(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return std::nullopt;
-    }
     std::string content;
-    char chunk[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        content.append(chunk, got);
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
+    if (!ReadRegularFile(path, kMaxProfileSize, content).Ok()) {
         return std::nullopt;
     }
     return content;
 }
 
-bool WriteWholeFile(const char* path, const std::string& content) {
-    return SafeReplace(path, content).Ok();
-}
+// An exclusive advisory lock on the lock file beside the settings file ("<path>.lock"),
+// held for one read-modify-write, so that writers in other processes and threads wait for
+// each other and none loses another's change. Readers need no lock: the settings file is
+// only ever replaced whole.
+class WriteLock {
+public:
+    explicit WriteLock(const std::string& path) {
+        const std::string lockPath = path + ".lock";
+        m_descriptor = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        if (m_descriptor < 0) {
+            m_result = FileResult{errno, SystemErrorText(errno)};
+            return;
+        }
+        while (flock(m_descriptor, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                m_result = FileResult{errno, SystemErrorText(errno)};
+                return;
+            }
+        }
+    }
+    ~WriteLock() {
+        if (m_descriptor >= 0) {
+            close(m_descriptor); // releases the lock
+        }
+    }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+    const FileResult& Result() const { return m_result; }
+
+private:
+    int m_descriptor = -1;
+    FileResult m_result;
+};
 
 // Appends the line "key=value" with its line end.
 void AppendEntry(std::string& out, std::string_view key, std::string_view value,
@@ -329,24 +368,11 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key, const ch
     return CopyOut(Unquote(profile.parsed[found].value), buffer, size);
 }
 
-bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
-                                const char* path) {
-    if (section == nullptr || path == nullptr) {
-        return false;
-    }
-    const std::string_view sectionName = Trim(section);
-    std::optional<std::string> content = ReadWholeFile(path);
-    const bool existed = content.has_value();
-    if (!existed) {
-        if (key == nullptr || value == nullptr) {
-            return true; // nothing to delete, and no file is made for it
-        }
-        content.emplace();
-    }
-    Profile profile;
-    profile.content = std::move(*content);
-    profile.Parse();
+namespace {
 
+// The file's new content after the write, or nothing when the write changes nothing.
+std::optional<std::string> Updated(const Profile& profile, std::string_view sectionName,
+                                   const char* key, const char* value) {
     const std::string keyText(TrimFront(key));
     const std::string valueText(TrimFront(value));
 
@@ -356,7 +382,7 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
 
     if (header == profile.lines.size()) {
         if (key == nullptr || value == nullptr) {
-            return true; // the section is not there to delete from
+            return std::nullopt; // the section is not there to delete from
         }
         updated = profile.content;
         if (!profile.lines.empty() && profile.lines.back().end.empty()) {
@@ -367,14 +393,14 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
         updated += ']';
         updated += lineEnd;
         AppendEntry(updated, keyText, valueText, lineEnd);
-        return WriteWholeFile(path, updated);
+        return updated;
     }
 
     const std::size_t end = profile.SectionEnd(header);
     if (key == nullptr) {
         updated = profile.content.substr(0, profile.Offset(header));
         updated += profile.content.substr(profile.Offset(end));
-        return WriteWholeFile(path, updated);
+        return updated;
     }
 
     const std::size_t found = profile.FindKey(header + 1, end, Trim(keyText));
@@ -384,10 +410,10 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
         if (value == nullptr) {
             updated = profile.content.substr(0, from);
             updated += profile.content.substr(profile.Offset(found + 1));
-            return WriteWholeFile(path, updated);
+            return updated;
         }
         if (profile.parsed[found].value == valueText) {
-            return true; // already stored: the file is left alone
+            return std::nullopt; // already stored: the file is left alone
         }
         // The file's own spelling of the key is kept; the rest of the line is replaced.
         const std::string_view fileKey = line.text.substr(
@@ -398,10 +424,10 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
         updated += '=';
         updated += valueText;
         updated += profile.content.substr(from + line.text.size());
-        return WriteWholeFile(path, updated);
+        return updated;
     }
     if (value == nullptr) {
-        return true;
+        return std::nullopt;
     }
 
     // A new key goes after the section's last non-blank line.
@@ -419,7 +445,48 @@ bool WritePrivateProfileStringA(const char* section, const char* key, const char
     }
     AppendEntry(updated, keyText, valueText, lineEnd);
     updated += profile.content.substr(at);
-    return WriteWholeFile(path, updated);
+    return updated;
+}
+
+} // namespace
+
+FileResult WriteProfileEntry(const char* section, const char* key, const char* value,
+                             const char* path) {
+    if (section == nullptr || path == nullptr) {
+        return FileResult{EINVAL, SystemErrorText(EINVAL)};
+    }
+    const bool deletes = key == nullptr || value == nullptr;
+    struct stat status {};
+    if (deletes && stat(path, &status) != 0 && errno == ENOENT) {
+        return FileResult{}; // nothing to delete, and no file is made for it
+    }
+    const WriteLock lock(path);
+    if (!lock.Result().Ok()) {
+        return lock.Result();
+    }
+    // Read under the lock, so the change goes onto what the last writer left.
+    Profile profile;
+    const FileResult read = ReadRegularFile(path, kMaxProfileSize, profile.content);
+    if (!read.Ok()) {
+        // A file that cannot be read whole is never written over with only this change.
+        if (read.error != ENOENT) {
+            return read;
+        }
+        if (deletes) {
+            return FileResult{};
+        }
+    }
+    profile.Parse();
+    const std::optional<std::string> updated = Updated(profile, Trim(section), key, value);
+    if (!updated) {
+        return FileResult{};
+    }
+    return SafeReplace(path, *updated);
+}
+
+bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* path) {
+    return WriteProfileEntry(section, key, value, path).Ok();
 }
 
 #endif

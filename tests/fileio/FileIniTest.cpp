@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,53 @@ TEST_F(FileIni, WriteIntoMissingDirectoryChangesNothingAndReturnsZero) {
     TestIni lost(dir.File("no/ini/PrintParameter.ini"));
     EXPECT_EQ(lost.WriteIniProfileInt("S", "k", 1), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("no")));
+}
+
+TEST_F(FileIni, WriteWithWhyTellsSuccessOrTheReasonOfTheFailure) {
+    const std::string readOnly = dir.File("read-only.ini");
+    TempDirectory::Write(readOnly, "[S]\nk=old\n");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
+    TestIni lost(dir.File("no/ini/PrintParameter.ini"));
+    TestIni locked(readOnly);
+
+    const struct {
+        const char* name;
+        std::function<int(TestIni&, std::string&)> write;
+    } writes[] = {
+        {"String", [](TestIni& at,
+                      std::string& why) { return at.WriteIniProfileString("S", "k", "v", why); }},
+        {"Int",
+         [](TestIni& at, std::string& why) { return at.WriteIniProfileInt("S", "k", 7, why); }},
+        {"Double", [](TestIni& at,
+                      std::string& why) { return at.WriteIniProfileDouble("S", "k", 0.2, why); }},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.name);
+        std::string why = "stale";
+        EXPECT_EQ(write.write(ini, why), 1);
+        EXPECT_EQ(why, "");
+        std::vector<TestIni*> failing = {&lost};
+#ifndef _WIN32
+        // Windows' own function decides this one; wine, running as root, writes the file.
+        failing.push_back(&locked);
+#endif
+        for (TestIni* at : failing) {
+            EXPECT_EQ(write.write(*at, why), 0);
+            EXPECT_FALSE(why.empty());
+        }
+    }
+    EXPECT_EQ(StoredText(path, "S", "k"), "0.20");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("no")));
+#ifndef _WIN32
+    EXPECT_EQ(TempDirectory::Read(readOnly), "[S]\nk=old\n");
+    std::string why;
+    lost.WriteIniProfileString("S", "k", "v", why);
+    EXPECT_EQ(why, "No such file or directory");
+    locked.WriteIniProfileString("S", "k", "v", why);
+    EXPECT_EQ(why, "Permission denied");
+#endif
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
 }
 
 TEST_F(FileIni, CopiesShareThePath) {

@@ -5,7 +5,8 @@
 #include <string>
 
 //! Typed access to the values of one INI file through the private-profile functions.
-//! Every read and write goes to the file; nothing is cached. All results are 0.
+//! Every read and write goes to the file; nothing is cached. The results of the six value
+//! operations are always 0; the write forms with a why argument tell whether it worked.
 class ZEMRFILEIO_EXPORT ZEMRFileIniBase {
 public:
     //! Empty path; a derived class sets it.
@@ -27,6 +28,15 @@ public:
     int WriteIniProfileInt(const std::string& section, const std::string& key, int value);
     //! Stores the value as "%.2f" writes it, in full however long.
     int WriteIniProfileDouble(const std::string& section, const std::string& key, double value);
+
+    //! As the writes above, but 1 when the value is stored, or 0 with the system's reason
+    //! (such as "Permission denied") in why, the file left as it was; why is cleared on success.
+    int WriteIniProfileString(const std::string& section, const std::string& key,
+                              const std::string& value, std::string& why);
+    int WriteIniProfileInt(const std::string& section, const std::string& key, int value,
+                           std::string& why);
+    int WriteIniProfileDouble(const std::string& section, const std::string& key, double value,
+                              std::string& why);
 
 protected:
     std::string m_filePath;

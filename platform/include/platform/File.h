@@ -2,6 +2,7 @@
 
 #include <platform/ZEMRPlatformExport.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -48,5 +49,13 @@ ZEMRPLATFORM_EXPORT FileResult SafeReplace(const std::string& path,
 
 //! The safe replace with the whole content given as bytes.
 ZEMRPLATFORM_EXPORT FileResult SafeReplace(const std::string& path, std::string_view bytes);
+
+//! Reads the whole of a regular file (links followed) into content, never waiting: a
+//! missing file fails with the system's reason (ENOENT on Linux), a directory with EISDIR,
+//! anything else that is not a regular file (a FIFO, a device, a socket) is not even
+//! opened and fails with ENODEV and a reason naming what it is, and a file larger than
+//! limit bytes fails with EFBIG ("File too large"). On failure content is left empty.
+ZEMRPLATFORM_EXPORT FileResult ReadRegularFile(const std::string& path, std::uint64_t limit,
+                                               std::string& content);
 
 } // namespace platform

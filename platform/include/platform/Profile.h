@@ -1,5 +1,6 @@
 #pragma once
 
+#include <platform/File.h>
 #include <platform/ZEMRPlatformExport.h>
 
 namespace platform {
@@ -15,5 +16,14 @@ ZEMRPLATFORM_EXPORT unsigned GetPrivateProfileStringA(const char* section, const
 //! line. A null value removes the key, a null key removes the section. True on success.
 ZEMRPLATFORM_EXPORT bool WritePrivateProfileStringA(const char* section, const char* key,
                                                     const char* value, const char* path);
+
+//! WritePrivateProfileStringA with the system's reason for a failure. On Linux each write
+//! reads the file, changes it and puts it back with SafeReplace, all under an exclusive
+//! advisory lock on "<path>.lock" (created beside the file, left in place), so concurrent
+//! writers in any process lose nothing and readers only ever see a whole file. A file
+//! that exists but cannot be read whole (unreadable, not a regular file, over 64 MiB)
+//! is refused with its reason and left byte for byte, as is every file a write fails on.
+ZEMRPLATFORM_EXPORT FileResult WriteProfileEntry(const char* section, const char* key,
+                                                 const char* value, const char* path);
 
 } // namespace platform
