@@ -3,10 +3,12 @@
 #include <entitydb/ZEMDBEntityDatabase.h>
 #include <entitydb/ZEMRDBPrint.h>
 #include <fileio/ZEMRFileIni.h>
+#include <geometry/ZEMRGeConvexHull.h>
 #include <geometry/ZEMRGePrint.h>
-
 #include <geometry/ZEMRGeTolerance.h>
 #include <geometry/ZEMRGeVector3d.h>
+
+#include "OutlinePacking.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,9 +18,6 @@
 #include <unordered_map>
 
 namespace {
-
-// A footprint turned less than this (degrees) already counts as axis-aligned.
-constexpr double kAlignedAngle = 1e-9;
 
 // A platform side the print-parameter file does not give.
 constexpr double kDefaultPlatformSide = 200.0;
@@ -49,6 +48,16 @@ double PlatformSide(const char* key) {
     double value = 0.0;
     ZEMRFileIni::GetFileIniObject()->GetIniProfileDouble("PLATFORM", key, value);
     return value > 0.0 ? value : kDefaultPlatformSide;
+}
+
+// The turn about Z (degrees) that lays the mesh's smallest footprint box along
+// the axes.
+double FootprintTurn(const ZEMRGePrint& mesh) {
+    BoxPoint box;
+    mesh.ProjectionSurroundBox(box);
+    const double ux = box.corner[1].x - box.corner[0].x;
+    const double uy = box.corner[1].y - box.corner[0].y;
+    return -std::atan2(uy, ux) * 180.0 / kPi;
 }
 
 } // namespace
@@ -91,6 +100,7 @@ void CPrintEntityAutoLayout::CopyFrom(const CPrintEntityAutoLayout& other) {
     m_depthSet = other.m_depthSet;
     m_rowWidthLimit = other.m_rowWidthLimit;
     m_spare = other.m_spare;
+    m_targets = other.m_targets;
 }
 
 void CPrintEntityAutoLayout::AutoLayout() {
@@ -150,8 +160,8 @@ void CPrintEntityAutoLayout::CreateEntityMap(EntityInfo* info) {
     m_rowTable.emplace(info->dWidth, row);
 }
 
-// Arranges the measured models: the width limit of a row is the platform's
-// width less a margin on both sides, and the spare the spacing between models.
+// Arranges the measured models: the pile may take the platform less a margin
+// along each edge; the spare is the distance between outlines.
 void CPrintEntityAutoLayout::AtuoPermutation() {
     m_rowWidthLimit = PlatformSide("Width") - 2.0 * kPlatformMargin;
     m_spare = ModelSpacing();
@@ -159,11 +169,8 @@ void CPrintEntityAutoLayout::AtuoPermutation() {
     UpdateEntityPosition();
 }
 
-// Turns every model about its vertical axis so that its footprint rectangle is
-// axis-aligned with its longer side along X, measures it again, and files the
-// models into rows, widest first: a model joins the current row while the
-// row's width plus the spacing and the model's width stays below the limit,
-// otherwise it opens the next row.
+// Packs the outlines, turns each model as the packing chose and notes where its
+// box centre goes.
 void CPrintEntityAutoLayout::EntityAtuoPermutation() {
     std::vector<EntityInfo*> infos;
     for (auto& [width, row] : m_rowTable) {
@@ -171,122 +178,55 @@ void CPrintEntityAutoLayout::EntityAtuoPermutation() {
             infos.push_back(info);
         }
     }
-    for (EntityInfo* info : infos) {
-        auto* print = static_cast<ZEMRDBPrint*>(info->pEntity);
-        BoxPoint box;
-        print->GetPrint().ProjectionSurroundBox(box);
-        const ZEMRGePoint3d& c0 = box.corner[0];
-        const double ux = box.corner[1].x - c0.x, uy = box.corner[1].y - c0.y;
-        const double vx = box.corner[3].x - c0.x, vy = box.corner[3].y - c0.y;
-        // The turn that lays the first edge along X, or the second when it is longer.
-        double turn = -std::atan2(uy, ux) * 180.0 / kPi;
-        if (std::hypot(vx, vy) > std::hypot(ux, uy)) {
-            turn += 90.0;
-        }
-        // A rectangle turned by 180 degrees covers the same footprint.
-        turn = std::fmod(turn, 180.0);
-        if (turn <= -90.0) {
-            turn += 180.0;
-        } else if (turn > 90.0) {
-            turn -= 180.0;
-        }
-        if (std::abs(turn) > kAlignedAngle) {
-            const ZEMRGePoint3d centre((c0.x + box.corner[2].x) * 0.5,
-                                       (c0.y + box.corner[2].y) * 0.5, c0.z);
-            info->pEntity->RotateBy(turn, ZEMRGeVector3d(0.0, 0.0, 1.0), centre);
-        }
-        ZEMRGePoint3d min;
-        ZEMRGePoint3d max;
-        info->pEntity->GetMinMaxPoint(min, max);
-        // A model with coordinates that are not finite has no usable size; it
-        // takes no room, so the rows keep an order.
-        const auto finite = [](double extent) { return std::isfinite(extent) ? extent : 0.0; };
-        info->dWidth = finite(max.x - min.x);
-        info->dDepth = finite(max.y - min.y);
-    }
-    std::stable_sort(infos.begin(), infos.end(), [](const EntityInfo* a, const EntityInfo* b) {
-        return a->dWidth > b->dWidth;
+    // The database's order, whatever the widths.
+    std::sort(infos.begin(), infos.end(), [](const EntityInfo* a, const EntityInfo* b) {
+        return a->pEntity->GetEventId() < b->pEntity->GetEventId();
     });
-
-    m_rowTable.clear();
-    EntityRow row;
-    EntityInfo* last = nullptr;
-    for (EntityInfo* info : infos) {
-        info->pNext = nullptr;
-        if (row.pFirst != nullptr && row.dSumWidth + m_spare + info->dWidth < m_rowWidthLimit) {
-            last->pNext = info;
-            row.dSumWidth += m_spare + info->dWidth;
-        } else {
-            if (row.pFirst != nullptr) {
-                m_rowTable.emplace(row.dSumWidth, row);
-            }
-            row.pFirst = info;
-            row.dSumWidth = info->dWidth;
-        }
-        last = info;
+    std::vector<outlinepack::Item> items;
+    items.reserve(infos.size());
+    for (const EntityInfo* info : infos) {
+        const ZEMRGePrint& mesh = static_cast<ZEMRDBPrint*>(info->pEntity)->GetPrint();
+        items.push_back({ZEMRCAD::FootprintHull(mesh.GetGePrint()), FootprintTurn(mesh)});
     }
-    if (row.pFirst != nullptr) {
-        m_rowTable.emplace(row.dSumWidth, row);
+    const std::vector<outlinepack::Placement> placements = outlinepack::Pack(
+        items, {PlatformSide("Width"), PlatformSide("Depth"), kPlatformMargin, m_spare});
+
+    m_targets.clear();
+    const ZEMRGeVector3d vertical(0.0, 0.0, 1.0);
+    for (std::size_t i = 0; i < infos.size(); ++i) {
+        // A model with no finite point has no outline to place.
+        if (items[i].hull.empty()) {
+            continue;
+        }
+        ZEMRDBEntity* entity = infos[i]->pEntity;
+        if (placements[i].turn != 0.0) {
+            ZEMRGePoint3d min;
+            ZEMRGePoint3d max;
+            entity->GetMinMaxPoint(min, max);
+            entity->RotateBy(placements[i].turn, vertical,
+                             ZEMRGePoint3d((min.x + max.x) * 0.5, (min.y + max.y) * 0.5, min.z));
+        }
+        m_targets.push_back({entity, placements[i].centre.x, placements[i].centre.y});
     }
 }
 
-// Places the rows one behind the other along Y and the models of a row side
-// by side along X, with the spacing between them, every model standing on
-// Z = 0. Rows are taken in order while they fit within the platform's depth
-// less its margins; a row that does not fit is passed over and the later ones
-// are still tried. The rows taken are centred on the platform as one block;
-// the others (too deep for the space left, or a single model wider than the
-// limit) follow behind it, off the platform, where IsInPlatform tells them.
+// Moves each arranged model's box centre where the packing put it, standing on
+// Z = 0, and measures its box again.
 void CPrintEntityAutoLayout::UpdateEntityPosition() {
-    struct PlacedRow {
-        const EntityRow* row;
-        double depth;
-    };
-    std::vector<PlacedRow> rows;
-    for (const auto& [width, row] : m_rowTable) {
-        double depth = 0.0;
-        for (const EntityInfo* info = row.pFirst; info != nullptr; info = info->pNext) {
-            depth = std::max(depth, info->dDepth);
-        }
-        rows.push_back({&row, depth});
+    for (const Target& target : m_targets) {
+        ZEMRGePoint3d min;
+        ZEMRGePoint3d max;
+        target.pEntity->GetMinMaxPoint(min, max);
+        const ZEMRGePoint3d bottomCentre((min.x + max.x) * 0.5, (min.y + max.y) * 0.5, min.z);
+        target.pEntity->Move(bottomCentre, ZEMRGePoint3d(target.x, target.y, 0.0));
     }
-    if (rows.empty()) {
-        return;
-    }
-    const double depthLimit = PlatformSide("Depth") - 2.0 * kPlatformMargin;
-    std::vector<PlacedRow> block;
-    std::vector<PlacedRow> behind;
-    double blockDepth = 0.0;
-    for (const PlacedRow& placed : rows) {
-        const double deeper = block.empty() ? placed.depth : blockDepth + m_spare + placed.depth;
-        if (placed.row->dSumWidth <= m_rowWidthLimit && deeper <= depthLimit) {
-            block.push_back(placed);
-            blockDepth = deeper;
-        } else {
-            behind.push_back(placed);
-        }
-    }
-    // With no row that fits, the first is centred all the same.
-    if (block.empty()) {
-        block.push_back(behind.front());
-        behind.erase(behind.begin());
-        blockDepth = block.front().depth;
-    }
-    rows = block;
-    rows.insert(rows.end(), behind.begin(), behind.end());
-
-    double front = -blockDepth * 0.5;
-    for (const PlacedRow& placed : rows) {
-        double left = -placed.row->dSumWidth * 0.5;
-        for (EntityInfo* info = placed.row->pFirst; info != nullptr; info = info->pNext) {
-            ZEMRGePoint3d min;
-            ZEMRGePoint3d max;
-            info->pEntity->GetMinMaxPoint(min, max);
-            const ZEMRGePoint3d bottomCentre((min.x + max.x) * 0.5, (min.y + max.y) * 0.5, min.z);
-            info->pEntity->Move(bottomCentre, ZEMRGePoint3d(left + info->dWidth * 0.5,
-                                                            front + placed.depth * 0.5, 0.0));
-            left += info->dWidth + m_spare;
-        }
-        front += placed.depth + m_spare;
+    for (EntityInfo& info : m_entityInfos) {
+        ZEMRGePoint3d min;
+        ZEMRGePoint3d max;
+        info.pEntity->GetMinMaxPoint(min, max);
+        // A model with coordinates that are not finite has no usable size.
+        const auto finite = [](double extent) { return std::isfinite(extent) ? extent : 0.0; };
+        info.dWidth = finite(max.x - min.x);
+        info.dDepth = finite(max.y - min.y);
     }
 }

@@ -2,13 +2,16 @@
 #include "CliTestSupport.h"
 
 #include <fileio/ZEMRPrintMode.h>
+#include <geometry/ZEMRGeConvexHull.h>
 #include <geometry/ZEMRGePrint.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <regex>
 
 namespace {
 
@@ -80,28 +83,55 @@ TEST(CliPlate, ArrangedSamplesMergeIntoOneFileHoldingEveryFacet) {
     }
 }
 
-TEST(CliPlate, ArrangedFootprintsDoNotOverlap) {
+TEST(CliPlate, ArrangedOutlinesKeepTheSpacingApart) {
     Sandbox sandbox;
-    const Json json = RunJson(
-        sandbox,
-        WithSamples({"plate", "--arrange", "-o", (sandbox.Root() / "p.stl").string(), "--json"}));
-    const auto& models = json.at("models");
-    ASSERT_GE(models.size(), 2u);
-    // Arranged models are turned so that their footprints are axis-aligned
-    // rectangles: their bounding boxes must not overlap in X and Y.
-    for (std::size_t i = 0; i < models.size(); ++i) {
-        for (std::size_t j = i + 1; j < models.size(); ++j) {
-            const double overlapX = std::min(models.at(i).at("max").at(0).get<double>(),
-                                             models.at(j).at("max").at(0).get<double>()) -
-                                    std::max(models.at(i).at("min").at(0).get<double>(),
-                                             models.at(j).at("min").at(0).get<double>());
-            const double overlapY = std::min(models.at(i).at("max").at(1).get<double>(),
-                                             models.at(j).at("max").at(1).get<double>()) -
-                                    std::max(models.at(i).at("min").at(1).get<double>(),
-                                             models.at(j).at("min").at(1).get<double>());
-            EXPECT_FALSE(overlapX > kFloatTolerance && overlapY > kFloatTolerance)
-                << models.at(i).at("name").get<std::string>() << " overlaps "
-                << models.at(j).at("name").get<std::string>();
+    const std::string svgPath = (sandbox.Root() / "top.svg").string();
+    const RunResult run = sandbox.Run(WithSamples(
+        {"plate", "--arrange", "-o", (sandbox.Root() / "p.stl").string(), "--preview", svgPath}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The preview draws each model's outline, its convex hull seen from above, with two
+    // decimals (and y drawn downwards, which keeps distances).
+    const std::string svg = ReadFile(svgPath);
+    std::vector<std::vector<ZEMRGePoint2d>> outlines;
+    const std::regex polygon("class=\"footprint\" points=\"([^\"]*)\"");
+    const std::regex pair("(-?[0-9.]+),(-?[0-9.]+)");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), polygon);
+         it != std::sregex_iterator(); ++it) {
+        const std::string points = (*it)[1];
+        std::vector<ZEMRGePoint2d> outline;
+        for (auto p = std::sregex_iterator(points.begin(), points.end(), pair);
+             p != std::sregex_iterator(); ++p) {
+            outline.push_back({std::stod((*p)[1]), -std::stod((*p)[2])});
+        }
+        outlines.push_back(ZEMRCAD::ConvexHull(outline));
+    }
+    ASSERT_GE(outlines.size(), 2u);
+    for (std::size_t i = 0; i < outlines.size(); ++i) {
+        for (std::size_t j = i + 1; j < outlines.size(); ++j) {
+            // Apart: an edge of one has the other wholly outside; then the distance is the
+            // least from a vertex of one to an edge of the other.
+            bool apart = false;
+            double gap = 1e300;
+            for (int pass = 0; pass < 2; ++pass) {
+                const auto& p = pass == 0 ? outlines[i] : outlines[j];
+                const auto& q = pass == 0 ? outlines[j] : outlines[i];
+                for (std::size_t e = 0; e < p.size(); ++e) {
+                    const ZEMRGePoint2d& s = p[e];
+                    const ZEMRGePoint2d& t = p[(e + 1) % p.size()];
+                    const double dx = t.x - s.x, dy = t.y - s.y;
+                    bool outside = true;
+                    for (const ZEMRGePoint2d& v : q) {
+                        outside = outside && dx * (v.y - s.y) - dy * (v.x - s.x) <= 0;
+                        const double along = std::clamp(
+                            ((v.x - s.x) * dx + (v.y - s.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                        gap = std::min(gap,
+                                       std::hypot(v.x - s.x - along * dx, v.y - s.y - along * dy));
+                    }
+                    apart = apart || outside;
+                }
+            }
+            EXPECT_TRUE(apart) << "models " << i + 1 << " and " << j + 1 << " overlap";
+            EXPECT_GE(gap, 5.0 - 0.02) << "models " << i + 1 << " and " << j + 1;
         }
     }
 }

@@ -1,7 +1,9 @@
+#include "ArrangementSets.h"
 #include "ModelFixture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -55,13 +57,6 @@ Bounds BoundsOf(ZEMRDBEntity* entity) {
     return b;
 }
 
-// True when the two footprints share more than a sliver of area.
-bool Overlap(const Bounds& a, const Bounds& b) {
-    const double x = std::min(a.max.x, b.max.x) - std::max(a.min.x, b.min.x);
-    const double y = std::min(a.max.y, b.max.y) - std::max(a.min.y, b.min.y);
-    return x > 1e-6 && y > 1e-6;
-}
-
 class ArrangeTest : public ModelFixture {
 protected:
     testentity::RecordingPrint* Add(double width, double depth, double height, double degrees,
@@ -72,6 +67,44 @@ protected:
         print->m_calls.clear();
         return print;
     }
+    testentity::RecordingPrint* AddMesh(const ZEMRGePrint& mesh) {
+        auto print = std::make_unique<testentity::RecordingPrint>();
+        print->SetPrint(mesh);
+        testentity::RecordingPrint* raw = print.get();
+        db->AddEntity(std::move(print));
+        return raw;
+    }
+    std::vector<testentity::RecordingPrint*> AddAll(const std::vector<ZEMRGePrint>& meshes) {
+        std::vector<testentity::RecordingPrint*> prints;
+        for (const ZEMRGePrint& mesh : meshes) {
+            prints.push_back(AddMesh(mesh));
+        }
+        return prints;
+    }
+
+    // Every model on Z = 0, no two outlines closer than the spacing; returns the XY box of
+    // the models on the platform.
+    Bounds ExpectApartOnTheFloor(const std::vector<testentity::RecordingPrint*>& prints) {
+        std::vector<std::vector<ZEMRGePoint2d>> outlines;
+        Bounds all{{1e300, 1e300, 0}, {-1e300, -1e300, 0}};
+        for (std::size_t i = 0; i < prints.size(); ++i) {
+            const Bounds b = BoundsOf(prints[i]);
+            EXPECT_NEAR(b.min.z, 0.0, 1e-9) << "model " << i;
+            outlines.push_back(arrangement::Outline(prints[i]));
+            for (std::size_t j = 0; j < i; ++j) {
+                EXPECT_GE(arrangement::Gap(outlines[i], outlines[j]), spacing - 1e-6)
+                    << "models " << j << " and " << i;
+            }
+            if (prints[i]->IsInPlatform() == 1) {
+                all.min.x = std::min(all.min.x, b.min.x);
+                all.min.y = std::min(all.min.y, b.min.y);
+                all.max.x = std::max(all.max.x, b.max.x);
+                all.max.y = std::max(all.max.y, b.max.y);
+            }
+        }
+        return all;
+    }
+
     const ZEMRPlatformSize platform = ZEMDBEntityDatabase::GetPlatformSize();
     const double widthLimit = platform.width - 2 * CPrintEntityAutoLayout::kPlatformMargin;
     const double depthLimit = platform.depth - 2 * CPrintEntityAutoLayout::kPlatformMargin;
@@ -87,27 +120,18 @@ TEST_F(ArrangeTest, SeveralModelsStandApartOnThePlatformCentredAsAWhole) {
 
     layout.AutoLayout();
 
-    Bounds all = BoundsOf(prints[0]);
+    const Bounds all = ExpectApartOnTheFloor(prints);
     for (std::size_t i = 0; i < prints.size(); ++i) {
-        const Bounds b = BoundsOf(prints[i]);
-        EXPECT_NEAR(b.min.z, 0.0, 1e-9) << "model " << i;
         EXPECT_EQ(prints[i]->IsInPlatform(), 1) << "model " << i;
-        for (std::size_t j = i + 1; j < prints.size(); ++j) {
-            EXPECT_FALSE(Overlap(b, BoundsOf(prints[j]))) << i << " and " << j;
-        }
-        all.min.x = std::min(all.min.x, b.min.x);
-        all.min.y = std::min(all.min.y, b.min.y);
-        all.max.x = std::max(all.max.x, b.max.x);
-        all.max.y = std::max(all.max.y, b.max.y);
     }
     EXPECT_NEAR((all.min.x + all.max.x) / 2, 0.0, 1e-6);
     EXPECT_NEAR((all.min.y + all.max.y) / 2, 0.0, 1e-6);
 }
 
-TEST_F(ArrangeTest, TurnedModelsAreTurnedAxisAlignedWithTheLongerSideAlongX) {
+TEST_F(ArrangeTest, TurnedModelsEndAxisAligned) {
     const struct {
         double width, depth, degrees;
-    } cases[] = {{40, 10, 30}, {10, 40, 0}, {25, 8, -65}, {16, 9, 90}};
+    } cases[] = {{40, 10, 30}, {10, 40, 0}, {25, 8, -65}, {16, 9, 90}, {30, 12, 45}};
     for (const auto& c : cases) {
         db->RemoveAll();
         testentity::RecordingPrint* turned = Add(c.width, c.depth, 4, c.degrees, {5, 5, 0});
@@ -117,41 +141,80 @@ TEST_F(ArrangeTest, TurnedModelsAreTurnedAxisAlignedWithTheLongerSideAlongX) {
         layout.AutoLayout();
 
         const Bounds b = BoundsOf(turned);
-        EXPECT_NEAR(b.max.x - b.min.x, std::max(c.width, c.depth), 1e-6) << c.degrees;
-        EXPECT_NEAR(b.max.y - b.min.y, std::min(c.width, c.depth), 1e-6) << c.degrees;
+        const double w = b.max.x - b.min.x, d = b.max.y - b.min.y;
+        EXPECT_NEAR(std::max(w, d), std::max(c.width, c.depth), 1e-6) << c.degrees;
+        EXPECT_NEAR(std::min(w, d), std::min(c.width, c.depth), 1e-6) << c.degrees;
     }
 }
 
-TEST_F(ArrangeTest, RowsTakeModelsWhileTheirWidthStaysBelowTheLimit) {
-    // Widest first: the first two share a row, the third opens the next.
-    const double first = widthLimit * 0.5, second = widthLimit * 0.4, third = widthLimit * 0.3;
-    testentity::RecordingPrint* a = Add(second, 10, 2, 0, {0, 0, 0});
-    testentity::RecordingPrint* b = Add(first, 10, 2, 0, {0, 0, 0});
-    testentity::RecordingPrint* c = Add(third, 10, 2, 0, {0, 0, 0});
+TEST_F(ArrangeTest, PacksMixedSetsTighterThanRowsWithTheSpacingBetweenOutlines) {
+    for (const arrangement::Set& set : arrangement::MixedSets()) {
+        db->RemoveAll();
+        double own = 0.0;
+        for (const ZEMRGePrint& mesh : set.models) {
+            own += arrangement::BoxArea(mesh);
+        }
+        const arrangement::RowPile rows =
+            arrangement::ArrangeInRows(set.models, widthLimit, depthLimit, spacing);
+        ASSERT_EQ(rows.placed, set.models.size()) << set.name << ": the rows hold them all";
+        const std::vector<testentity::RecordingPrint*> prints = AddAll(set.models);
+        CPrintEntityAutoLayout layout;
+
+        layout.AutoLayout();
+
+        const Bounds all = ExpectApartOnTheFloor(prints);
+        for (std::size_t i = 0; i < prints.size(); ++i) {
+            EXPECT_EQ(prints[i]->IsInPlatform(), 1) << set.name << ", model " << i;
+        }
+        const double packed = own / ((all.max.x - all.min.x) * (all.max.y - all.min.y));
+        const double rowRatio = own / (rows.width * rows.depth);
+        EXPECT_GE(packed, (set.mixed ? 1.1 : 1.0) * rowRatio)
+            << set.name << ": rows pack " << rowRatio;
+        EXPECT_NEAR((all.min.x + all.max.x) / 2, 0.0, 1e-6) << set.name;
+        EXPECT_NEAR((all.min.y + all.max.y) / 2, 0.0, 1e-6) << set.name;
+    }
+}
+
+TEST_F(ArrangeTest, EightCubesPackAsASquareLessOne) {
+    std::vector<ZEMRGePrint> cubes;
+    for (int i = 0; i < 8; ++i) {
+        cubes.push_back(arrangement::Block(25, 25, 25, -50.0 + i * 3, i * 7.0));
+    }
+    const std::vector<testentity::RecordingPrint*> prints = AddAll(cubes);
     CPrintEntityAutoLayout layout;
 
     layout.AutoLayout();
 
-    ASSERT_EQ(layout.GetRowTable().size(), 2u);
-    const Bounds ba = BoundsOf(a), bb = BoundsOf(b), bc = BoundsOf(c);
-    EXPECT_NEAR(ba.min.y, bb.min.y, 1e-9);
-    EXPECT_NEAR(ba.min.x - bb.max.x, spacing, 1e-9);
-    EXPECT_NEAR(std::abs(bc.min.y - ba.min.y), 10 + spacing, 1e-9);
-    std::vector<double> sums;
-    for (const auto& [width, row] : layout.GetRowTable()) {
-        sums.push_back(row.dSumWidth);
-    }
-    std::sort(sums.begin(), sums.end());
-    EXPECT_NEAR(sums[0], third, 1e-9);
-    EXPECT_NEAR(sums[1], first + spacing + second, 1e-9);
+    const Bounds all = ExpectApartOnTheFloor(prints);
+    const double ratio = 8 * 25.0 * 25.0 / ((all.max.x - all.min.x) * (all.max.y - all.min.y));
+    EXPECT_GE(ratio, 0.661);
+    EXPECT_NEAR(all.max.x - all.min.x, 3 * 25 + 2 * spacing, 1e-6);
+    EXPECT_NEAR(all.max.y - all.min.y, 3 * 25 + 2 * spacing, 1e-6);
 }
 
-TEST_F(ArrangeTest, ModelsThatDoNotFitAreLeftOffThePlatformWithoutOverlap) {
-    // Each model fills a row of its own; four rows fit in the depth, six do not.
+TEST_F(ArrangeTest, SameInputGivesTheSamePlacesEveryTime) {
+    const std::vector<arrangement::Set> sets = arrangement::MixedSets();
+    std::vector<std::vector<double>> runs;
+    for (int run = 0; run < 2; ++run) {
+        db->RemoveAll();
+        const std::vector<testentity::RecordingPrint*> prints = AddAll(sets[3].models);
+        CPrintEntityAutoLayout layout;
+        layout.AutoLayout();
+        std::vector<double> places;
+        for (testentity::RecordingPrint* print : prints) {
+            const Bounds b = BoundsOf(print);
+            places.insert(places.end(), {b.min.x, b.min.y, b.max.x, b.max.y});
+        }
+        runs.push_back(places);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST_F(ArrangeTest, ModelsThatDoNotFitStandBesideThePlatform) {
+    // Bars three quarters of the limit long: four lie one behind the other, a fifth fits
+    // only turned, beside three of them; the sixth does not fit.
     const double depth = depthLimit / 4.5;
-    ASSERT_GT(depthLimit - (4 * depth + 3 * spacing), 0.0);
     std::vector<testentity::RecordingPrint*> prints;
-    prints.reserve(6);
     for (int i = 0; i < 6; ++i) {
         prints.push_back(Add(widthLimit * 0.75, depth, 3, 0, {0, 0, 0}));
     }
@@ -159,47 +222,38 @@ TEST_F(ArrangeTest, ModelsThatDoNotFitAreLeftOffThePlatformWithoutOverlap) {
 
     layout.AutoLayout();
 
+    ExpectApartOnTheFloor(prints);
     int inPlatform = 0;
-    for (std::size_t i = 0; i < prints.size(); ++i) {
-        inPlatform += prints[i]->IsInPlatform();
-        for (std::size_t j = i + 1; j < prints.size(); ++j) {
-            EXPECT_FALSE(Overlap(BoundsOf(prints[i]), BoundsOf(prints[j]))) << i << " and " << j;
+    for (testentity::RecordingPrint* print : prints) {
+        inPlatform += print->IsInPlatform();
+        if (print->IsInPlatform() == 0) {
+            // Beside the platform to the right, not far from it.
+            const Bounds b = BoundsOf(print);
+            EXPECT_GT(b.min.x, platform.width / 2);
+            EXPECT_LT(b.max.x, platform.width);
+            EXPECT_GE(b.min.y, -platform.depth / 2 - 1e-9);
+            EXPECT_LE(b.max.y, platform.depth / 2 + 1e-9);
         }
     }
-    EXPECT_EQ(inPlatform, 4);
+    EXPECT_EQ(inPlatform, 5);
 }
 
-TEST_F(ArrangeTest, ShallowRowAfterOneThatDoesNotFitIsStillPlaced) {
-    // Rows by width: the small square's, the large square's, the two flat bars'.
-    // The large square no longer fits behind the small one; the bars still do.
+TEST_F(ArrangeTest, LargestModelsArePlacedFirst) {
+    // The large square and the small one do not fit together; the bars fit beside either.
     testentity::RecordingPrint* large = Add(widthLimit * 0.74, widthLimit * 0.74, 3, 0, {0, 0, 0});
     testentity::RecordingPrint* barA = Add(widthLimit * 0.47, widthLimit * 0.05, 3, 0, {0, 0, 0});
     testentity::RecordingPrint* barB = Add(widthLimit * 0.45, widthLimit * 0.05, 3, 0, {0, 0, 0});
     testentity::RecordingPrint* small = Add(widthLimit * 0.26, widthLimit * 0.26, 3, 0, {0, 0, 0});
     ASSERT_GT(widthLimit * (0.26 + 0.74) + spacing, depthLimit);
-    ASSERT_LT(widthLimit * (0.26 + 0.05) + spacing, depthLimit);
-    const std::vector<testentity::RecordingPrint*> prints = {large, barA, barB, small};
     CPrintEntityAutoLayout layout;
 
     layout.AutoLayout();
 
-    EXPECT_EQ(small->IsInPlatform(), 1);
+    ExpectApartOnTheFloor({large, barA, barB, small});
+    EXPECT_EQ(large->IsInPlatform(), 1);
     EXPECT_EQ(barA->IsInPlatform(), 1);
     EXPECT_EQ(barB->IsInPlatform(), 1);
-    EXPECT_EQ(large->IsInPlatform(), 0);
-    Bounds placed = BoundsOf(small);
-    for (std::size_t i = 0; i < prints.size(); ++i) {
-        const Bounds b = BoundsOf(prints[i]);
-        EXPECT_NEAR(b.min.z, 0.0, 1e-9) << "model " << i;
-        for (std::size_t j = i + 1; j < prints.size(); ++j) {
-            EXPECT_FALSE(Overlap(b, BoundsOf(prints[j]))) << i << " and " << j;
-        }
-        if (prints[i] != large) {
-            placed.min.y = std::min(placed.min.y, b.min.y);
-            placed.max.y = std::max(placed.max.y, b.max.y);
-        }
-    }
-    EXPECT_NEAR((placed.min.y + placed.max.y) / 2, 0.0, 1e-6);
+    EXPECT_EQ(small->IsInPlatform(), 0);
 }
 
 TEST_F(ArrangeTest, ModelWiderThanTheLimitIsLeftOffWhileTheOthersArePlaced) {
@@ -210,12 +264,10 @@ TEST_F(ArrangeTest, ModelWiderThanTheLimitIsLeftOffWhileTheOthersArePlaced) {
 
     layout.AutoLayout();
 
+    ExpectApartOnTheFloor({wide, a, b});
     EXPECT_EQ(wide->IsInPlatform(), 0);
     EXPECT_EQ(a->IsInPlatform(), 1);
     EXPECT_EQ(b->IsInPlatform(), 1);
-    EXPECT_FALSE(Overlap(BoundsOf(wide), BoundsOf(a)));
-    EXPECT_FALSE(Overlap(BoundsOf(wide), BoundsOf(b)));
-    EXPECT_FALSE(Overlap(BoundsOf(a), BoundsOf(b)));
 }
 
 TEST_F(AutoLayoutTest, CopyOfTheEngineHasItsOwnRecords) {

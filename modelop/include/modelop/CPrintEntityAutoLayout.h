@@ -33,21 +33,25 @@ public:
     CPrintEntityAutoLayout& operator=(const CPrintEntityAutoLayout& other);
     ~CPrintEntityAutoLayout();
 
-    // Centres a single print entity on the platform; with two or more,
-    // measures their footprints into the row table and arranges them in rows,
-    // turned axis-aligned, centred on the platform and standing on Z = 0.
+    // Centres a single print entity on the platform; with two or more, measures
+    // their footprints into the row table (a row of its own for each) and packs
+    // their outlines (convex hulls seen from above) on the platform: largest
+    // first, turned about Z where that packs better, the spacing apart, as a
+    // compact pile centred on the platform, every model standing on Z = 0.
+    // Models that do not fit stand beside the platform, to the right of it,
+    // where IsInPlatform tells them. The same input always gives the same result.
     void AutoLayout();
     // Free space kept along each edge of the platform when several models are
-    // arranged, and the default space between two arranged models (the
-    // setting "Spacing" of section "PLATFORM" in the print-parameter file,
-    // when it holds a number of at least 0).
+    // arranged, and the default distance between the outlines of two arranged
+    // models (the setting "Spacing" of section "PLATFORM" in the print-parameter
+    // file, when it holds a number of at least 0).
     static constexpr double kPlatformMargin = 5.0;
     static constexpr double kModelSpacing = 5.0;
 
     // Moves the bottom centre of the entity's bounds to the platform centre.
     void MoveToPlatfromCenter(ZEMRDBEntity* entity);
 
-    // The rows, keyed by width.
+    // The rows, keyed by width: one for each model measured.
     const RowTable& GetRowTable() const;
     // Every distinct depth met so far.
     const DepthSet& GetDepthSet() const;
@@ -62,8 +66,16 @@ private:
 
     RowTable m_rowTable;
     DepthSet m_depthSet;
-    double m_rowWidthLimit = 0.0; // width limit of a row: the platform's width less margins
-    double m_spare = 0.0;         // spacing between arranged models
+    // Where an arranged model's box centre goes.
+    struct Target {
+        ZEMRDBEntity* pEntity = nullptr; // not owned
+        double x = 0.0;
+        double y = 0.0;
+    };
+
+    double m_rowWidthLimit = 0.0; // the platform's width less margins
+    double m_spare = 0.0;         // distance between the outlines of arranged models
+    std::vector<Target> m_targets;
     // Storage of the row table's records.
     std::list<EntityInfo> m_entityInfos;
 };
