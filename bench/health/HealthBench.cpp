@@ -1,0 +1,232 @@
+// Mesh health check of a 1,000,000-facet torus, against baselines measured in the same run: our
+// own load of the file and, when available, admesh's open and exact check of the same file.
+// Counters:
+//   ratio_to_load          check time / time to load the file
+//   ratio_admesh_to_us     admesh open + check time / our check time (above 1: we are faster)
+//   ratio_admesh_to_load_and_check   the same against our load + check
+//   extra_ints_per_facet   peak heap of the check beyond the mesh, in 32-bit integers per facet
+// "shuffled" is the same torus with its facets in random order, which scatters the lookups.
+#include <fileio/ZEMRPrintMode.h>
+#include <health/MeshHealth.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifdef ZEMR_BENCH_WITH_ADMESH
+#include <admesh/stl.h>
+#endif
+
+// Counting heap: every allocation of the process passes through here.
+namespace {
+std::atomic<std::size_t> g_liveBytes{0};
+std::atomic<std::size_t> g_peakBytes{0};
+
+void* CountedAllocate(std::size_t size) {
+    void* block = std::malloc(size + sizeof(std::max_align_t));
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    *static_cast<std::size_t*>(block) = size;
+    const std::size_t live = g_liveBytes.fetch_add(size) + size;
+    std::size_t peak = g_peakBytes.load();
+    while (live > peak && !g_peakBytes.compare_exchange_weak(peak, live)) {
+    }
+    return static_cast<char*>(block) + sizeof(std::max_align_t);
+}
+
+void CountedFree(void* pointer) {
+    if (pointer == nullptr) {
+        return;
+    }
+    void* block = static_cast<char*>(pointer) - sizeof(std::max_align_t);
+    g_liveBytes.fetch_sub(*static_cast<std::size_t*>(block));
+    std::free(block);
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    return CountedAllocate(size);
+}
+void* operator new[](std::size_t size) {
+    return CountedAllocate(size);
+}
+void operator delete(void* pointer) noexcept {
+    CountedFree(pointer);
+}
+void operator delete[](void* pointer) noexcept {
+    CountedFree(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    CountedFree(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept {
+    CountedFree(pointer);
+}
+
+namespace {
+
+constexpr int kRingSteps = 1000; // around the torus
+constexpr int kTubeSteps = 500;  // around the tube: 2 x 1000 x 500 = 1,000,000 facets
+constexpr double kRingRadius = 50.0;
+constexpr double kTubeRadius = 12.5;
+constexpr double kPi = 3.14159265358979;
+constexpr double kVolumeAgreement = 0.001; // relative, against admesh
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+std::vector<Triangle> Torus() {
+    auto point = [](int i, int j) {
+        const double u = 2 * kPi * (i % kRingSteps) / kRingSteps;
+        const double v = 2 * kPi * (j % kTubeSteps) / kTubeSteps;
+        const double r = kRingRadius + kTubeRadius * std::cos(v);
+        return ZEMRGePoint3d(r * std::cos(u), r * std::sin(u), kTubeRadius * std::sin(v));
+    };
+    auto normal = [](int i, int j) {
+        const double u = 2 * kPi * (i + 0.5) / kRingSteps;
+        const double v = 2 * kPi * (j + 0.5) / kTubeSteps;
+        return ZEMRGeVector3d(std::cos(v) * std::cos(u), std::cos(v) * std::sin(u), std::sin(v));
+    };
+    std::vector<Triangle> triangles;
+    triangles.reserve(2u * kRingSteps * kTubeSteps);
+    for (int i = 0; i < kRingSteps; ++i) {
+        for (int j = 0; j < kTubeSteps; ++j) {
+            Triangle a;
+            a.vertex[0] = point(i, j);
+            a.vertex[1] = point(i + 1, j);
+            a.vertex[2] = point(i + 1, j + 1);
+            a.normal = normal(i, j);
+            Triangle b;
+            b.vertex[0] = point(i, j);
+            b.vertex[1] = point(i + 1, j + 1);
+            b.vertex[2] = point(i, j + 1);
+            b.normal = a.normal;
+            triangles.push_back(a);
+            triangles.push_back(b);
+        }
+    }
+    return triangles;
+}
+
+// The torus as binary STL files, in order and shuffled, made once and removed at exit.
+struct TorusFiles {
+    std::filesystem::path directory;
+    std::string ordered;
+    std::string shuffled;
+
+    TorusFiles() {
+        directory = std::filesystem::temp_directory_path() /
+                    ("zemr-health-bench-" + std::to_string(std::random_device()()));
+        std::filesystem::create_directory(directory);
+        ordered = (directory / "torus.stl").string();
+        shuffled = (directory / "torus_shuffled.stl").string();
+        std::vector<Triangle> triangles = Torus();
+        ZEMRGePrint mesh;
+        mesh.SetGePrint(triangles);
+        ZEMRPrintMode::GetLoadModeObject()->SaveStl(ordered, mesh);
+        std::mt19937 random(1);
+        std::shuffle(triangles.begin(), triangles.end(), random);
+        mesh.SetGePrint(std::move(triangles));
+        ZEMRPrintMode::GetLoadModeObject()->SaveStl(shuffled, mesh);
+    }
+    ~TorusFiles() {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory, ignored);
+    }
+};
+
+TorusFiles& Files() {
+    static TorusFiles files;
+    return files;
+}
+
+void CheckAgainstBaselines(benchmark::State& state, const std::string& path) {
+    ZEMRPrintMode* stl = ZEMRPrintMode::GetLoadModeObject();
+    double loadTotal = 0;
+    double checkTotal = 0;
+    double extraBytes = 0;
+    std::size_t facets = 0;
+    health::MeshHealth result;
+#ifdef ZEMR_BENCH_WITH_ADMESH
+    double admeshTotal = 0;
+#endif
+    for (auto _ : state) {
+        ZEMRGePrint mesh;
+        auto start = Clock::now();
+        if (stl->LoadStl(path, mesh) != 1) {
+            state.SkipWithError("load failed");
+            return;
+        }
+        loadTotal += Seconds(start);
+        facets = mesh.GetGePrint().size();
+
+        const std::size_t before = g_liveBytes.load();
+        g_peakBytes.store(before);
+        start = Clock::now();
+        result = health::CheckMeshHealth(mesh.GetGePrint());
+        checkTotal += Seconds(start);
+        extraBytes = std::max(extraBytes, static_cast<double>(g_peakBytes.load() - before));
+        benchmark::DoNotOptimize(result);
+
+#ifdef ZEMR_BENCH_WITH_ADMESH
+        start = Clock::now();
+        stl_file admesh{};
+        std::string name = path;
+        stl_open(&admesh, name.data());
+        stl_check_facets_exact(&admesh);
+        stl_calculate_volume(&admesh);
+        admeshTotal += Seconds(start);
+        const bool sameModel = stl_get_error(&admesh) == 0 &&
+                               static_cast<std::size_t>(admesh.stats.number_of_facets) == facets;
+        const double admeshVolume = admesh.stats.volume;
+        stl_close(&admesh);
+        if (!sameModel ||
+            std::abs(result.volume - admeshVolume) > kVolumeAgreement * std::abs(admeshVolume)) {
+            state.SkipWithError("admesh read a different model or volume");
+            return;
+        }
+#endif
+    }
+    if (!result.IsWatertight() || result.shells != 1) {
+        state.SkipWithError("the torus should be one watertight shell");
+        return;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["facets"] = static_cast<double>(facets);
+    state.counters["load_s"] = loadTotal / iterations;
+    state.counters["check_s"] = checkTotal / iterations;
+    state.counters["ratio_to_load"] = checkTotal / loadTotal;
+    state.counters["extra_ints_per_facet"] = extraBytes / 4 / static_cast<double>(facets);
+#ifdef ZEMR_BENCH_WITH_ADMESH
+    state.counters["admesh_s"] = admeshTotal / iterations;
+    state.counters["ratio_admesh_to_us"] = admeshTotal / checkTotal;
+    state.counters["ratio_admesh_to_load_and_check"] = admeshTotal / (loadTotal + checkTotal);
+#endif
+}
+
+void BM_Check(benchmark::State& state) {
+    CheckAgainstBaselines(state, Files().ordered);
+}
+void BM_CheckShuffled(benchmark::State& state) {
+    CheckAgainstBaselines(state, Files().shuffled);
+}
+
+BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckShuffled)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
