@@ -144,12 +144,18 @@ void ZEMRGePrint::GetMinMaxPoint(ZEMRGePoint3d& lower, ZEMRGePoint3d& upper) con
 }
 
 void ZEMRGePrint::ProjectionSurroundBox(BoxPoint& box) const {
+    double angle = 0.0;
+    ProjectionSurroundBox(box, angle);
+}
+
+void ZEMRGePrint::ProjectionSurroundBox(BoxPoint& box, double& angle) const {
     const surround::Footprint footprint = surround::SmallestFootprint(m_triangles);
     GetBoxPoint(footprint.lower, footprint.upper, box);
     // Back into the mesh's own frame.
     for (ZEMRGePoint3d& corner : box.corner) {
         corner.RotateBy(-footprint.angle, ZEMRGeVector3d(0.0, 0.0, 1.0), footprint.centre);
     }
+    angle = footprint.angle;
 }
 
 int ZEMRGePrint::Merge(const ZEMRGePrint* other) {

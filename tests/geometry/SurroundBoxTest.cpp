@@ -159,6 +159,52 @@ TEST_P(SurroundBoxMatchesReference, SameEightCornersAsTurningTheWholeMesh) {
         expectSame(fast.corner[i].y, reference.corner[i].y, i);
         expectSame(fast.corner[i].z, reference.corner[i].z, i);
     }
+
+    // The form that hands out the turn gives the same box, and the turn is the direction of
+    // its first edge.
+    BoxPoint withAngle;
+    double angle = -1.0;
+    mesh.ProjectionSurroundBox(withAngle, angle);
+    for (int i = 0; i < 8; ++i) {
+        expectSame(withAngle.corner[i].x, fast.corner[i].x, i);
+        expectSame(withAngle.corner[i].y, fast.corner[i].y, i);
+        expectSame(withAngle.corner[i].z, fast.corner[i].z, i);
+    }
+    EXPECT_GE(angle, 0.0);
+    EXPECT_LE(angle, 355.0);
+    EXPECT_EQ(std::fmod(angle, 5.0), 0.0);
+    const double ux = fast.corner[1].x - fast.corner[0].x;
+    const double uy = fast.corner[1].y - fast.corner[0].y;
+    const double length = std::hypot(ux, uy);
+    if (std::isfinite(length) && length > 0.0) {
+        const double radians = -angle * 3.14159265358979323846 / 180.0;
+        EXPECT_NEAR(ux / length, std::cos(radians), 1e-9);
+        EXPECT_NEAR(uy / length, std::sin(radians), 1e-9);
+    }
+}
+
+// The turn found for a rectangle already turned by some angle: a 5-degree step nearest to
+// laying it axis-aligned. A rectangle turned a further 90 degrees covers the same area, so
+// rounding picks among the four; the step is compared modulo 90.
+TEST(SurroundBox, HandsOutTheTurnThatAlignsTheFootprint) {
+    struct Case {
+        double turnedBy;
+        double expected;
+    } const cases[] = {{0.0, 0.0}, {30.0, 60.0}, {17.0, 75.0}, {-40.0, 40.0}, {95.0, 85.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.turnedBy);
+        ZEMRGePrint mesh;
+        mesh.SetGePrint(testmesh::BoxFacets(10, 20, 5, 2, c.turnedBy));
+        BoxPoint box;
+        double angle = -1.0;
+        mesh.ProjectionSurroundBox(box, angle);
+        EXPECT_EQ(std::fmod(angle, 90.0), c.expected) << angle;
+    }
+    ZEMRGePrint empty;
+    BoxPoint box;
+    double angle = -1.0;
+    empty.ProjectionSurroundBox(box, angle);
+    EXPECT_EQ(angle, 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

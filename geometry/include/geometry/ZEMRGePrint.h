@@ -69,6 +69,10 @@ public:
     // Fills box with the smallest-footprint box over 5-degree turns about the vertical; this
     // mesh is not changed.
     void ProjectionSurroundBox(BoxPoint& box) const;
+    // As above, and angle = the turn found, in degrees (0, 5, ..., 355): turning the mesh by
+    // it about the vertical makes the box axis-aligned, so the box's first edge (corner 1 -
+    // corner 0) runs at -angle from the x axis.
+    void ProjectionSurroundBox(BoxPoint& box, double& angle) const;
     // Appends the other mesh's facets (nothing when other is this mesh); always returns 0.
     int Merge(const ZEMRGePrint* other);
 
