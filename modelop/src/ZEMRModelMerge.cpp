@@ -8,6 +8,9 @@
 #include <platform/Module.h>
 
 #include <cstddef>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,22 +52,14 @@ bool MeshChanged(const std::vector<Triangle>& current, const std::vector<Triangl
     return false;
 }
 
-} // namespace
-
-int ZEMRModelEdit::MergePrintModel(CString path) {
-    const std::vector<ZEMRDBPrint*> prints = PrintEntities();
+// Stores every model's mesh and saves them merged; the steps of a merge that
+// may run out of memory.
+int MergeAndSave(const std::vector<ZEMRDBPrint*>& prints, std::size_t total, CString& path,
+                 std::string& why) {
     ZEMRDBEntityReset* store = ZEMRDBEntityReset::getInstance();
-    store->RemoveAll();
-    if (prints.empty()) {
-        return 0;
-    }
 
     // Each model's triangles are copied twice: into the reset store (the copy
     // moved in) and into the merged mesh, which is then handed on as it is.
-    std::size_t total = 0;
-    for (ZEMRDBPrint* print : prints) {
-        total += print->GetPrint().GetGePrint().size();
-    }
     std::vector<Triangle> triangles;
     triangles.reserve(total);
     for (ZEMRDBPrint* print : prints) {
@@ -76,8 +71,8 @@ int ZEMRModelEdit::MergePrintModel(CString path) {
 
     ZEMRGePrint merged;
     merged.SetGePrint(std::move(triangles));
-    if (ZEMRPrintMode::GetLoadModeObject()->SaveStl(ZEMRCAD::WideCharToMultiByte_ZEMR(path),
-                                                    merged) == 0) {
+    if (ZEMRPrintMode::GetLoadModeObject()->SaveStl(ZEMRCAD::WideCharToMultiByte_ZEMR(path), merged,
+                                                    why) == 0) {
         // A model file that was not written must not count as saved.
         store->RemoveAll();
         return 0;
@@ -85,13 +80,51 @@ int ZEMRModelEdit::MergePrintModel(CString path) {
     return 1;
 }
 
+} // namespace
+
+int ZEMRModelEdit::MergePrintModel(CString path) {
+    std::string why;
+    return MergePrintModel(std::move(path), why);
+}
+
+int ZEMRModelEdit::MergePrintModel(CString path, std::string& why) {
+    why.clear();
+    const std::vector<ZEMRDBPrint*> prints = PrintEntities();
+    ZEMRDBEntityReset* store = ZEMRDBEntityReset::getInstance();
+    store->RemoveAll();
+    if (prints.empty()) {
+        why = "there is no model to merge";
+        return 0;
+    }
+    std::size_t total = 0;
+    for (ZEMRDBPrint* print : prints) {
+        total += print->GetPrint().GetGePrint().size();
+    }
+    try {
+        return MergeAndSave(prints, total, path, why);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    // Out of memory: nothing counts as saved.
+    store->RemoveAll();
+    why = "there is not enough memory to merge " + std::to_string(total) + " facets";
+    return 0;
+}
+
 void ZEMRModelEdit::SaveModel() {
+    std::string why;
+    SaveModel(why);
+}
+
+int ZEMRModelEdit::SaveModel(std::string& why) {
+    why.clear();
     CString path;
     int count = 0;
     GetPrintModelPathAndCount(path, count);
-    if (count != 0) {
-        MergePrintModel(path);
+    if (count == 0) {
+        return 1;
     }
+    return MergePrintModel(path, why);
 }
 
 int ZEMRModelEdit::IsModelNeedSaving() {

@@ -1,4 +1,6 @@
 #include "ModelFixture.h"
+#include "NarrowText.h"
+#include "ScopedEnvironment.h"
 #include "TempDirectory.h"
 
 #include <fileio/ZEMRPrintMode.h>
@@ -67,6 +69,59 @@ TEST_F(ModelMergeTest, MergeThatCannotWriteEmptiesTheStoreAndReportsChanged) {
 
     EXPECT_EQ(store->GetCount(), 0);
     EXPECT_EQ(edit->IsModelNeedSaving(), 1);
+}
+
+// The reason of a merge or save that fails, and none after one that works.
+TEST_F(ModelMergeTest, MergeAndSaveGiveTheReasonOfAFailure) {
+    struct Case {
+        const char* name;
+        int models;       // boxes added, each named as the file of a lone model
+        const char* file; // where the merge writes
+        bool save;        // SaveModel instead of MergePrintModel
+        int result;
+        const char* reasonPart; // found in the reason; empty: no reason
+    } const cases[] = {
+        {"merge of no model", 0, "none.stl", false, 0, "no model"},
+        {"merge into a missing folder", 2, "missing-dir/merged.stl", false, 0, "cannot be written"},
+        {"merge that works", 2, "merged.stl", false, 1, ""},
+        {"save of no model", 0, "none.stl", true, 1, ""},
+        {"save into a missing folder", 1, "missing-dir/cube.stl", true, 0, "cannot be written"},
+        {"save that works", 1, "cube.stl", true, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db->RemoveAll();
+        const std::string file = PathOf(c.file);
+        for (int i = 0; i < c.models; ++i) {
+            AddBox({i * 2.0, 0, 0}, {i * 2.0 + 1, 1, 1}, false)->SetName(file);
+        }
+        std::string why = "earlier reason";
+
+        const int result = c.save ? edit->SaveModel(why) : edit->MergePrintModel(Wide(file), why);
+
+        EXPECT_EQ(result, c.result);
+        if (*c.reasonPart == '\0') {
+            EXPECT_EQ(why, "");
+        } else {
+            EXPECT_NE(why.find(c.reasonPart), std::string::npos) << why;
+        }
+        EXPECT_EQ(fs::exists(file), c.result == 1 && c.models > 0);
+    }
+}
+
+// A mesh the STL writer refuses (a coordinate a float cannot hold): the
+// writer's reason, and nothing counts as saved.
+TEST_F(ModelMergeTest, MergeOfAMeshTheWriterRefusesGivesItsReason) {
+    testentity::RecordingPrint* print = AddBox({0, 0, 0}, {1, 1, 1}, false);
+    print->GetPrint().GetGePrint()[3].vertex[1].x = 1e39;
+    const std::string file = PathOf("huge.stl");
+    std::string why;
+
+    EXPECT_EQ(edit->MergePrintModel(Wide(file), why), 0);
+
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(store->GetCount(), 0);
 }
 
 TEST_F(ModelMergeTest, SaveModelOfOneModelWritesToItsOwnName) {
@@ -184,14 +239,21 @@ TEST_F(ModelMergeTest, PrintModelPathAndCountFollowTheNumberOfModels) {
     EXPECT_TRUE(path == CString(u"models/cube.stl"));
 
     AddBox({0, 0, 0}, {1, 1, 1}, false);
+    // The program directory, worked out here: on Windows the test program's
+    // folder, elsewhere the folder ZEMR_HOME names.
+#ifdef _WIN32
+    const std::string program = Narrow(platform::ProgramFilePath());
+    const std::string directory = program.substr(0, program.find_last_of('\\') + 1);
+#else
+    ScopedEnvironment environment;
+    environment.Set("ZEMR_HOME", m_dir.Path().string());
+    const std::string directory = m_dir.Path().string() + "/";
+#endif
+    const char separator = platform::kPathSeparator == u'\\' ? '\\' : '/';
     EXPECT_EQ(edit->GetPrintModelPathAndCount(path, count), 1);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(edit->GetPrintModelNumber(), 2);
-    CString expected = ZEMRCAD::getFileDirPath();
-    expected += u"PrintModel";
-    expected += platform::kPathSeparator;
-    expected += u"PrintModel.stl";
-    EXPECT_TRUE(path == expected);
+    EXPECT_EQ(Narrow(path), directory + "PrintModel" + separator + "PrintModel.stl");
 }
 
 TEST_F(ModelMergeTest, ScratchPathsAreTheFixedOnesOfThePlatform) {

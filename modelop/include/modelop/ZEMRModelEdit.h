@@ -84,8 +84,14 @@ public:
     // empty reset store when there is no print entity or the file could not
     // be written.
     int MergePrintModel(CString path);
+    // As MergePrintModel; on failure why holds one short reason, on success it
+    // is cleared.
+    int MergePrintModel(CString path, std::string& why);
     // Merges to the path GetPrintModelPathAndCount gives, if there is a model.
     void SaveModel();
+    // As SaveModel: 1 when the models were saved or there is none, 0 with the
+    // merge's reason in why when they could not be.
+    int SaveModel(std::string& why);
     // 1 if some print entity's mesh differs from the one stored at the last
     // merge (facet count, or a vertex farther than kChangedTolerance), else 0
     // (also with no model). A model added since counts as changed unless it
