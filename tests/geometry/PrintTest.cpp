@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -151,78 +153,135 @@ TEST(Print, MovedMeshTakesTheFacetsAndBounds) {
     ExpectBounds(assigned, {0, 0, 0}, {5, 5, 5});
 }
 
-TEST(Print, MoveShiftsVerticesAndBoundsButNotNormals) {
-    ZEMRGePrint mesh = MeshOf(TwoFacets());
-    ZEMRGeVector3d direction(0, 0, 5);
-    mesh.Move(direction, 2);
-    EXPECT_EQ(mesh.GetGePrint()[0].vertex[1].z, 2);
-    EXPECT_EQ(mesh.GetGePrint()[1].vertex[2].z, 6);
-    ExpectNear(mesh.GetGePrint()[0].normal, {1, 0, 0}, 0);
-    ExpectBounds(mesh, {0, 0, 2}, {5, 5, 7});
-    ZEMRGeVector3d none(0, 0, 0);
-    mesh.Move(none, 4);
-    ExpectBounds(mesh, {0, 0, 2}, {5, 5, 7});
-}
+// Each transformation of TwoFacets, (0,0,0)-(5,5,5): facet 0 is (0,0,0), (5,0,0), (0,5,0)
+// with normal (1,0,0), facet 1 is (1,1,5), (5,5,5), (2,3,4) with normal (0,0,1).
+TEST(Print, TransformationsMoveVerticesNormalsAndBounds) {
+    struct Case {
+        const char* name;
+        std::function<void(ZEMRGePrint&)> apply;
+        ZEMRGePoint3d vertex01; // facet 0, vertex 1
+        ZEMRGePoint3d vertex12; // facet 1, vertex 2
+        ZEMRGeVector3d normal0;
+        ZEMRGeVector3d normal1;
+        ZEMRGePoint3d lower;
+        ZEMRGePoint3d upper;
+        double tolerance;
+    } const cases[] = {
+        {"move keeps the normals",
+         [](ZEMRGePrint& m) {
+             ZEMRGeVector3d direction(0, 0, 5);
+             m.Move(direction, 2);
+         },
+         {5, 0, 2},
+         {2, 3, 6},
+         {1, 0, 0},
+         {0, 0, 1},
+         {0, 0, 2},
+         {5, 5, 7},
+         0},
+        {"move along no direction",
+         [](ZEMRGePrint& m) {
+             ZEMRGeVector3d none(0, 0, 0);
+             m.Move(none, 4);
+         },
+         {5, 0, 0},
+         {2, 3, 4},
+         {1, 0, 0},
+         {0, 0, 1},
+         {0, 0, 0},
+         {5, 5, 5},
+         0},
+        {"rotate turns the normals",
+         [](ZEMRGePrint& m) { m.RotateBy(90, ZEMRGeVector3d(0, 0, 1), ZEMRGePoint3d(0, 0, 0)); },
+         {0, 5, 0},
+         {-3, 2, 4},
+         {0, 1, 0},
+         {0, 0, 1},
+         {-5, 0, 0},
+         {0, 5, 5},
+         1e-14},
+        // Centre (2.5, 2.5, 2.5).
+        {"scale is uniform about the bounds' centre",
+         [](ZEMRGePrint& m) { m.Scale(2); },
+         {7.5, -2.5, -2.5},
+         {1.5, 3.5, 5.5},
+         {1, 0, 0},
+         {0, 0, 1},
+         {-2.5, -2.5, -2.5},
+         {7.5, 7.5, 7.5},
+         1e-15},
+        {"transform does not renormalise",
+         [](ZEMRGePrint& m) {
+             ZEMRGeMatrix3d stretch;
+             stretch.ScalingOnAxis(2, ScaleZ, ZEMRGePoint3d(0, 0, 0));
+             m.TransformBy(stretch);
+         },
+         {5, 0, 0},
+         {2, 3, 8},
+         {1, 0, 0},
+         {0, 0, 2},
+         {0, 0, 0},
+         {5, 5, 10},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEMRGePrint mesh = MeshOf(TwoFacets());
 
-TEST(Print, MoveMatchesMovingEachPoint) {
-    const std::vector<Triangle> facets = testmesh::RandomFacets(300, 23);
-    ZEMRGePrint mesh = MeshOf(facets);
-    ZEMRGeVector3d direction(1, -2, 0.5);
-    mesh.Move(direction, 3.25);
-    for (std::size_t i = 0; i < facets.size(); ++i) {
-        for (int k = 0; k < 3; ++k) {
-            ZEMRGePoint3d p = facets[i].vertex[k];
-            p.Move(direction, 3.25);
-            ExpectNear(mesh.GetGePrint()[i].vertex[k], p, 0);
-        }
+        c.apply(mesh);
+
+        ExpectNear(mesh.GetGePrint()[0].vertex[1], c.vertex01, c.tolerance);
+        ExpectNear(mesh.GetGePrint()[1].vertex[2], c.vertex12, c.tolerance);
+        ExpectNear(mesh.GetGePrint()[0].normal, c.normal0, c.tolerance);
+        ExpectNear(mesh.GetGePrint()[1].normal, c.normal1, c.tolerance);
+        ExpectBounds(mesh, c.lower, c.upper, c.tolerance);
     }
-    ExpectTrueBounds(mesh);
 }
 
-TEST(Print, RotateByTurnsVerticesAndNormals) {
-    ZEMRGePrint mesh = MeshOf(TwoFacets());
-    mesh.RotateBy(90, ZEMRGeVector3d(0, 0, 1), ZEMRGePoint3d(0, 0, 0));
-    ExpectNear(mesh.GetGePrint()[0].normal, {0, 1, 0}, 1e-14);
-    ExpectNear(mesh.GetGePrint()[0].vertex[1], {0, 5, 0}, 1e-14);
-    ExpectBounds(mesh, {-5, 0, 0}, {0, 5, 5}, 1e-14);
-}
-
-TEST(Print, TransformByMatchesEachPointAndNormalAndDoesNotRenormalise) {
-    const std::vector<Triangle> facets = testmesh::RandomFacets(300, 24);
-    ZEMRGeMatrix3d m;
-    m.Rotation(33, ZEMRGeVector3d(1, 2, 3), ZEMRGePoint3d(4, -5, 6));
+// On many facets each transformation equals transforming every vertex as a point and every
+// normal as a direction, bit for bit, and the bounds follow.
+TEST(Print, TransformationsMatchTransformingEachPointAndNormal) {
+    ZEMRGeMatrix3d general;
+    general.Rotation(33, ZEMRGeVector3d(1, 2, 3), ZEMRGePoint3d(4, -5, 6));
     ZEMRGeMatrix3d stretch;
     stretch.ScalingOnAxis(2, ScaleZ, ZEMRGePoint3d(0, 0, 0));
-    m *= stretch;
-    m.Move(ZEMRGePoint3d(7, 8, 9));
-    ZEMRGePrint mesh = MeshOf(facets);
-    mesh.TransformBy(m);
-    for (std::size_t i = 0; i < facets.size(); ++i) {
-        for (int k = 0; k < 3; ++k) {
-            ZEMRGePoint3d p = facets[i].vertex[k];
-            ExpectNear(mesh.GetGePrint()[i].vertex[k], p.TransformBy(m), 0);
+    general *= stretch;
+    general.Move(ZEMRGePoint3d(7, 8, 9));
+    ZEMRGeMatrix3d turn;
+    turn.Rotation(-71, ZEMRGeVector3d(0, 1, 1), ZEMRGePoint3d(2, 0, -3));
+    ZEMRGeVector3d direction(1, -2, 0.5);
+    struct Case {
+        const char* name;
+        std::function<void(ZEMRGePrint&)> apply;
+        std::function<ZEMRGePoint3d(ZEMRGePoint3d)> point;
+        std::function<ZEMRGeVector3d(ZEMRGeVector3d)> normal;
+    } const cases[] = {
+        {"move", [&](ZEMRGePrint& m) { m.Move(direction, 3.25); },
+         [&](ZEMRGePoint3d p) { return p.Move(direction, 3.25); },
+         [](ZEMRGeVector3d n) { return n; }},
+        {"rotate",
+         [&](ZEMRGePrint& m) { m.RotateBy(-71, ZEMRGeVector3d(0, 1, 1), ZEMRGePoint3d(2, 0, -3)); },
+         [&](ZEMRGePoint3d p) { return p.TransformBy(turn); },
+         [&](ZEMRGeVector3d n) { return n.TransformBy(turn); }},
+        {"transform", [&](ZEMRGePrint& m) { m.TransformBy(general); },
+         [&](ZEMRGePoint3d p) { return p.TransformBy(general); },
+         [&](ZEMRGeVector3d n) { return n.TransformBy(general); }},
+    };
+    const std::vector<Triangle> facets = testmesh::RandomFacets(300, 23);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEMRGePrint mesh = MeshOf(facets);
+
+        c.apply(mesh);
+
+        for (std::size_t i = 0; i < facets.size(); ++i) {
+            for (int k = 0; k < 3; ++k) {
+                ExpectNear(mesh.GetGePrint()[i].vertex[k], c.point(facets[i].vertex[k]), 0);
+            }
+            ExpectNear(mesh.GetGePrint()[i].normal, c.normal(facets[i].normal), 0);
         }
-        ZEMRGeVector3d n = facets[i].normal;
-        ExpectNear(mesh.GetGePrint()[i].normal, n.TransformBy(m), 0);
+        ExpectTrueBounds(mesh);
     }
-    ExpectTrueBounds(mesh);
-
-    ZEMRGePrint up = MeshOf({Facet(ZEMRGePoint3d(0, 0, 1), ZEMRGePoint3d(1, 0, 1),
-                                   ZEMRGePoint3d(0, 1, 1), ZEMRGeVector3d(0, 0, 1))});
-    up.TransformBy(stretch);
-    ExpectNear(up.GetGePrint()[0].normal, {0, 0, 2}, 0);
-    ExpectBounds(up, {0, 0, 2}, {1, 1, 2});
-}
-
-TEST(Print, ScaleIsUniformAboutTheBoundsCentreAndKeepsNormals) {
-    ZEMRGePrint mesh = MeshOf(TwoFacets());
-    mesh.Scale(2);
-    // Centre (2.5, 2.5, 2.5): (0, 0, 0) goes to (-2.5, -2.5, -2.5), (5, 5, 5) to (7.5, ...).
-    ExpectNear(mesh.GetGePrint()[0].vertex[0], {-2.5, -2.5, -2.5}, 1e-15);
-    ExpectNear(mesh.GetGePrint()[1].vertex[2], {1.5, 3.5, 5.5}, 1e-15);
-    ExpectNear(mesh.GetGePrint()[0].normal, {1, 0, 0}, 0);
-    ExpectNear(mesh.GetGePrint()[1].normal, {0, 0, 1}, 0);
-    ExpectBounds(mesh, {-2.5, -2.5, -2.5}, {7.5, 7.5, 7.5});
 }
 
 TEST(Print, ScaleIsAboutTheCentreOfTheVerticesAsTheyAreNow) {
@@ -237,23 +296,31 @@ TEST(Print, ScaleIsAboutTheCentreOfTheVerticesAsTheyAreNow) {
     ExpectBounds(mesh, {11.25, 1.25, 1.25}, {13.75, 3.75, 3.75});
 }
 
-TEST(Print, ScaleOfEmptyMeshKeepsItsBounds) {
-    ZEMRGePrint mesh = MeshOf(TwoFacets());
-    mesh.GetGePrint().clear();
-    mesh.Scale(3);
-    ExpectBounds(mesh, {0, 0, 0}, {5, 5, 5});
-}
+// A mesh without facets keeps the bounds it had through every transformation.
+TEST(Print, EmptyMeshKeepsItsBoundsThroughEveryTransformation) {
+    const std::function<void(ZEMRGePrint&)> transformations[] = {
+        [](ZEMRGePrint& m) {
+            ZEMRGeVector3d direction(1, 0, 0);
+            m.Move(direction, 4);
+        },
+        [](ZEMRGePrint& m) { m.RotateBy(30, ZEMRGeVector3d(0, 0, 1), ZEMRGePoint3d(1, 1, 1)); },
+        [](ZEMRGePrint& m) {
+            ZEMRGeMatrix3d shift;
+            shift.Move(ZEMRGePoint3d(9, 9, 9));
+            m.TransformBy(shift);
+        },
+        [](ZEMRGePrint& m) { m.Scale(3); },
+    };
+    for (std::size_t i = 0; i < std::size(transformations); ++i) {
+        SCOPED_TRACE(i);
+        ZEMRGePrint mesh = MeshOf(TwoFacets());
+        mesh.GetGePrint().clear();
 
-TEST(Print, EmptyMeshKeepsBoundsThroughEveryTransformation) {
-    ZEMRGePrint mesh = MeshOf(TwoFacets());
-    mesh.GetGePrint().clear();
-    ZEMRGeVector3d direction(1, 0, 0);
-    mesh.Move(direction, 4);
-    mesh.RotateBy(30, ZEMRGeVector3d(0, 0, 1), ZEMRGePoint3d(1, 1, 1));
-    ZEMRGeMatrix3d m;
-    m.Move(ZEMRGePoint3d(9, 9, 9));
-    mesh.TransformBy(m);
-    ExpectBounds(mesh, {0, 0, 0}, {5, 5, 5});
+        transformations[i](mesh);
+
+        EXPECT_TRUE(mesh.GetGePrint().empty());
+        ExpectBounds(mesh, {0, 0, 0}, {5, 5, 5});
+    }
 }
 
 TEST(Print, MergeAppendsTheOtherMeshAndReturnsZero) {
