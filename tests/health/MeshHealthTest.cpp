@@ -137,7 +137,8 @@ const HealthCase kCases[] = {
      },
      {1, std::nullopt, 0, 3, 0, 0, 0, false}},
     {"ZeroAreaSliver", CubeWithSliver, {1, 1000, 0, 0, 1, 0, 0, true}},
-    {"FacetWithTwoEqualVertices", CubeWithRepeatedCorner, {1, 1000, 1, 1, 1, 0, 0, false}},
+    // The flat facet bounds no solid on the cube's edge, so it is a shell of its own.
+    {"FacetWithTwoEqualVertices", CubeWithRepeatedCorner, {2, 1000, 1, 1, 1, 0, 0, false}},
     {"InsideOut", InsideOut, {1, -1000, 0, 0, 0, 0, 12, true}},
     {"ZeroNormals", ZeroNormals, {1, 1000, 0, 0, 0, 0, 12, true}},
     {"NormalsAwayOrAcross", NormalsAwayAndAcross, {1, 1000, 0, 0, 0, 0, 2, true}},
@@ -149,7 +150,7 @@ const HealthCase kCases[] = {
      {2, 2000, 0, 0, 0, 0, 0, true}},
     {"TwoCubesSharingAnEdge",
      [] { return Join(Cube(), Cube(10, 10, 10, 0)); },
-     {1, 2000, 0, 1, 0, 0, 0, false}},
+     {2, 2000, 0, 1, 0, 0, 0, false}},
     {"CubeInsideCube",
      [] { return Join(Cube(30, -10, -10, -10), InsideOut()); },
      {2, 27000 - 1000, 0, 0, 0, 0, 12, true}},
@@ -250,7 +251,9 @@ std::vector<Triangle> Torus(int ring, int tube) {
 }
 
 TEST(MeshHealth, FacetOrderAndFirstCornerChangeNothing) {
-    const std::vector<Triangle> inOrder = Join(Torus(60, 30), Cube(10, 40, 40, 0));
+    // Two cubes that share an edge: which facets join there must not follow the file's order.
+    const std::vector<Triangle> inOrder =
+        Join(Torus(60, 30), Join(Cube(10, 40, 40, 0), Cube(10, 50, 50, 0)));
     std::vector<Triangle> shuffled = inOrder;
     std::mt19937 random(7);
     std::shuffle(shuffled.begin(), shuffled.end(), random);
@@ -260,10 +263,11 @@ TEST(MeshHealth, FacetOrderAndFirstCornerChangeNothing) {
     }
     const health::MeshHealth a = health::CheckMeshHealth(inOrder);
     const health::MeshHealth b = health::CheckMeshHealth(shuffled);
-    EXPECT_TRUE(a.IsWatertight());
-    EXPECT_EQ(a.shells, 2u);
+    EXPECT_EQ(a.nonmanifoldEdges, 1u);
+    EXPECT_EQ(a.openEdges + a.inconsistentEdges, 0u);
+    EXPECT_EQ(a.shells, 3u);
     // The polyhedral torus is a little smaller than the smooth one, 2 pi^2 R r^2.
-    EXPECT_NEAR(a.volume, 2 * std::numbers::pi * std::numbers::pi * 20 * 25 + 1000,
+    EXPECT_NEAR(a.volume, 2 * std::numbers::pi * std::numbers::pi * 20 * 25 + 2000,
                 0.01 * a.volume);
     EXPECT_EQ(b.shells, a.shells);
     EXPECT_NEAR(b.volume, a.volume, 1e-9 * a.volume);

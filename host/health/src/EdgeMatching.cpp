@@ -1,6 +1,8 @@
 #include "EdgeMatching.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <numeric>
 #include <utility>
 
@@ -55,9 +57,78 @@ struct EdgeEnd {
     std::uint32_t edge;
 };
 
+// A facet around a non-manifold edge: its direction seen along the edge, and whether its winding
+// runs along the edge from the lower vertex to the upper one.
+struct Wedge {
+    double angle;
+    bool runsUp;
+    std::uint32_t facet;
+};
+
+struct Direction {
+    double x, y, z;
+};
+
+Direction Between(const ZEMRGePoint3d& from, const ZEMRGePoint3d& to) {
+    return {to.x - from.x, to.y - from.y, to.z - from.z};
+}
+
+Direction Cross(const Direction& u, const Direction& v) {
+    return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+}
+
+double Dot(const Direction& u, const Direction& v) {
+    return u.x * v.x + u.y * v.y + u.z * v.z;
+}
+
+const ZEMRGePoint3d& Corner(const std::vector<Triangle>& mesh, std::uint32_t corner) {
+    return mesh[corner / 3].vertex[corner % 3];
+}
+
+// Joins the facets on one non-manifold edge that bound the same solid. Turning about the edge
+// (right hand, thumb from the lower vertex to the upper one), a facet whose winding runs up the
+// edge has its solid side behind it, one that runs down ahead of it; a solid lies between two
+// facets next to each other that both face it. So two cubes that share only an edge stay two
+// shells, whatever the order of their facets.
+void JoinSolidWedges(const std::vector<Triangle>& mesh, const std::vector<std::uint32_t>& vertexOf,
+                     std::uint32_t lower, const std::vector<EdgeEnd>& edges,
+                     std::vector<Wedge>& wedges, Shells& shells) {
+    const std::uint32_t reference = edges.front().edge;
+    Direction along = Between(Corner(mesh, reference), Corner(mesh, EndCorner(reference)));
+    if (vertexOf[reference] != lower) {
+        along = {-along.x, -along.y, -along.z};
+    }
+    // Two directions across the edge, a quarter turn apart counter-clockwise seen along it.
+    const double ax = std::abs(along.x), ay = std::abs(along.y), az = std::abs(along.z);
+    const Direction axis = ax <= ay && ax <= az ? Direction{1, 0, 0}
+                           : ay <= az           ? Direction{0, 1, 0}
+                                                : Direction{0, 0, 1};
+    const Direction across = Cross(along, axis);
+    const Direction quarter = Cross(along, across);
+
+    wedges.clear();
+    for (const EdgeEnd& end : edges) {
+        const std::uint32_t edge = end.edge;
+        const std::uint32_t apex = EndCorner(EndCorner(edge));
+        const Direction toApex = Between(Corner(mesh, edge), Corner(mesh, apex));
+        wedges.push_back({std::atan2(Dot(toApex, quarter), Dot(toApex, across)),
+                          vertexOf[edge] == lower, edge / 3});
+    }
+    std::sort(wedges.begin(), wedges.end(), [](const Wedge& l, const Wedge& r) {
+        return l.angle != r.angle ? l.angle < r.angle : l.facet < r.facet;
+    });
+    for (std::size_t i = 0; i < wedges.size(); ++i) {
+        const Wedge& next = wedges[(i + 1) % wedges.size()];
+        if (!wedges[i].runsUp && next.runsUp) {
+            shells.Join(wedges[i].facet, next.facet);
+        }
+    }
+}
+
 } // namespace
 
-EdgeCounts MatchEdges(const std::vector<std::uint32_t>& vertexOf, std::uint32_t vertexCount) {
+EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::uint32_t>& vertexOf,
+                      std::uint32_t vertexCount) {
     EdgeCounts counts;
     const auto edges = static_cast<std::uint32_t>(vertexOf.size());
 
@@ -86,7 +157,10 @@ EdgeCounts MatchEdges(const std::vector<std::uint32_t>& vertexOf, std::uint32_t 
     start[0] = 0;
 
     Shells shells(edges / 3);
-    std::vector<EdgeEnd> around; // the edges of one vertex; reused, it grows to the largest fan
+    // Scratch space, reused: it grows to the largest fan of a vertex, or of a non-manifold edge.
+    std::vector<EdgeEnd> around;
+    std::vector<EdgeEnd> fan;
+    std::vector<Wedge> wedges;
     for (std::uint32_t lower = 0; lower < vertexCount; ++lower) {
         around.clear();
         for (std::uint32_t i = start[lower]; i < start[lower + 1]; ++i) {
@@ -99,21 +173,24 @@ EdgeCounts MatchEdges(const std::vector<std::uint32_t>& vertexOf, std::uint32_t 
         for (std::size_t first = 0; first < around.size();) {
             std::size_t last = first + 1;
             while (last < around.size() && around[last].upper == around[first].upper) {
-                shells.Join(around[first].edge / 3, around[last].edge / 3);
                 ++last;
             }
             const std::size_t facets = last - first;
             if (facets == 1) {
                 ++counts.openEdges;
-            } else if (facets > 2) {
-                ++counts.nonmanifoldEdges;
-            } else {
+            } else if (facets == 2) {
+                const std::uint32_t one = around[first].edge;
+                const std::uint32_t other = around[first + 1].edge;
+                shells.Join(one / 3, other / 3);
                 // Neighbours that agree run along the shared edge in opposite directions.
-                const bool firstRunsUp = vertexOf[around[first].edge] == lower;
-                const bool secondRunsUp = vertexOf[around[first + 1].edge] == lower;
-                if (firstRunsUp == secondRunsUp) {
+                if ((vertexOf[one] == lower) == (vertexOf[other] == lower)) {
                     ++counts.inconsistentEdges;
                 }
+            } else {
+                ++counts.nonmanifoldEdges;
+                fan.assign(around.begin() + static_cast<std::ptrdiff_t>(first),
+                           around.begin() + static_cast<std::ptrdiff_t>(last));
+                JoinSolidWedges(mesh, vertexOf, lower, fan, wedges, shells);
             }
             first = last;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <geometry/ZEMRGePrint.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,7 +17,8 @@ struct EdgeCounts {
 };
 
 // Matches the facets' edges by their two vertices. vertexOf holds the vertex number of every
-// corner, three per facet in winding order, each below vertexCount.
-EdgeCounts MatchEdges(const std::vector<std::uint32_t>& vertexOf, std::uint32_t vertexCount);
+// corner of the mesh, three per facet in winding order, each below vertexCount.
+EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::uint32_t>& vertexOf,
+                      std::uint32_t vertexCount);
 
 } // namespace health

@@ -75,7 +75,7 @@ MeshHealth CheckMeshHealth(const std::vector<Triangle>& facets) {
     health.volume = sixfoldVolume / 6;
     health.area = twiceArea / 2;
 
-    const EdgeCounts edges = MatchEdges(vertexOf, vertices);
+    const EdgeCounts edges = MatchEdges(facets, vertexOf, vertices);
     health.shells = edges.shells;
     health.openEdges = edges.openEdges;
     health.nonmanifoldEdges = edges.nonmanifoldEdges;
