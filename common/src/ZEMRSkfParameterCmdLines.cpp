@@ -1,10 +1,10 @@
 #include <common/ZEMRSkfParameterCmdLines.h>
 
 #include "WideNumber.h"
-#include "WindowsArgumentQuoting.h"
 
 #include <modelop/ZEMRTextConversion.h>
 #include <platform/Module.h>
+#include <platform/WindowsArgument.h>
 
 #include <bit>
 #include <charconv>
@@ -181,7 +181,7 @@ CString ZEMRSkfParameterCmdLines::GetSkeinforgeCmdLiens() {
         if (!first) {
             line += u' ';
         }
-        line += arg.quoted ? common::QuoteWindowsArgument(arg.text) : arg.text;
+        line += arg.quoted ? platform::QuoteWindowsArgument(arg.text) : arg.text;
         first = false;
     }
     return line;

@@ -97,7 +97,11 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
     const std::wstring target = WidePath(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        // The system's own text for this, "Access is denied", hides what is wrong.
+        return Failure(ERROR_ACCESS_DENIED, "Is a directory");
+    }
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
         return Failure(ERROR_ACCESS_DENIED);
     }
     const std::wstring folder = FolderOf(target);
@@ -265,6 +269,32 @@ std::string KindOf(mode_t mode) {
     return "not a regular file";
 }
 
+// Runs write on a stream over descriptor, flushes it (to the disk too when sync is set)
+// and closes the descriptor. Returns 0, or the first error on the way.
+int WriteAndClose(int descriptor, const std::function<bool(std::FILE*)>& write, bool sync) {
+    std::FILE* file = fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        return error;
+    }
+    errno = 0;
+    int error = 0;
+    if (!write(file)) {
+        error = errno != 0 ? errno : EIO;
+    }
+    if (std::fflush(file) != 0 && error == 0) {
+        error = errno;
+    }
+    if (sync && error == 0 && fsync(descriptor) != 0) {
+        error = errno;
+    }
+    if (std::fclose(file) != 0 && error == 0) {
+        error = errno;
+    }
+    return error;
+}
+
 // Writes into a character device or a FIFO as it is, without replacing it.
 FileResult WriteInPlace(const std::string& path, const std::function<bool(std::FILE*)>& write) {
     // Opening a FIFO without a reader would wait; O_NONBLOCK makes it fail with ENXIO.
@@ -276,23 +306,7 @@ FileResult WriteInPlace(const std::string& path, const std::function<bool(std::F
     if (flags >= 0) {
         fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
     }
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (file == nullptr) {
-        const int error = errno;
-        close(descriptor);
-        return Failure(error);
-    }
-    errno = 0;
-    int error = 0;
-    if (!write(file)) {
-        error = errno != 0 ? errno : EIO;
-    }
-    if (std::fflush(file) != 0 && error == 0) {
-        error = errno;
-    }
-    if (std::fclose(file) != 0 && error == 0) {
-        error = errno;
-    }
+    const int error = WriteAndClose(descriptor, write, false);
     return error != 0 ? Failure(error) : FileResult{};
 }
 
@@ -377,27 +391,7 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
     if (exists) {
         KeepOwnerAndMode(descriptor, old);
     }
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (file == nullptr) {
-        const int error = errno;
-        close(descriptor);
-        unlink(temporary.c_str());
-        return Failure(error);
-    }
-    errno = 0;
-    int error = 0;
-    if (!write(file)) {
-        error = errno != 0 ? errno : EIO;
-    }
-    if (std::fflush(file) != 0 && error == 0) {
-        error = errno;
-    }
-    if (error == 0 && fsync(descriptor) != 0) {
-        error = errno;
-    }
-    if (std::fclose(file) != 0 && error == 0) {
-        error = errno;
-    }
+    int error = WriteAndClose(descriptor, write, true);
     if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) {
         error = errno;
     }

@@ -1,5 +1,7 @@
 #include <platform/Process.h>
 
+#include <platform/WindowsArgument.h>
+
 #ifdef _WIN32
 #include <cstdio>
 #include <string>
@@ -18,27 +20,6 @@ namespace platform {
 #ifdef _WIN32
 
 namespace {
-
-// One argument quoted so that CommandLineToArgvW gives it back unchanged.
-void AppendQuoted(std::string& line, const std::string& arg) {
-    line += '"';
-    std::size_t backslashes = 0;
-    for (char c : arg) {
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == '"') {
-            line.append(backslashes * 2 + 1, '\\');
-        } else {
-            line.append(backslashes, '\\');
-        }
-        backslashes = 0;
-        line += c;
-    }
-    line.append(backslashes * 2, '\\');
-    line += '"';
-}
 
 HANDLE OpenOutput(const std::string& path) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -59,7 +40,7 @@ int RunProgram(const std::vector<std::string>& args, const ProcessOutput& output
         if (!line.empty()) {
             line += ' ';
         }
-        AppendQuoted(line, arg);
+        line += QuoteWindowsArgument(arg);
     }
     HANDLE out = INVALID_HANDLE_VALUE;
     HANDLE err = INVALID_HANDLE_VALUE;

@@ -81,6 +81,8 @@ TEST(SafeReplace, RefusesWhatItMayNotReplaceWithTheSystemsReason) {
     }
     EXPECT_EQ(TempDirectory::Read(readOnly), "kept");
     EXPECT_FALSE(fs::exists(dir.File("missing")));
+    EXPECT_EQ(platform::SafeReplace(dir.File("folder"), std::string_view("x")).reason,
+              "Is a directory");
     fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);
 }
 

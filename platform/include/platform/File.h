@@ -41,8 +41,8 @@ ZEMRPLATFORM_EXPORT std::string SystemErrorText(int error);
 //!   at once (ENXIO) instead of waiting;
 //! - a directory (EISDIR), a block device or a socket (ENODEV, with a reason naming the
 //!   kind) is refused.
-//! On Windows a read-only file or a directory is refused (ERROR_ACCESS_DENIED) and an
-//! existing file is replaced with its attributes kept.
+//! On Windows a read-only file or a directory ("Is a directory") is refused
+//! (ERROR_ACCESS_DENIED) and an existing file is replaced with its attributes kept.
 //! On failure the target is left as it was and the temporary file is removed.
 ZEMRPLATFORM_EXPORT FileResult SafeReplace(const std::string& path,
                                            const std::function<bool(std::FILE*)>& write);

@@ -11,3 +11,5 @@
 #include <platform/Module.h>
 #include <platform/Process.h>
 #include <platform/Profile.h>
+#include <platform/Utf8.h>
+#include <platform/WindowsArgument.h>
