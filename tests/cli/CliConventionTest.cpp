@@ -19,7 +19,7 @@ TEST(CliConvention, VersionPrintsTheProgramsVersion) {
     Sandbox sandbox;
     const RunResult run = sandbox.Run({"--version"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, std::string("zemr ") + ZEMR_VERSION + "\n");
+    EXPECT_EQ(SplitLines(run.out), std::vector<std::string>{std::string("zemr ") + ZEMR_VERSION});
 }
 
 // Each case's arguments with "@cube" standing for a copy of the cube and
@@ -97,7 +97,8 @@ TEST(CliConvention, DoubleDashEndsTheOptions) {
     const RunResult withOption = sandbox.Run({"info", "--json", "--", "--json", odd});
 
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("--json\n", 0), 0u) << run.out;
+    ASSERT_FALSE(SplitLines(run.out).empty());
+    EXPECT_EQ(SplitLines(run.out).front(), "--json") << run.out;
     EXPECT_EQ(withOption.status, 0) << withOption.err;
     Json json;
     ASSERT_TRUE(ParseJson(withOption.out, json)) << withOption.out;
