@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Pieces, CliSliceMissing,
 struct LineBreakCase {
     const char* name;
     const char* profile;
-    const char* modelName; // below the sandbox; the merged model goes over it
+    const char* modelName; // below the sandbox; --in-place writes the merged model over it
     const char* message;
 };
 
@@ -175,7 +175,7 @@ TEST_P(CliSliceLineBreak, PrintingRefusesWhatRunPasses) {
     InstallSlicerScript(sandbox);
     const std::string recorder = sandbox.InstallRecorder();
     const std::string model = sandbox.WriteFile(c.modelName, ReadFile(SamplePath("cube.stl")));
-    const std::vector<std::string> common = {"slice", model, "--profile", c.profile};
+    const std::vector<std::string> common = {"slice", model, "--in-place", "--profile", c.profile};
 
     std::vector<std::string> withArgs = common;
     withArgs.emplace_back("--args");

@@ -44,14 +44,16 @@ its first edge, in degrees).
 
   --json    print the same facts as one JSON document
 )"},
-    {"plate", R"(usage: zemr plate FILE... [EDIT...] [-o OUT] [--preview OUT.svg] [--json]
+    {"plate", R"(usage: zemr plate FILE... [EDIT...] [-o OUT | --in-place] [--preview OUT.svg] [--json]
 
 Loads every file as a model on the platform (ids 1, 2, ... in the order
 given; all models start selected), applies the edits in the order given,
 then merges all models and saves them as one binary STL file: to OUT with -o,
-otherwise as the host saves (one model: over its own file; several: the
-program directory's PrintModel/PrintModel.stl). Prints one row per model (id,
-name, bounds, on the platform or not) and the path written.
+back over the single model's own file with --in-place, otherwise to the
+print-model file PrintModel/PrintModel.stl of the program directory. No model
+file is written over unless --in-place says so, and no two outputs, nor an
+output and a model, may name the same file (links included). Prints one row
+per model (id, name, bounds, on the platform or not) and the path written.
 
 Edits (AXIS is x, y, z or all):
   --select IDS          select the models IDS (all, or ids such as 1,3)
@@ -66,12 +68,13 @@ Edits (AXIS is x, y, z or all):
 
   -o, --output OUT      write the merged model to OUT ('-': standard output,
                         the rows then go to standard error)
+  --in-place            write the single model back over its own file
   --preview OUT.svg     write a top view of the platform and the models
   --json                print the same facts as one JSON document
 )"},
     {"slice", R"(usage: zemr slice FILE... [EDIT...] [SETTINGS...] [-o OUT] [--args | --run]
 
-As 'zemr plate' (same edits, -o and --preview), then prints the slicer
+As 'zemr plate' (same edits, -o, --in-place and --preview), then prints the slicer
 command line for the merged model, the model file being its last argument.
 
   --args                print the arguments one per line instead of the line

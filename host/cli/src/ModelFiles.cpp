@@ -71,6 +71,22 @@ void SetBinary(std::FILE* stream) {
 #endif
 }
 
+// Why the loaded mesh is no model, or empty.
+std::string NoModelWhy(const ZEMRGePrint& mesh) {
+    const std::vector<Triangle>& facets = mesh.GetGePrint();
+    if (facets.empty()) {
+        return "it holds no facets";
+    }
+    for (std::size_t i = 0; i < facets.size(); ++i) {
+        for (const ZEMRGePoint3d& v : facets[i].vertex) {
+            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+                return "facet " + std::to_string(i + 1) + " has a coordinate that is not finite";
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 TemporaryFile::TemporaryFile(const std::string& suffix) {
@@ -134,6 +150,9 @@ std::string LoadModelFile(const std::string& command, const std::string& path, Z
             throw Failure(command + ": cannot load standard input: " +
                           (why.empty() ? std::string("not a readable STL file") : why));
         }
+        if (const std::string why = NoModelWhy(mesh); !why.empty()) {
+            throw Failure(command + ": cannot load standard input: " + why);
+        }
         return StlFormatOf(copy.Path(), mesh.GetGePrint().size());
     }
     std::string why;
@@ -149,6 +168,9 @@ std::string LoadModelFile(const std::string& command, const std::string& path, Z
     if (ZEMRPrintMode::GetLoadModeObject()->LoadStl(path, mesh, why) != 1) {
         throw Failure(command + ": cannot load " + path + ": " +
                       (why.empty() ? std::string("not a readable STL file") : why));
+    }
+    if (const std::string noModel = NoModelWhy(mesh); !noModel.empty()) {
+        throw Failure(command + ": cannot load " + path + ": " + noModel);
     }
     return StlFormatOf(path, mesh.GetGePrint().size());
 }

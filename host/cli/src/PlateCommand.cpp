@@ -177,9 +177,7 @@ void CheckPrintable(const CommandContext& context, const std::vector<std::string
     if (HasLineBreak(Narrow(slice.parameter.ProfileName))) {
         context.Fail("--profile: the name holds a line break (only --run can pass it)");
     }
-    // The merged model goes to -o, or over the file of a single model.
-    const std::string& model =
-        !options.output.empty() || options.files.size() != 1 ? options.output : options.files[0];
+    const std::string& model = options.modelPath;
     if (HasLineBreak(model)) {
         context.Fail("the model file " + ValidUtf8(model.substr(0, model.find_first_of("\r\n"))) +
                      "... holds a line break (only --run can pass it)");

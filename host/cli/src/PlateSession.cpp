@@ -3,16 +3,22 @@
 #include "JsonOutput.h"
 #include "ModelFiles.h"
 #include "Progress.h"
+#include "SameFile.h"
+#include "SaveGuard.h"
 #include "Text.h"
 #include "TopView.h"
 
 #include <entitydb/ZEMRDatabase.h>
 #include <modelop/ZEMRModelOperation.h>
+#include <modelop/ZEMRTextConversion.h>
+#include <platform/File.h>
+#include <platform/Module.h>
 
 #include <CLI/CLI.hpp>
 
+#include <cfloat>
+#include <cmath>
 #include <filesystem>
-#include <fstream>
 
 namespace zemrcli {
 
@@ -113,37 +119,23 @@ void ApplyEdit(const PlateEdit& edit) {
     }
 }
 
-// Merges and saves as the host's save does, or to the path given.
-std::string SaveMergedModel(const CommandContext& context, const std::string& output) {
+// Merges the models and saves them to path (standard output for "-").
+void SaveMergedModel(const CommandContext& context, const std::string& path) {
     ZEMRModelEdit* modelEdit = ZEMRModelEdit::GetModelEditObject();
-    if (output == kStandardStream) {
+    // A signal waits until the save has finished or cleaned up after itself.
+    const SaveGuard guard;
+    if (path == kStandardStream) {
         const TemporaryFile merged(".stl");
         if (modelEdit->MergePrintModel(Widen(merged.Path())) != 1) {
             throw Failure(context.Command() + ": cannot write the merged model to " +
                           merged.Path());
         }
         CopyToStandardOutput(context.Command(), merged.Path());
-        return output;
+        return;
     }
-    CString path = Widen(output);
-    if (output.empty()) {
-        int count = 0;
-        if (modelEdit->GetPrintModelPathAndCount(path, count) != 1) {
-            throw Failure(context.Command() + ": no model to save");
-        }
+    if (modelEdit->MergePrintModel(Widen(path)) != 1) {
+        throw Failure(context.Command() + ": cannot write the merged model to " + path);
     }
-    std::string narrow = Narrow(path);
-    // The program directory's PrintModel folder exists in an installed host;
-    // here it is made on first use.
-    std::error_code error;
-    const auto parent = std::filesystem::path(narrow).parent_path();
-    if (output.empty() && !parent.empty()) {
-        std::filesystem::create_directories(parent, error);
-    }
-    if (modelEdit->MergePrintModel(path) != 1) {
-        throw Failure(context.Command() + ": cannot write the merged model to " + narrow);
-    }
-    return narrow;
 }
 
 void WritePreview(const CommandContext& context, const std::string& path,
@@ -165,14 +157,108 @@ void WritePreview(const CommandContext& context, const std::string& path,
     }
     const ZEMRPlatformSize platform = ZEMDBEntityDatabase::GetPlatformSize();
     const std::string svg = TopViewSvg(platform.width, platform.depth, footprints);
-    std::ofstream out(path, std::ios::binary);
-    out << svg;
-    if (!out.flush()) {
-        throw Failure(context.Command() + ": cannot write the preview " + path);
+    const SaveGuard guard;
+    const platform::FileResult written = platform::SafeReplace(path, svg);
+    if (!written.Ok()) {
+        throw Failure(context.Command() + ": cannot write the preview " + path + ": " +
+                      written.reason);
+    }
+}
+
+// The size of a model along X, Y and Z.
+struct Extent {
+    double size[3] = {0, 0, 0};
+};
+
+Extent ExtentOf(ZEMRDBPrint& print) {
+    ZEMRGePoint3d min, max;
+    print.GetMinMaxPoint(min, max);
+    Extent extent;
+    extent.size[0] = max.x - min.x;
+    extent.size[1] = max.y - min.y;
+    extent.size[2] = max.z - min.z;
+    return extent;
+}
+
+// Why the model as it now stands cannot go into an STL file, or empty: its
+// coordinates must be finite 32-bit floats, and in them the model must not
+// shrink to a point.
+std::string UnsavableWhy(ZEMRDBPrint& print, const Extent& loaded) {
+    for (const Triangle& t : print.GetPrint().GetGePrint()) {
+        for (const ZEMRGePoint3d& v : t.vertex) {
+            for (const double c : {v.x, v.y, v.z}) {
+                if (!std::isfinite(c)) {
+                    return "with a coordinate that is not finite";
+                }
+                if (std::abs(c) > FLT_MAX) {
+                    char text[32];
+                    std::snprintf(text, sizeof text, "%g", c);
+                    return std::string("beyond the range of an STL file's numbers (") + text +
+                           ")";
+                }
+            }
+        }
+    }
+    ZEMRGePoint3d min, max;
+    print.GetMinMaxPoint(min, max);
+    const double low[3] = {min.x, min.y, min.z}, high[3] = {max.x, max.y, max.z};
+    bool keepsASize = false;
+    bool hadASize = false;
+    for (int axis = 0; axis < 3; ++axis) {
+        hadASize = hadASize || loaded.size[axis] > 0;
+        keepsASize = keepsASize || static_cast<float>(high[axis]) > static_cast<float>(low[axis]);
+    }
+    if (hadASize && !keepsASize) {
+        return "shrunk to a point in an STL file's numbers";
+    }
+    return {};
+}
+
+// A file the command names, and how it is named, for messages.
+struct NamedFile {
+    std::string path;
+    std::string role;
+};
+
+// No output may be written over another output or over a model being read;
+// --in-place alone writes its model back over itself.
+void CheckOutputsDistinct(const CommandContext& context, const PlateOptions& options) {
+    std::vector<NamedFile> outputs;
+    if (options.modelPath != kStandardStream) {
+        outputs.push_back({options.modelPath, options.inPlace            ? "--in-place"
+                                              : options.toPrintModelFile ? "the print-model file"
+                                                                         : "-o"});
+    }
+    if (!options.preview.empty()) {
+        outputs.push_back({options.preview, "--preview"});
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            if (IsSameFile(outputs[i].path, outputs[j].path)) {
+                context.Fail(outputs[i].role + " " + outputs[i].path + " and " + outputs[j].role +
+                             " " + outputs[j].path + " name the same file");
+            }
+        }
+        for (const std::string& input : options.files) {
+            const bool ownFile = options.inPlace && i == 0;
+            if (input != kStandardStream && !ownFile && IsSameFile(outputs[i].path, input)) {
+                context.Fail(outputs[i].role + " " + outputs[i].path + " names the model file " +
+                             input +
+                             " (write the model back with --in-place, or elsewhere with -o)");
+            }
+        }
     }
 }
 
 } // namespace
+
+std::string PrintModelFile() {
+    CString path = ZEMRCAD::getFileDirPath();
+    path += u"PrintModel";
+    path += platform::kPathSeparator;
+    path += u"PrintModel.stl";
+    return Narrow(path);
+}
 
 void PlateArguments::Define(CLI::App& app) {
     const auto valueEdit = [&](const char* name, PlateEdit::Kind kind,
@@ -193,6 +279,7 @@ void PlateArguments::Define(CLI::App& app) {
     flagEdit("--arrange", PlateEdit::Arrange);
     m_outputOption = app.add_option("-o,--output", m_output);
     m_previewOption = app.add_option("--preview", m_preview);
+    app.add_flag("--in-place", m_inPlace);
     app.add_flag("--json", m_json);
 }
 
@@ -209,7 +296,9 @@ PlateOptions PlateArguments::Finish(const CLI::App& app, const CommandContext& c
                 continue;
             }
             const std::string text = edit.values ? edit.values->at(taken[i]++) : std::string();
-            options.edits.push_back(ParseEdit(context, edit.kind, text));
+            PlateEdit parsed = ParseEdit(context, edit.kind, text);
+            parsed.text = given->get_name() + (edit.values ? " " + text : std::string());
+            options.edits.push_back(std::move(parsed));
         }
     }
     if (m_outputOption->count() > 0 && m_output.empty()) {
@@ -236,6 +325,23 @@ PlateOptions PlateArguments::Finish(const CLI::App& app, const CommandContext& c
             }
         }
     }
+
+    options.inPlace = m_inPlace;
+    if (m_inPlace) {
+        if (m_outputOption->count() > 0) {
+            context.Fail("--in-place and -o exclude each other");
+        }
+        if (files.size() != 1 || files[0] == kStandardStream) {
+            context.Fail("--in-place writes one model file back over itself: give one file");
+        }
+        options.modelPath = files[0];
+    } else if (m_outputOption->count() > 0) {
+        options.modelPath = m_output;
+    } else {
+        options.modelPath = PrintModelFile();
+        options.toPrintModelFile = true;
+    }
+    CheckOutputsDistinct(context, options);
     return options;
 }
 
@@ -246,6 +352,7 @@ PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& o
     const int count = static_cast<int>(options.files.size());
     // The models as added: AddPrint makes a print entity and gives its id.
     std::vector<ZEMRDBPrint*> prints;
+    std::vector<Extent> loaded;
     prints.reserve(options.files.size());
     for (int i = 0; i < count; ++i) {
         const std::string& file = options.files[static_cast<std::size_t>(i)];
@@ -254,15 +361,31 @@ PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& o
         LoadModelFile(context.Command(), file, mesh);
         prints.push_back(
             static_cast<ZEMRDBPrint*>(database->GetEntity(database->AddPrint(file, mesh))));
+        loaded.push_back(ExtentOf(*prints.back()));
     }
     SelectModels({});
     for (std::size_t i = 0; i < options.edits.size(); ++i) {
         progress.Step("editing", static_cast<int>(i + 1), static_cast<int>(options.edits.size()));
         ApplyEdit(options.edits[i]);
+        for (std::size_t m = 0; m < prints.size(); ++m) {
+            const std::string why = UnsavableWhy(*prints[m], loaded[m]);
+            if (!why.empty()) {
+                throw Failure(context.Command() + ": " + options.edits[i].text + " leaves model " +
+                              std::to_string(prints[m]->GetEventId()) + " (" +
+                              prints[m]->GetName() + ") " + why + "; nothing written");
+            }
+        }
     }
     progress.Step("saving the merged model", 1, 1);
     PlateResult result;
-    result.written = SaveMergedModel(context, options.output);
+    result.written = options.modelPath;
+    if (options.toPrintModelFile) {
+        // The program directory's PrintModel folder is made on first use.
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(options.modelPath).parent_path(),
+                                            error);
+    }
+    SaveMergedModel(context, options.modelPath);
     progress.Done();
 
     for (ZEMRDBPrint* print : prints) {

@@ -22,15 +22,21 @@ struct PlateEdit {
     double value = 0;     // Move, Rotate, Scale
     int style = 0;        // Reset: 0 move, 1 rotate, 2 scale
     std::vector<int> ids; // Select: empty means all
+    std::string text;     // the option as given, for messages ("--scale all=2")
 };
 
 // What plate and slice share: the files, the edits and the outputs.
 struct PlateOptions {
     std::vector<std::string> files;
     std::vector<PlateEdit> edits;
-    std::string output;  // -o; empty: where the host saves
+    std::string output;  // -o as given
     std::string preview; // --preview
+    bool inPlace = false;
     bool json = false;
+    // Where the merged model goes: -o, the single model's own file with
+    // --in-place, otherwise the print-model file; "-" for standard output.
+    std::string modelPath;
+    bool toPrintModelFile = false;
 };
 
 // The options of plate as the parser gathers them; Finish turns them, in
@@ -56,6 +62,7 @@ private:
     std::string m_output, m_preview;
     CLI::Option* m_outputOption = nullptr;
     CLI::Option* m_previewOption = nullptr;
+    bool m_inPlace = false;
     bool m_json = false;
 };
 
@@ -68,6 +75,9 @@ struct PlateRow {
     std::size_t facets = 0;
     bool inPlatform = false;
 };
+
+// The print-model file of the program directory (PrintModel/PrintModel.stl).
+std::string PrintModelFile();
 
 struct PlateResult {
     std::vector<PlateRow> rows;
