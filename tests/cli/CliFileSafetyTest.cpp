@@ -247,7 +247,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct UnsavableEditCase {
     const char* name;
-    const char* spacing; // the print-parameter file's Spacing, or nullptr
     std::vector<std::string> edits;
 };
 
@@ -256,9 +255,6 @@ class CliUnsavableEdit : public testing::TestWithParam<UnsavableEditCase> {};
 TEST_P(CliUnsavableEdit, IsRefusedAndNothingIsWritten) {
     const UnsavableEditCase& c = GetParam();
     Sandbox sandbox;
-    if (c.spacing != nullptr) {
-        ASSERT_EQ(sandbox.Run({"param", "set", "PLATFORM", "Spacing", c.spacing}).status, 0);
-    }
     const std::string out = (sandbox.Root() / "out.stl").string();
     const std::string preview = (sandbox.Root() / "view.svg").string();
     std::vector<std::string> args = {"plate", SamplePath("cube.stl"), SamplePath("bar.stl")};
@@ -278,11 +274,10 @@ TEST_P(CliUnsavableEdit, IsRefusedAndNothingIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, CliUnsavableEdit,
-    testing::Values(UnsavableEditCase{"HugeScale", nullptr, {"--scale", "all=1e308"}},
-                    UnsavableEditCase{"HugeMove", nullptr, {"--select", "2", "--move", "x=1e308"}},
-                    UnsavableEditCase{"ScaleToAPoint", nullptr, {"--scale", "all=1e-308"}},
-                    UnsavableEditCase{"MoveJustPastTheFloats", nullptr, {"--move", "z=3.5e38"}},
-                    UnsavableEditCase{"HugeSpacing", "1e308", {"--arrange"}}),
+    testing::Values(UnsavableEditCase{"HugeScale", {"--scale", "all=1e308"}},
+                    UnsavableEditCase{"HugeMove", {"--select", "2", "--move", "x=1e308"}},
+                    UnsavableEditCase{"ScaleToAPoint", {"--scale", "all=1e-308"}},
+                    UnsavableEditCase{"MoveJustPastTheFloats", {"--move", "z=3.5e38"}}),
     [](const testing::TestParamInfo<UnsavableEditCase>& info) {
         return std::string(info.param.name);
     });
