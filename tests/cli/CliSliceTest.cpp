@@ -205,3 +205,215 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LineBreakCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+using namespace clitest;
+namespace fs = std::filesystem;
+
+// True when the arguments hold the run of options in this order, side by side.
+bool HoldsInOrder(const std::vector<std::string>& args, const std::vector<std::string>& run) {
+    return std::search(args.begin(), args.end(), run.begin(), run.end()) != args.end();
+}
+
+// The prusa-slicer arguments that slice --args prints for the cube.
+std::vector<std::string> PrusaArguments(const Sandbox& sandbox,
+                                        const std::vector<std::string>& extra,
+                                        RunResult* run = nullptr) {
+    std::vector<std::string> args = {
+        "slice",    SamplePath("cube.stl"), "-o",    (sandbox.Root() / "m.stl").string(),
+        "--slicer", "prusa-slicer",         "--args"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const RunResult result = sandbox.Run(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    if (run != nullptr) {
+        *run = result;
+    }
+    return SplitLines(result.out);
+}
+
+struct PrusaSettingCase {
+    const char* name;
+    std::vector<std::string> settings;
+    std::vector<std::string> options; // side by side in the arguments
+};
+
+class CliSlicePrusaSetting : public testing::TestWithParam<PrusaSettingCase> {};
+
+TEST_P(CliSlicePrusaSetting, BecomesTheSlicersOwnOption) {
+    const PrusaSettingCase& c = GetParam();
+    Sandbox sandbox;
+    const auto args = PrusaArguments(sandbox, c.settings);
+    EXPECT_TRUE(HoldsInOrder(args, c.options)) << testing::PrintToString(args);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, CliSlicePrusaSetting,
+    testing::Values(
+        PrusaSettingCase{"LayerHeight", {"--layer-height", "0.25"}, {"--layer-height=0.25"}},
+        PrusaSettingCase{"Infill", {"--infill", "35"}, {"--fill-density=35%"}},
+        PrusaSettingCase{"Shells", {"--shells", "4"}, {"--perimeters=4"}},
+        PrusaSettingCase{
+            "FeedRate", {"--feed-rate", "45"}, {"--perimeter-speed=45", "--infill-speed=45"}},
+        PrusaSettingCase{"Raft", {"--raft"}, {"--raft-layers=2"}},
+        PrusaSettingCase{"NoRaft", {"--raft", "--no-raft"}, {"--raft-layers=0"}},
+        PrusaSettingCase{"NoSupport", {"--support", "none"}, {"--no-support-material"}},
+        PrusaSettingCase{"ExteriorSupport",
+                         {"--support", "exterior"},
+                         {"--support-material", "--support-material-buildplate-only"}},
+        PrusaSettingCase{"SupportEverywhere",
+                         {"--support", "everywhere"},
+                         {"--support-material", "--no-support-material-buildplate-only"}},
+        PrusaSettingCase{"PerimeterFirst",
+                         {"--perimeter-first"},
+                         {"--external-perimeters-first", "--no-infill-first"}},
+        PrusaSettingCase{"LoopsFirst",
+                         {"--loops-first"},
+                         {"--no-external-perimeters-first", "--no-infill-first"}}),
+    [](const testing::TestParamInfo<PrusaSettingCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(CliSlicePrusa, SettingsNotGivenAreLeftToTheSlicer) {
+    Sandbox sandbox;
+    const auto args = PrusaArguments(sandbox, {});
+    for (const std::string& arg : args) {
+        for (const char* option :
+             {"--layer-height", "--fill-density", "--perimeters", "--perimeter-speed",
+              "--raft-layers", "--support-material", "--external-perimeters-first", "--load"}) {
+            EXPECT_FALSE(arg.starts_with(option)) << arg;
+        }
+    }
+}
+
+TEST(CliSlicePrusa, ProfileIsLoadedWhenAConfigFileOfThatNameExists) {
+    Sandbox sandbox;
+    const std::string config = sandbox.WriteFile("fast.ini", "layer_height = 0.3\n");
+    const std::string missing = (sandbox.Root() / "nothing-here").string();
+
+    const auto withFile = PrusaArguments(sandbox, {"--profile", config});
+    const auto withIniAdded =
+        PrusaArguments(sandbox, {"--profile", (sandbox.Root() / "fast").string()});
+    RunResult run;
+    const auto withoutFile = PrusaArguments(sandbox, {"--profile", missing}, &run);
+
+    EXPECT_TRUE(HoldsInOrder(withFile, {"--load", config})) << testing::PrintToString(withFile);
+    EXPECT_TRUE(HoldsInOrder(withIniAdded, {"--load", config}))
+        << testing::PrintToString(withIniAdded);
+    EXPECT_EQ(std::find(withoutFile.begin(), withoutFile.end(), "--load"), withoutFile.end());
+    // Not loaded, and said so.
+    EXPECT_NE(run.err.find("no config file " + missing), std::string::npos) << run.err;
+}
+
+TEST(CliSlicePrusa, PlatformBecomesTheBedAndTheModelsStayWhereThePlatePutThem) {
+    Sandbox sandbox;
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"Width", "180"}, {"Depth", "120"}, {"Height", "100"}}) {
+        ASSERT_EQ(sandbox.Run({"param", "set", "PLATFORM", key, value}).status, 0);
+    }
+    const std::string model = (sandbox.Root() / "m.stl").string();
+    // The cube spans (15, 5) to (35, 25); moved so that its centre is at (-30, 20).
+    const auto args = PrusaArguments(sandbox, {"--move", "x=-30", "--move", "y=20"});
+
+    ASSERT_GE(args.size(), 3u);
+    EXPECT_TRUE(HoldsInOrder(args, {"--bed-shape=0x0,180x0,180x120,0x120"}));
+    EXPECT_TRUE(HoldsInOrder(args, {"--max-print-height=100"}));
+    EXPECT_TRUE(HoldsInOrder(args, {"--dont-arrange"}));
+    // Lowest corner (-40, 10) plus half the bed.
+    EXPECT_TRUE(HoldsInOrder(args, {"--align-xy=50,70"})) << testing::PrintToString(args);
+    // The G-code goes beside the model, named after it; the model comes last.
+    EXPECT_TRUE(HoldsInOrder(args, {"--output", (sandbox.Root() / "m.gcode").string(), model}));
+    EXPECT_EQ(args.back(), model);
+}
+
+TEST(CliSlicePrusa, RunStartsTheProgramWithTheArgumentsPrintedByArgs) {
+    Sandbox sandbox;
+    const std::string recorder = sandbox.InstallRecorder();
+    const std::string gcode = (sandbox.Root() / "out with space.gcode").string();
+    const std::vector<std::string> settings = {"--layer-height", "0.3", "--gcode", gcode};
+    const auto printed = PrusaArguments(sandbox, settings);
+    std::vector<std::string> runArgs = {
+        "slice",    SamplePath("cube.stl"), "-o",    (sandbox.Root() / "m.stl").string(),
+        "--slicer", "prusa-slicer",         "--run", "--slicer-path",
+        recorder};
+    runArgs.insert(runArgs.end(), settings.begin(), settings.end());
+
+    const RunResult ran = sandbox.Run(runArgs);
+
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed[0], "prusa-slicer");
+    EXPECT_EQ(SplitLines(ReadFile(recorder + ".args")),
+              std::vector<std::string>(printed.begin() + 1, printed.end()));
+    EXPECT_TRUE(HoldsInOrder(printed, {"--output", gcode}));
+}
+
+struct SliceUsageCase {
+    const char* name;
+    std::vector<std::string> args; // after the model and -o
+    const char* message;
+};
+
+class CliSliceUsage : public testing::TestWithParam<SliceUsageCase> {};
+
+TEST_P(CliSliceUsage, IsRefusedBeforeAnythingIsWritten) {
+    const SliceUsageCase& c = GetParam();
+    Sandbox sandbox;
+    const std::string model = sandbox.WriteFile("in.stl", ReadFile(SamplePath("cube.stl")));
+    const fs::path output = sandbox.Root() / "m.stl";
+    std::vector<std::string> args = {"slice", model, "-o", output.string()};
+    for (const std::string& arg : c.args) {
+        args.push_back(arg == "IN" ? model : arg);
+    }
+
+    const RunResult run = sandbox.Run(args);
+
+    EXPECT_EQ(run.status, 2) << run.out;
+    const auto lines = SplitLines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
+    EXPECT_FALSE(fs::exists(output));
+    EXPECT_EQ(ReadFile(model), ReadFile(SamplePath("cube.stl")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliSliceUsage,
+    testing::Values(
+        SliceUsageCase{"UnknownSlicer", {"--slicer", "cura"}, "unknown slicer 'cura'"},
+        SliceUsageCase{"PythonForPrusa",
+                       {"--slicer", "prusa-slicer", "--python", "/usr/bin/python3"},
+                       "--python does not apply"},
+        SliceUsageCase{"SlicerPathForSkeinforge",
+                       {"--slicer-path", "/usr/bin/prusa-slicer"},
+                       "--slicer-path does not apply"},
+        SliceUsageCase{"GcodeForSkeinforge", {"--gcode", "out.gcode"}, "names its own G-code file"},
+        SliceUsageCase{"InfillAboveAHundredPercent",
+                       {"--slicer", "prusa-slicer", "--infill", "150"},
+                       "--infill"},
+        SliceUsageCase{
+            "FractionalShells", {"--slicer", "prusa-slicer", "--shells", "1.5"}, "--shells"},
+        SliceUsageCase{"GcodeOverTheInput",
+                       {"--slicer", "prusa-slicer", "--gcode", "IN"},
+                       "names the same file"}),
+    [](const testing::TestParamInfo<SliceUsageCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(CliSlicePrusa, MissingProgramIsReportedBeforeAnythingIsWritten) {
+    Sandbox sandbox;
+    const fs::path output = sandbox.Root() / "m.stl";
+    const std::string missing = (sandbox.Root() / "no-such-slicer").string();
+
+    const RunResult run =
+        sandbox.Run({"slice", SamplePath("cube.stl"), "-o", output.string(), "--slicer",
+                     "prusa-slicer", "--run", "--slicer-path", missing});
+
+    EXPECT_EQ(run.status, 1);
+    const auto lines = SplitLines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_NE(lines[0].find(missing), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("--slicer-path"), std::string::npos) << lines[0];
+    EXPECT_FALSE(fs::exists(output));
+}
+
+} // namespace

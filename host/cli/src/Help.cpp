@@ -77,23 +77,46 @@ Edits (AXIS is x, y, z or all):
 As 'zemr plate' (same edits, -o, --in-place and --preview), then prints the slicer
 command line for the merged model, the model file being its last argument.
 
+  --slicer NAME         skeinforge (default: the library's command line) or
+                        prusa-slicer (the Debian package prusa-slicer)
   --args                print the arguments one per line instead of the line
                         (the plate rows then go to standard error)
   --run                 start the slicer with the arguments and pass its output
                         through; the exit status is 0 when the slicer succeeds
-  --python PATH         the interpreter --run starts (default: the library's,
-                        or the environment variable ZEMR_PYTHON when set)
+  --python PATH         skeinforge: the interpreter --run starts (default: the
+                        library's, or the environment variable ZEMR_PYTHON)
+  --slicer-path PATH    prusa-slicer: the program --run starts (default: the
+                        environment variable ZEMR_PRUSA_SLICER, or prusa-slicer
+                        on PATH)
+  --gcode OUT.gcode     prusa-slicer: the G-code file (default: the merged
+                        model's file with .gcode)
 
-Settings:
-  --profile NAME        preference profile (default MINI)
-  --raft, --no-raft     raft on or off (default on)
+Settings (the defaults are the library's; prusa-slicer gets only the settings
+given, the others stay its own or the profile's):
+  --profile NAME        preference profile (default MINI); prusa-slicer: the
+                        config file NAME or NAME.ini to load, when it exists
+  --raft, --no-raft     raft on or off (default on); prusa-slicer: 2 or 0 raft
+                        layers
   --support none|exterior|everywhere
-  --infill RATIO        infill solidity (default 20)
+                        prusa-slicer: exterior is support from the build plate
+                        only
+  --infill RATIO        infill solidity (default 20); prusa-slicer: the infill
+                        density in percent, 0 to 100
   --layer-height MM     layer height (default 0.2)
-  --shells N            extra shells (default 1)
-  --feed-rate MM_S      feed rate (default 60)
+  --shells N            extra shells (default 1); prusa-slicer: the perimeter
+                        count, a whole number
+  --feed-rate MM_S      feed rate (default 60); prusa-slicer: the perimeter and
+                        infill speeds
   --perimeter-first, --loops-first
-                        fill order (default perimeter first)
+                        fill order (default perimeter first); prusa-slicer:
+                        the outer perimeter before or after the inner ones,
+                        the infill after both
+
+No counterpart: skeinforge names its own G-code file (no --gcode) and always
+gets every setting; prusa-slicer has no --python. With prusa-slicer the
+platform of the print-parameter file is the bed (PLATFORM Width and Depth, the
+maximum print height from Height), its centre the bed's centre, and the models
+stay where the plate put them (prusa-slicer does not arrange them again).
 )"},
     {"check", R"(usage: zemr check --height H [--temperature T] [--third V] [--json]
 

@@ -1,41 +1,43 @@
 #include "Commands.h"
 #include "ModelFiles.h"
 #include "PlateSession.h"
+#include "SlicerBackend.h"
 #include "Text.h"
 
-#include <common/ZEMRCommon.h>
-#include <platform/Process.h>
+#include <entitydb/ZEMDBEntityDatabase.h>
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <tuple>
 
 namespace zemrcli {
 
 namespace {
 
-// Environment variable naming the interpreter that slice --run starts.
-constexpr const char* kPythonVariable = "ZEMR_PYTHON";
-
 struct SliceOptions {
-    SkeinforgeParameter parameter;
+    SliceSettings settings;
+    std::string slicer;        // --slicer
+    std::string program;       // --python or --slicer-path
+    std::string programOption; // which of the two named it
+    std::string gcode;         // --gcode
     bool printArgs = false;
     bool run = false;
-    std::string python;
 };
 
 // The setting's value, checked to be a number (and above 0 when it must be);
 // the text goes to the slicer as typed.
-CString NumberSetting(const CommandContext& context, const std::string& option,
-                      const std::string& text, bool positive) {
+std::string NumberSetting(const CommandContext& context, const std::string& option,
+                          const std::string& text, bool positive) {
     const auto value = ParseNumber(text);
     if (!value || (positive && *value <= 0) || *value < 0) {
         context.Fail(option + ": bad value '" + text + "' (a number" +
                      (positive ? " above 0" : ", 0 or above") + ")");
     }
-    return Widen(text);
+    return text;
 }
 
 // The slicer settings as the parser gathers them.
@@ -55,61 +57,79 @@ public:
         app.add_flag("--args", m_printArgs);
         m_run = app.add_flag("--run");
         m_python = app.add_option("--python", m_pythonPath);
+        app.add_option("--slicer", m_slicer);
+        m_slicerPath = app.add_option("--slicer-path", m_slicerPathText);
+        m_gcode = app.add_option("--gcode", m_gcodePath);
     }
 
-    // The library's settings with those given on the command line.
-    SliceOptions Finish(const CommandContext& context, SkeinforgeParameter parameter) const {
+    // The settings given on the command line, checked.
+    SliceOptions Finish(const CommandContext& context) const {
         SliceOptions options;
-        SkeinforgeParameter& p = parameter;
+        SliceSettings& s = options.settings;
         if (m_profile->count() > 0) {
             if (m_profileName.empty()) {
                 context.Fail("--profile: empty name");
             }
-            p.ProfileName = Widen(m_profileName);
+            s.profile = m_profileName;
         }
         if (m_raftOption->count() > 0) {
-            p.Raft = m_raft ? 1 : 0;
+            s.raft = m_raft;
         }
         if (m_support->count() > 0) {
             if (m_supportKind == "none") {
-                p.Support = SupportNone;
+                s.support = SupportNone;
             } else if (m_supportKind == "exterior") {
-                p.Support = SupportExteriorOnly;
+                s.support = SupportExteriorOnly;
             } else if (m_supportKind == "everywhere") {
-                p.Support = SupportEverywhere;
+                s.support = SupportEverywhere;
             } else {
                 context.Fail("--support: bad kind '" + m_supportKind +
                              "' (use none, exterior or everywhere)");
             }
         }
         if (m_infill->count() > 0) {
-            p.InfillSolidity = NumberSetting(context, "--infill", m_infillText, false);
+            s.infill = NumberSetting(context, "--infill", m_infillText, false);
         }
         if (m_layerHeight->count() > 0) {
-            p.LayerHeight = NumberSetting(context, "--layer-height", m_layerHeightText, true);
+            s.layerHeight = NumberSetting(context, "--layer-height", m_layerHeightText, true);
         }
         if (m_shells->count() > 0) {
-            p.ExtraShells = NumberSetting(context, "--shells", m_shellsText, false);
+            s.shells = NumberSetting(context, "--shells", m_shellsText, false);
         }
         if (m_feedRate->count() > 0) {
-            p.FeedRate = NumberSetting(context, "--feed-rate", m_feedRateText, true);
+            s.feedRate = NumberSetting(context, "--feed-rate", m_feedRateText, true);
         }
         if (m_perimeterFirstOption->count() > 0) {
-            p.PerimeterFirst = m_perimeterFirst ? 1 : 0;
+            s.perimeterFirst = m_perimeterFirst;
         }
-        if (m_python->count() > 0 && m_pythonPath.empty()) {
-            context.Fail("--python: empty path");
+        if (m_python->count() > 0 && m_slicerPath->count() > 0) {
+            context.Fail("--python and --slicer-path exclude each other");
         }
-        options.parameter = p;
+        for (const auto& [option, given, path] :
+             {std::tuple{"--python", m_python, &m_pythonPath},
+              std::tuple{"--slicer-path", m_slicerPath, &m_slicerPathText}}) {
+            if (given->count() > 0) {
+                if (path->empty()) {
+                    context.Fail(std::string(option) + ": empty path");
+                }
+                options.program = *path;
+                options.programOption = option;
+            }
+        }
+        if (m_gcode->count() > 0 && m_gcodePath.empty()) {
+            context.Fail("--gcode: empty file name");
+        }
+        options.slicer = m_slicer;
+        options.gcode = m_gcodePath;
         options.printArgs = m_printArgs;
         options.run = m_run->count() > 0;
-        options.python = m_pythonPath;
         return options;
     }
 
 private:
     std::string m_profileName, m_supportKind, m_infillText, m_layerHeightText, m_shellsText,
-        m_feedRateText, m_pythonPath;
+        m_feedRateText, m_pythonPath, m_slicerPathText, m_gcodePath;
+    std::string m_slicer = "skeinforge";
     bool m_raft = false;
     bool m_perimeterFirst = false;
     bool m_printArgs = false;
@@ -123,48 +143,9 @@ private:
     CLI::Option* m_feedRate = nullptr;
     CLI::Option* m_run = nullptr;
     CLI::Option* m_python = nullptr;
+    CLI::Option* m_slicerPath = nullptr;
+    CLI::Option* m_gcode = nullptr;
 };
-
-bool IsFile(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
-
-// The slicer's argument vector as the library builds it.
-std::vector<std::string> SlicerArguments(ZEMRSkfParameterCmdLines* commandLines) {
-    std::vector<std::string> argv;
-    for (const CString& arg : commandLines->GetSkeinforgeCmdArgs()) {
-        argv.push_back(Narrow(arg));
-    }
-    return argv;
-}
-
-// Puts the interpreter chosen by --python or the environment in place of the library's.
-void ChooseInterpreter(std::vector<std::string>& argv, const std::string& python) {
-    if (argv.empty()) {
-        return;
-    }
-    if (!python.empty()) {
-        argv[0] = python;
-    } else if (const char* fromEnvironment = std::getenv(kPythonVariable);
-               fromEnvironment && *fromEnvironment) {
-        argv[0] = fromEnvironment;
-    }
-}
-
-// Says which piece is missing before anything is started.
-void CheckSlicerPresent(const CommandContext& context, const std::vector<std::string>& argv) {
-    if (argv.empty() || !IsFile(argv[0])) {
-        throw Failure(context.Command() + ": the Python interpreter " +
-                      (argv.empty() ? std::string("(none)") : argv[0]) +
-                      " is missing (give another with --python or " + kPythonVariable + ")");
-    }
-    // The script follows the interpreter's "-u".
-    if (argv.size() < 3 || !IsFile(argv[2])) {
-        throw Failure(context.Command() + ": the slicer script " +
-                      (argv.size() < 3 ? std::string("(none)") : argv[2]) + " is missing");
-    }
-}
 
 bool HasLineBreak(const std::string& text) {
     return text.find_first_of("\r\n") != std::string::npos;
@@ -174,7 +155,7 @@ bool HasLineBreak(const std::string& text) {
 // break: the arguments (the profile and the model file among them) must not.
 void CheckPrintable(const CommandContext& context, const std::vector<std::string>& argv,
                     const SliceOptions& slice, const PlateOptions& options) {
-    if (HasLineBreak(Narrow(slice.parameter.ProfileName))) {
+    if (slice.settings.profile && HasLineBreak(*slice.settings.profile)) {
         context.Fail("--profile: the name holds a line break (only --run can pass it)");
     }
     const std::string& model = options.modelPath;
@@ -191,18 +172,28 @@ void CheckPrintable(const CommandContext& context, const std::vector<std::string
     }
 }
 
-int RunSlicer(const CommandContext& context, const std::vector<std::string>& argv) {
-    std::fflush(stdout);
-    std::string why;
-    const int status = platform::RunProgram(argv, {}, why);
-    if (status < 0) {
-        throw Failure(context.Command() + ": " + why);
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) {
+        return true;
     }
-    if (status != 0) {
-        throw Failure(context.Command() + ": the slicer failed with exit status " +
-                      std::to_string(status));
+    const auto absoluteA = std::filesystem::absolute(a, error).lexically_normal();
+    const auto absoluteB = std::filesystem::absolute(b, error).lexically_normal();
+    return !error && absoluteA == absoluteB;
+}
+
+// The slicer writes the G-code file: never over a model or the preview.
+void CheckGcodeTarget(const CommandContext& context, const std::string& gcode,
+                      const PlateOptions& options) {
+    std::vector<std::string> others = options.files;
+    others.push_back(options.output);
+    others.push_back(options.preview);
+    for (const std::string& other : others) {
+        if (!other.empty() && other != kStandardStream && SameFile(gcode, other)) {
+            context.Fail("--gcode " + ValidUtf8(gcode) + " names the same file as " +
+                         ValidUtf8(other));
+        }
     }
-    return kExitSuccess;
 }
 
 class PlateCommand : public Command {
@@ -248,34 +239,57 @@ std::unique_ptr<Command> MakeSliceCommand() {
 }
 
 int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
-    ZEMRSkfParameterCmdLines* commandLines = ZEMRSkfParameterCmdLines::getInstance();
-    if (commandLines == nullptr) {
-        throw Failure(context.Command() + ": out of memory");
-    }
-    const SliceOptions slice = m_slice.Finish(context, commandLines->GetSkeinforgeParameter());
+    const SliceOptions slice = m_slice.Finish(context);
     if (slice.printArgs && slice.run) {
         context.Fail("--args and --run exclude each other");
+    }
+    const std::unique_ptr<SlicerBackend> backend = MakeSlicerBackend(slice.slicer);
+    if (!backend) {
+        context.Fail("--slicer: unknown slicer '" + slice.slicer +
+                     "' (use skeinforge or prusa-slicer)");
+    }
+    if (!slice.programOption.empty() && slice.programOption != backend->ProgramOption()) {
+        context.Fail(slice.programOption + " does not apply to --slicer " + slice.slicer +
+                     " (use " + backend->ProgramOption() + ")");
     }
     const PlateOptions options = m_plate.Finish(app, context, m_operands);
     if (options.output == kStandardStream) {
         context.Fail("-o -: the slicer reads the merged model from a file");
     }
-    commandLines->SetSkeinforgePrameter(slice.parameter);
-    std::vector<std::string> argv = SlicerArguments(commandLines);
+    SliceJob job;
+    job.command = context.Command();
+    job.settings = slice.settings;
+    job.program = slice.program;
+    job.gcode = slice.gcode;
+    backend->CheckOptions(job);
+    if (!slice.gcode.empty()) {
+        CheckGcodeTarget(context, slice.gcode, options);
+    }
+    std::string program;
     if (slice.run) {
-        ChooseInterpreter(argv, slice.python);
-        CheckSlicerPresent(context, argv);
+        program = backend->FindProgram(job);
     } else {
-        CheckPrintable(context, argv, slice, options);
+        CheckPrintable(context, backend->Arguments(job, {}), slice, options);
     }
 
     const PlateResult result = RunPlateSession(context, options);
     // With --args the arguments alone go to standard output, for scripts.
     PrintPlateResult(slice.printArgs ? stderr : stdout, result, options.json);
 
-    argv.push_back(result.written);
+    job.model = result.written;
+    job.platform = ZEMDBEntityDatabase::GetPlatformSize();
+    for (std::size_t i = 0; i < result.rows.size(); ++i) {
+        const PlateRow& row = result.rows[i];
+        job.modelMinX = i == 0 ? row.min.x : std::min(job.modelMinX, row.min.x);
+        job.modelMinY = i == 0 ? row.min.y : std::min(job.modelMinY, row.min.y);
+    }
+    const std::vector<std::string> argv = backend->Arguments(job, program);
     if (slice.run) {
-        return RunSlicer(context, argv);
+        RunSlicerProgram(context.Command(), argv);
+        if (const std::string gcode = backend->GcodePath(job); !gcode.empty()) {
+            std::printf("wrote %s\n", gcode.c_str());
+        }
+        return kExitSuccess;
     }
     if (slice.printArgs) {
         for (const std::string& arg : argv) {
@@ -283,8 +297,7 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
         }
         return kExitSuccess;
     }
-    std::printf("%s %s\n", Narrow(commandLines->GetSkeinforgeCmdLiens()).c_str(),
-                QuoteArgument(result.written).c_str());
+    std::printf("%s\n", backend->CommandLine(job).c_str());
     return kExitSuccess;
 }
 
