@@ -244,7 +244,11 @@ FileResult FollowLinks(const std::string& path, std::string& target) {
             link.resize(link.size() * 2);
         }
         link.resize(static_cast<std::size_t>(length));
-        target = (!link.empty() && link.front() == '/') ? link : FolderOf(target) + link;
+        if (!link.empty() && link.front() == '/') {
+            target = std::move(link);
+        } else {
+            target = FolderOf(target).append(link);
+        }
     }
     return Failure(ELOOP);
 }

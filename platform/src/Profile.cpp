@@ -466,7 +466,7 @@ FileResult WriteProfileEntry(const char* section, const char* key, const char* v
     }
     // Read under the lock, so the change goes onto what the last writer left.
     Profile profile;
-    const FileResult read = ReadRegularFile(path, kMaxProfileSize, profile.content);
+    FileResult read = ReadRegularFile(path, kMaxProfileSize, profile.content);
     if (!read.Ok()) {
         // A file that cannot be read whole is never written over with only this change.
         if (read.error != ENOENT) {

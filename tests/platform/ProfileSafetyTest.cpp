@@ -63,7 +63,7 @@ constexpr std::uintmax_t kLimit = 64u << 20;
 
 // A settings file of the given size: a real section at the start, the rest a hole.
 std::string SparseProfile(const TempDirectory& dir, const std::string& name, std::uintmax_t size) {
-    const std::string path = dir.File(name);
+    std::string path = dir.File(name);
     TempDirectory::Write(path, "[A]\na=1\n");
     fs::resize_file(path, size);
     return path;
@@ -79,21 +79,21 @@ struct Unreadable {
 const Unreadable kUnreadable[] = {
     {"Fifo",
      [](const TempDirectory& dir) {
-         const std::string path = dir.File("fifo.ini");
+         std::string path = dir.File("fifo.ini");
          EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
          return path;
      },
      ENODEV},
     {"LinkToDevZero",
      [](const TempDirectory& dir) {
-         const std::string path = dir.File("zero.ini");
+         std::string path = dir.File("zero.ini");
          fs::create_symlink("/dev/zero", path);
          return path;
      },
      ENODEV},
     {"Directory",
      [](const TempDirectory& dir) {
-         const std::string path = dir.File("folder.ini");
+         std::string path = dir.File("folder.ini");
          fs::create_directory(path);
          return path;
      },
