@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#if ZEMR_HAVE_TINYXML2
+#include <tinyxml2.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -45,8 +50,8 @@ TEST(CliPreview, TopViewIsWellFormedWithOneFootprintPerModel) {
     EXPECT_EQ(CountOf(svg, "class=\"footprint\""), samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const std::string name = std::filesystem::path(samples[i]).filename().string();
-        EXPECT_NE(svg.find(">" + std::to_string(i + 1) + " " + name + "<"), std::string::npos)
-            << "no label for model " << i + 1 << " " << name;
+        EXPECT_NE(svg.find(">" + std::to_string(i + 1) + "  " + name + "  "), std::string::npos)
+            << "no key row for model " << i + 1 << " " << name;
     }
 }
 
@@ -182,5 +187,147 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<HostileViewCase>& info) {
         return std::string(info.param.name);
     });
+
+#if ZEMR_HAVE_TINYXML2
+
+// A plate of 32 models, three of them scaled up so that some are left beside the platform.
+std::vector<std::string> CrowdedPlate(const Sandbox& sandbox, const std::string& svgPath) {
+    std::vector<std::string> args = {"plate"};
+    for (int i = 0; i < 8; ++i) {
+        for (const char* name : {"cube.stl", "bar.stl", "bracket.stl", "cylinder.stl"}) {
+            args.push_back(SamplePath(name));
+        }
+    }
+    args.insert(args.end(), {"--select", "1,2,3", "--scale", "all=2.5", "--arrange", "-o",
+                             (sandbox.Root() / "m.stl").string(), "--preview", svgPath, "--json"});
+    return args;
+}
+
+struct Label {
+    std::string text;
+    double x0, y0, x1, y1;
+};
+
+// The labels on the models, each as the box its text takes: a digit of a sans-serif font
+// is at most 0.64 em wide, and the text is centred on (x, y) both ways.
+std::vector<Label> LabelsOf(const tinyxml2::XMLElement* svg) {
+    std::vector<Label> labels;
+    for (const tinyxml2::XMLElement* e = svg->FirstChildElement("text"); e != nullptr;
+         e = e->NextSiblingElement("text")) {
+        const char* kind = e->Attribute("class");
+        if (kind == nullptr || std::string(kind) != "label") {
+            continue;
+        }
+        const double size = e->DoubleAttribute("font-size", -1);
+        const double x = e->DoubleAttribute("x"), y = e->DoubleAttribute("y");
+        const std::string text = e->GetText() != nullptr ? e->GetText() : "";
+        EXPECT_EQ(std::string(e->Attribute("text-anchor")), "middle");
+        EXPECT_EQ(std::string(e->Attribute("dominant-baseline")), "central");
+        const double half = 0.64 * size * static_cast<double>(text.size()) / 2;
+        labels.push_back({text, x - half, y - size / 2, x + half, y + size / 2});
+    }
+    return labels;
+}
+
+std::array<double, 4> ViewBox(const tinyxml2::XMLElement* svg) {
+    std::array<double, 4> box{};
+    std::istringstream(svg->Attribute("viewBox")) >> box[0] >> box[1] >> box[2] >> box[3];
+    return box;
+}
+
+TEST(CliPreview, CrowdedPlateIsReadable) {
+    Sandbox sandbox;
+    const std::string svgPath = (sandbox.Root() / "crowded.svg").string();
+    const RunResult run = sandbox.Run(CrowdedPlate(sandbox, svgPath));
+    ASSERT_EQ(run.status, 0) << run.err;
+    Json json;
+    ASSERT_TRUE(ParseJson(run.out, json)) << run.out;
+    std::size_t off = 0;
+    for (const Json& model : json.at("models")) {
+        off += model.at("inPlatform").get<bool>() ? 0 : 1;
+    }
+    ASSERT_GT(off, 0u) << "the plate must have models off the platform";
+    ASSERT_LT(off, 32u);
+
+    const std::string text = ReadFile(svgPath);
+    tinyxml2::XMLDocument document;
+    ASSERT_EQ(document.Parse(text.data(), text.size()), tinyxml2::XML_SUCCESS);
+    const tinyxml2::XMLElement* svg = document.RootElement();
+    EXPECT_EQ(svg->Attribute("width"), nullptr) << "sized by the window, not in pixels";
+    EXPECT_EQ(svg->Attribute("height"), nullptr) << "sized by the window, not in pixels";
+    EXPECT_NE(std::string(svg->FirstChildElement("title")->GetText())
+                  .find(std::to_string(off) + " off the platform"),
+              std::string::npos);
+
+    // One group per model, red when off the platform and blue when on it, with a tooltip
+    // naming the file and its size.
+    std::size_t groups = 0;
+    for (const tinyxml2::XMLElement* g = svg->FirstChildElement("g"); g != nullptr;
+         g = g->NextSiblingElement("g")) {
+        if (g->Attribute("class") == nullptr || std::string(g->Attribute("class")) != "model") {
+            continue;
+        }
+        const Json& model = json.at("models").at(groups++);
+        const std::string tip = g->FirstChildElement("title")->GetText();
+        const std::string name =
+            std::filesystem::path(model.at("name").get<std::string>()).filename().string();
+        EXPECT_NE(tip.find(name), std::string::npos) << tip;
+        EXPECT_NE(tip.find(" mm"), std::string::npos) << tip;
+        const std::string fill = g->FirstChildElement("polygon")->Attribute("fill");
+        EXPECT_EQ(fill, model.at("inPlatform").get<bool>() ? "#2a6fb0" : "#c0392b") << tip;
+    }
+    EXPECT_EQ(groups, 32u);
+
+    // Every model numbered, no two numbers on top of each other: arranged, and as loaded,
+    // where the copies lie on top of each other.
+    const std::string pilePath = (sandbox.Root() / "pile.svg").string();
+    std::vector<std::string> pile = CrowdedPlate(sandbox, pilePath);
+    pile.erase(std::find(pile.begin(), pile.end(), "--arrange"));
+    ASSERT_EQ(sandbox.Run(pile).status, 0);
+    const std::string pileText = ReadFile(pilePath);
+    tinyxml2::XMLDocument pileDocument;
+    ASSERT_EQ(pileDocument.Parse(pileText.data(), pileText.size()), tinyxml2::XML_SUCCESS);
+    const std::vector<const tinyxml2::XMLElement*> views = {svg, pileDocument.RootElement()};
+    for (const tinyxml2::XMLElement* view : views) {
+        const std::vector<Label> labels = LabelsOf(view);
+        ASSERT_EQ(labels.size(), 32u);
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                const Label& a = labels[i];
+                const Label& b = labels[j];
+                EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1)
+                    << "labels " << a.text << " and " << b.text << " overlap";
+            }
+        }
+    }
+
+    // The drawing stays the platform's, however far a model lies.
+    const std::string farPath = (sandbox.Root() / "far.svg").string();
+    std::vector<std::string> far = CrowdedPlate(sandbox, farPath);
+    far.insert(far.end() - 5, {"--select", "5", "--move", "x=5000"});
+    ASSERT_EQ(sandbox.Run(far).status, 0);
+    tinyxml2::XMLDocument farDocument;
+    const std::string farText = ReadFile(farPath);
+    ASSERT_EQ(farDocument.Parse(farText.data(), farText.size()), tinyxml2::XML_SUCCESS);
+    EXPECT_EQ(ViewBox(farDocument.RootElement()), ViewBox(svg));
+    EXPECT_GE(ViewBox(svg)[0], -200 * 0.6) << "a platform of 200 mm and a small margin";
+    EXPECT_NE(farText.find("class=\"off-mark\""), std::string::npos);
+
+    // A real renderer draws it.
+#ifdef _WIN32
+    GTEST_SKIP() << "the renderer is checked on Linux";
+#else
+    if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "rsvg-convert is not installed";
+    }
+    const std::string png = (sandbox.Root() / "crowded.png").string();
+    ASSERT_EQ(std::system(("rsvg-convert -w 1200 -o '" + png + "' '" + svgPath + "'").c_str()), 0);
+    const std::string image = ReadFile(png);
+    ASSERT_GT(image.size(), 1000u);
+    EXPECT_EQ(image.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+#endif
+}
+
+#endif
 
 } // namespace

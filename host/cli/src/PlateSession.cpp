@@ -140,23 +140,23 @@ void SaveMergedModel(const CommandContext& context, const std::string& path) {
 
 void WritePreview(const CommandContext& context, const std::string& path,
                   const std::vector<ZEMRDBPrint*>& prints) {
-    std::vector<Footprint> footprints;
+    std::vector<TopViewModel> models;
     for (ZEMRDBPrint* print : prints) {
-        Footprint f;
-        f.id = print->GetEventId();
-        f.name = BaseName(print->GetName());
-        std::vector<PlanePoint> points;
-        for (const Triangle& t : print->GetPrint().GetGePrint()) {
-            for (const ZEMRGePoint3d& v : t.vertex) {
-                points.push_back({v.x, v.y});
-            }
-        }
-        f.outline = ConvexHull(std::move(points));
-        f.inPlatform = print->IsInPlatform() == 1;
-        footprints.push_back(std::move(f));
+        TopViewModel m;
+        m.number = print->GetEventId();
+        m.name = BaseName(print->GetName());
+        m.outline = ZEMRCAD::FootprintHull(print->GetPrint().GetGePrint());
+        ZEMRGePoint3d min;
+        ZEMRGePoint3d max;
+        print->GetMinMaxPoint(min, max);
+        m.width = max.x - min.x;
+        m.depth = max.y - min.y;
+        m.height = max.z - min.z;
+        m.onPlatform = print->IsInPlatform() == 1;
+        models.push_back(std::move(m));
     }
     const ZEMRPlatformSize platform = ZEMDBEntityDatabase::GetPlatformSize();
-    const std::string svg = TopViewSvg(platform.width, platform.depth, footprints);
+    const std::string svg = TopViewSvg(platform.width, platform.depth, models);
     const SaveGuard guard;
     const platform::FileResult written = platform::SafeReplace(path, svg);
     if (!written.Ok()) {

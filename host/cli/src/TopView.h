@@ -1,31 +1,34 @@
 #pragma once
 
+#include <geometry/ZEMRGeConvexHull.h>
+
 #include <string>
 #include <vector>
 
 namespace zemrcli {
 
-struct PlanePoint {
-    double x = 0;
-    double y = 0;
+// One model as the top view shows it.
+struct TopViewModel {
+    int number = 0;                     // on the model and in the key
+    std::string name;                   // its file name
+    std::vector<ZEMRGePoint2d> outline; // convex hull seen from above, platform coordinates
+    double width = 0, depth = 0, height = 0;
+    bool onPlatform = true;
+    std::string whyOff; // when off the platform: why ("beyond X", ...); may be empty
 };
 
-// The convex hull of the points, counter-clockwise, without repeated or collinear points.
-std::vector<PlanePoint> ConvexHull(std::vector<PlanePoint> points);
-
-// One model as seen from above.
-struct Footprint {
-    int id = 0;
-    std::string name;
-    std::vector<PlanePoint> outline; // convex hull of the projected mesh
-    bool inPlatform = true;
-};
-
-// A top view of the platform (centred on the origin) and the models on it, as an SVG document.
+// A top view of the platform (centred on the origin, front edge at -depth / 2) and the
+// models, as an SVG document: the platform with a small margin, a 10 mm grid, the axes, a
+// scale bar, each model numbered (labels never overlap), models off the platform cut at the
+// drawing's edge with a mark pointing to them, and a key beside the drawing.
 std::string TopViewSvg(double platformWidth, double platformDepth,
-                       const std::vector<Footprint>& footprints);
+                       const std::vector<TopViewModel>& models);
 
 // The text with the five XML special characters escaped.
 std::string XmlEscape(const std::string& text);
+
+// The width of a label the view draws, in em: the view reserves this much for each
+// character.
+inline constexpr double kLabelCharacterWidth = 0.65;
 
 } // namespace zemrcli
