@@ -1,17 +1,32 @@
 #!/usr/bin/env bash
-# check_database_imports.sh NM LIBRARY ALLOWED
+# check_database_imports.sh elf NM LIBRARY ALLOWED
+# check_database_imports.sh pe OBJDUMP CXXFILT LIBRARY ALLOWED
 #
-# Lists the entity database symbols the shared LIBRARY imports (nm -DC
-# --undefined-only) and fails for each one that does not begin with a line of
+# Lists the entity database symbols the shared LIBRARY imports (an ELF
+# library's undefined dynamic symbols, or what a DLL imports from
+# ZEMRDatabase.dll) and fails for each one that does not begin with a line of
 # ALLOWED (comment lines start with #). A library that imports no database
 # symbol at all fails too: the check would then see nothing.
 set -uo pipefail
 
-nm=$1 library=$2 allowed=$3
+format=$1
+shift
+if [ "$format" = pe ]; then
+  objdump=$1 cxxfilt=$2 library=$3 allowed=$4
+  list_imports() {
+    "$objdump" -p "$library" |
+      sed -n '/DLL Name: ZEMRDatabase\.dll/,/^$/p' |
+      awk 'NF >= 3 && $1 ~ /^[0-9a-f]+$/ { print $3 }' | "$cxxfilt"
+  }
+else
+  nm=$1 library=$2 allowed=$3
+  list_imports() {
+    "$nm" -DC --undefined-only "$library" | sed -n 's/^ *U //p'
+  }
+fi
 
 mapfile -t prefixes < <(grep -v '^#' "$allowed" | grep -v '^$')
-mapfile -t imports < <("$nm" -DC --undefined-only "$library" |
-  sed -n 's/^ *U //p' | grep -E '(^|[ :])ZEMR?DB[A-Za-z]*::|for ZEMR?DB')
+mapfile -t imports < <(list_imports | grep -E '(^|[ :])ZEMR?DB[A-Za-z]*::|for ZEMR?DB')
 
 if [ "${#imports[@]}" -eq 0 ]; then
   echo "FAIL: $library imports no entity database symbol"
