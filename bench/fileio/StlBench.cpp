@@ -2,8 +2,9 @@
 // run: one fread of the same file and, when available, admesh. Counters:
 //   ratio_to_fread     load time / time of one fread of the file
 //   ratio_admesh_to_us admesh time / our time (above 1: we are faster)
-//   peak_over_allowance peak heap during a load / (final mesh + file size + 16 MiB), the
-//                       mesh counted as facets x 96 bytes (spare capacity counts as peak)
+//   peak_over_allowance peak heap during a load / (final mesh + 16 MiB), the mesh counted
+//                       as facets x 96 bytes (spare capacity counts as peak); at most 1
+//                       when the file is read in chunks and never held whole
 #include <fileio/ZEMRPrintMode.h>
 
 #include <benchmark/benchmark.h>
@@ -182,7 +183,6 @@ void LoadAgainstFread(benchmark::State& state, const std::string& path) {
     double loadTotal = 0;
     double peakRatio = 0;
     std::size_t facets = 0;
-    const double fileBytes = static_cast<double>(std::filesystem::file_size(path));
     for (auto _ : state) {
         freadTotal += TimeOneFread(path);
 
@@ -197,10 +197,10 @@ void LoadAgainstFread(benchmark::State& state, const std::string& path) {
         loadTotal += Seconds(start);
         const double peak = static_cast<double>(g_peakBytes.load() - before);
         const double meshBytes = static_cast<double>(mesh.GetGePrint().size() * sizeof(Triangle));
-        peakRatio = std::max(peakRatio, peak / (meshBytes + fileBytes + kAllowanceBytes));
+        peakRatio = std::max(peakRatio, peak / (meshBytes + kAllowanceBytes));
         facets = mesh.GetGePrint().size();
         state.counters["peak_MiB"] = peak / (1024 * 1024);
-        state.counters["allowance_MiB"] = (meshBytes + fileBytes + kAllowanceBytes) / (1024 * 1024);
+        state.counters["allowance_MiB"] = (meshBytes + kAllowanceBytes) / (1024 * 1024);
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["facets"] = static_cast<double>(facets);

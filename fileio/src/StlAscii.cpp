@@ -693,6 +693,7 @@ StlResult ReadAsciiStl(StlByteSource& source, std::vector<Triangle>& triangles,
             result.format = StlFormat::Ascii;
             result.fileSize = source.Size();
             if (step == AsciiParser::Step::Failed && result.failure != StlFailure::OutOfMemory) {
+                window.Stop();
                 result.line = 1 + CountLineFeeds(source, parser.FailureOffset());
             }
             return result;

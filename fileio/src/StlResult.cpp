@@ -47,7 +47,7 @@ std::string NoMemory(const StlResult& result) {
     if (result.format == StlFormat::Binary && result.headerCount > 0) {
         text += "the " + std::to_string(result.headerCount) + " facets of the file: ";
     } else {
-        text += "the file: ";
+        text += "the facets of the file: ";
     }
     return text + "they need " + std::to_string(result.neededBytes) + " bytes";
 }

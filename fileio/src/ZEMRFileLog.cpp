@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <climits>
 #include <ctime>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 ZEMRFileLog* ZEMRFileLog::m_logfile = nullptr;
@@ -37,6 +39,16 @@ public:
 private:
     CMutex& m_mutex;
 };
+
+// True when nothing is at path or a regular file is (a link is followed): a FIFO would
+// block the open until a reader comes, and a device or directory is no log.
+bool MayOpenAsLog(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status =
+        std::filesystem::status(std::filesystem::path(path), error);
+    return status.type() == std::filesystem::file_type::not_found ||
+           status.type() == std::filesystem::file_type::regular;
+}
 
 std::string LocalTimeStamp() {
     std::tm local{};
@@ -75,23 +87,32 @@ ZEMRFileLog::ZEMRFileLog(ZEMRFileIniBase& settings, const std::string& programDi
 ZEMRFileLog::~ZEMRFileLog() = default;
 
 ZEMRFileLog* ZEMRFileLog::GetObjectW() {
-    if (m_logfile == nullptr) {
-        m_logfile = new ZEMRFileLog;
-    }
+    // The first callers may come from several threads at once: one creates the instance,
+    // the others wait for it.
+    static std::once_flag created;
+    std::call_once(created, [] { m_logfile = new ZEMRFileLog; });
     return m_logfile;
 }
 
 int ZEMRFileLog::Write(std::string text, int length) {
     MutexHold hold(m_mutex);
-    const bool overLimit = GetFileSize(m_logPath) > m_maxSize;
-    const std::ios::openmode mode = std::ios::out | (overLimit ? std::ios::trunc : std::ios::app);
-    m_stream.open(m_logPath, mode);
-    if (m_stream.is_open()) {
-        if (length > 0) {
-            const std::size_t count = std::min(static_cast<std::size_t>(length), text.size());
-            m_stream.write(text.data(), static_cast<std::streamsize>(count));
+    try {
+        if (!MayOpenAsLog(m_logPath)) {
+            return 0; // the text is dropped, as for a log that cannot be opened
         }
-        m_stream.close();
+        const bool overLimit = GetFileSize(m_logPath) > m_maxSize;
+        const std::ios::openmode mode =
+            std::ios::out | (overLimit ? std::ios::trunc : std::ios::app);
+        m_stream.open(m_logPath, mode);
+        if (m_stream.is_open()) {
+            if (length > 0) {
+                const std::size_t count = std::min(static_cast<std::size_t>(length), text.size());
+                m_stream.write(text.data(), static_cast<std::streamsize>(count));
+            }
+            m_stream.close();
+        }
+    } catch (const std::exception&) {
+        m_stream.close(); // no memory for the path: the text is dropped
     }
     m_stream.clear();
     return 0;
@@ -104,10 +125,19 @@ int ZEMRFileLog::Write(std::string prefix, int number, int level, std::string me
     if (level < 0 || level >= static_cast<int>(m_levelNames.size())) {
         return 0;
     }
+    try {
+        return WriteLine(prefix, number, m_levelNames[static_cast<std::size_t>(level)], message);
+    } catch (const std::exception&) {
+        return 0; // no memory for the line: it is dropped
+    }
+}
+
+int ZEMRFileLog::WriteLine(const std::string& prefix, int number, const std::string& levelName,
+                           const std::string& message) {
     std::string line = LocalTimeStamp();
     line += prefix;
     line += kFieldGap;
-    line += m_levelNames[static_cast<std::size_t>(level)];
+    line += levelName;
     line += kFieldGap;
     line += std::to_string(number);
     line += kFieldGap;

@@ -1,11 +1,27 @@
-// Loads each input as an STL file, ASCII or binary, and checks what a load promises.
+// Loads each input as an STL file, ASCII or binary, and checks what a load promises; then
+// loads it again in chunks of a few bytes, which must give the same outcome.
 #include "FuzzFile.h"
+
+#include "StlLoad.h"
 
 #include <fileio/ZEMRPrintMode.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Small and not a divisor of a binary facet's 50 bytes: chunk edges fall everywhere.
+constexpr std::size_t kFuzzChunkSize = 16;
+
+bool SameBits(const std::vector<Triangle>& a, const std::vector<Triangle>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Triangle)) == 0);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string& path = FuzzFilePath("zemr-fuzz-stl");
@@ -18,20 +34,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Triangle marker{};
     marker.normal.x = 12345.0;
     mesh.SetGePrint(std::vector<Triangle>{marker});
-    std::string why;
-    const int loaded = stl->LoadStl(path, mesh, why);
+    ZEMRPrintMode::LoadReport report;
+    const int loaded = stl->LoadStl(path, mesh, report);
     if (loaded != 0 && loaded != 1) {
+        std::abort();
+    }
+    if (report.fileSize != size ||
+        (report.format == ZEMRPrintMode::LoadReport::Format::Binary && loaded == 1 &&
+         report.ignoredTrailingBytes + 84 + 50 * std::uint64_t(report.headerFacetCount) != size)) {
+        std::abort();
+    }
+    std::vector<Triangle> chunked;
+    const zemr::stl::StlResult small = zemr::stl::LoadStlFile(path, chunked, kFuzzChunkSize);
+    if (small.Ok() != (loaded == 1) || zemr::stl::Describe(small) != report.why) {
         std::abort();
     }
     if (loaded == 0) {
         // A failure names its reason and leaves the mesh alone.
-        if (why.empty() || mesh.GetGePrint().size() != 1 ||
+        if (report.why.empty() || mesh.GetGePrint().size() != 1 ||
             mesh.GetGePrint()[0].normal.x != 12345.0) {
             std::abort();
         }
         return 0;
     }
-    if (!why.empty()) {
+    if (!report.why.empty() || !SameBits(chunked, mesh.GetGePrint())) {
         std::abort();
     }
     // A binary load never yields more facets than the file has room for.

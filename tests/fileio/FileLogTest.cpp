@@ -6,10 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <regex>
 #include <string>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -153,6 +161,38 @@ TEST_F(FileLog, DeletedFileIsCreatedAgainAndMissingDirectoryDropsText) {
     EXPECT_EQ(lost->Write("p", 1, 1, "m"), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.File("log")));
 }
+
+#ifndef _WIN32
+TEST_F(FileLog, FifoAsTheLogIsNotOpenedAndWritesReturnAtOnce) {
+    const std::string path = dir.File("app.log");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const auto log = MakeLog();
+    auto writes = std::async(std::launch::async, [&log] {
+        log->Write("raw", 3);
+        return log->Write("p", 1, 2, "m");
+    });
+    const bool returned = writes.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    // A reader lets a write that is waiting for one go on, and shows what reached the FIFO.
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    writes.wait();
+    char byte = 0;
+    EXPECT_TRUE(returned) << "a write waited for a reader of the FIFO";
+    EXPECT_LE(read(reader, &byte, 1), 0) << "text went into the FIFO";
+    close(reader);
+    EXPECT_EQ(std::filesystem::status(path).type(), std::filesystem::file_type::fifo);
+}
+
+TEST_F(FileLog, LinkToARegularFileIsFollowed) {
+    const std::string target = dir.File("real.log");
+    TempDirectory::Write(target, "old\n");
+    std::filesystem::create_symlink(target, dir.File("app.log"));
+    const auto log = MakeLog();
+    log->Write("new", 3);
+    EXPECT_EQ(TempDirectory::Read(target), "old\nnew");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("app.log")));
+}
+#endif
 
 TEST(FileLogInstance, OneInstanceLoggingBelowTheProgramDirectory) {
     const std::string directory = ExpectedProgramDirectory();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -59,6 +60,27 @@ TEST(FileLogThreads, LinesFromManyThreadsStayWholeAndUnmixed) {
     EXPECT_EQ(lines, kThreads * kLinesPerThread);
     for (const std::set<int>& numbers : seen) {
         EXPECT_EQ(numbers.size(), static_cast<std::size_t>(kLinesPerThread));
+    }
+}
+
+TEST(FileLogThreads, FirstUsesFromManyThreadsShareOneInstance) {
+    // Under ThreadSanitizer an unguarded creation shows as a race; anywhere it may give
+    // two instances.
+    std::latch start(kThreads);
+    std::vector<ZEMRFileLog*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&start, &seen, t] {
+            start.arrive_and_wait();
+            seen[static_cast<std::size_t>(t)] = ZEMRFileLog::GetObjectW();
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    ASSERT_NE(seen[0], nullptr);
+    for (ZEMRFileLog* log : seen) {
+        EXPECT_EQ(log, seen[0]);
     }
 }
 

@@ -340,6 +340,58 @@ TEST_F(PrintMode, FifoDeviceAndSocketAreNamedAndNeverRead) {
 }
 #endif
 
+// Sanitizers end the process where an allocation fails instead of throwing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kAllocationFailureEndsTheProcess = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kAllocationFailureEndsTheProcess = true;
+#else
+constexpr bool kAllocationFailureEndsTheProcess = false;
+#endif
+#else
+constexpr bool kAllocationFailureEndsTheProcess = false;
+#endif
+
+#ifndef _WIN32
+// Sparse files of that size are sure only on Linux.
+TEST_F(PrintMode, FacetsBeyondMemoryFailWithTheSizeTheyNeed) {
+    if (kAllocationFailureEndsTheProcess) {
+        GTEST_SKIP() << "a failed allocation ends a sanitized process";
+    }
+    if (TempDirectory::Read("/proc/sys/vm/overcommit_memory").starts_with("1")) {
+        GTEST_SKIP() << "the system grants any allocation and would fill memory instead";
+    }
+    // Sparse files: a binary one with the largest count and the size that count needs, and
+    // an ASCII one of a terabyte whose first facets make room for billions.
+    const std::string binary = m_dir.File("huge_binary.stl");
+    TempDirectory::Write(binary, stlfixture::Binary(kThree, 0x7FFFFFFF));
+    std::filesystem::resize_file(binary, 84 + 50 * std::uint64_t(0x7FFFFFFF));
+    const std::string ascii = m_dir.File("huge_ascii.stl");
+    std::string facets = "solid huge\n";
+    for (int i = 0; i < 100; ++i) {
+        facets += stlfixture::AsciiFacet(kThree[0]);
+    }
+    TempDirectory::Write(ascii, facets + "\n");
+    std::filesystem::resize_file(ascii, std::uint64_t(1) << 40);
+
+    struct HugeCase {
+        std::string path;
+        std::string reason;
+    };
+    for (const HugeCase& c :
+         {HugeCase{binary, "not enough memory for the 2147483647 facets of the file: they need " +
+                               std::to_string(std::uint64_t(0x7FFFFFFF) * sizeof(Triangle)) +
+                               " bytes"},
+          HugeCase{ascii, "not enough memory for the facets of the file: they need "}}) {
+        ZEMRPrintMode::LoadReport report;
+        EXPECT_EQ(m_stl->LoadStl(c.path, m_kept, report), 0);
+        EXPECT_NE(report.why.find(c.reason), std::string::npos) << report.why;
+        EXPECT_TRUE(MeshKept());
+    }
+}
+#endif
+
 TEST_F(PrintMode, SaveRefusesCoordinatesAFloatCannotHoldAndKeepsTheOldFile) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInfinity = std::numeric_limits<double>::infinity();

@@ -59,6 +59,36 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"NoFinalFeed", "solid\nfacet", true}, FormatCase{"Empty", "", false}),
     [](const testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 
+struct LineEndCase {
+    const char* name;
+    std::string bytes;
+    bool asStored; // as the bytes are
+    bool textMode; // as a Windows text-mode stream reads them: CR before LF dropped
+};
+
+class FormatCheckLineEnds : public testing::TestWithParam<LineEndCase> {};
+
+TEST_P(FormatCheckLineEnds, CountCarriageReturnsAsTheStreamReadsThem) {
+    EXPECT_EQ(LooksLikeAscii(GetParam().bytes, LineEnds::AsStored), GetParam().asStored);
+    EXPECT_EQ(LooksLikeAscii(GetParam().bytes, LineEnds::TextMode), GetParam().textMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FormatCheckLineEnds,
+    testing::Values(
+        LineEndCase{"CrLfAfter255Characters", std::string(255, 'x') + "\r\nfacet\r\n", false, true},
+        LineEndCase{"CrLfAfter254Characters", std::string(254, 'x') + "\r\nfacet\r\n", true, true},
+        LineEndCase{"CrLfAfter256Characters", std::string(256, 'x') + "\r\nfacet\r\n", false,
+                    false},
+        LineEndCase{"CrNotBeforeLfIsACharacter", std::string(255, 'x') + "\r \nfacet\n", false,
+                    false},
+        LineEndCase{"LoneCrEndsNoLine", "solid\rfacet\n", true, true},
+        LineEndCase{"TenthCrLfLine", Lines(9, "solid\r") + "facet\r\n", true, true},
+        LineEndCase{"EleventhCrLfLine", Lines(10, "solid\r") + "facet\r\n", false, false},
+        LineEndCase{"TenLongCrLfLines", Lines(9, std::string(255, 's') + "\r") + "facet\r\n", false,
+                    true}),
+    [](const testing::TestParamInfo<LineEndCase>& info) { return info.param.name; });
+
 struct NumberCase {
     const char* name;
     const char* word;
@@ -530,6 +560,37 @@ TEST(ReadAsciiStl, FailureLinesCountFromTheFileStartAcrossChunks) {
         EXPECT_EQ(result.failure, StlFailure::NotANumber) << chunk;
         EXPECT_EQ(result.line, 1u + 200 * 7 + 4) << chunk;
         EXPECT_EQ(result.found, "bad");
+    }
+}
+
+TEST(ReadAsciiStl, ChunksReadAheadGiveTheSameFacetsAndFailures) {
+    // Chunks large enough to be read ahead on a second thread, with facets cut anywhere.
+    std::vector<Triangle> triangles;
+    std::string text = "solid big\n";
+    for (int i = 0; i < 4000; ++i) {
+        triangles.push_back(stlfixture::MakeTriangle(0.001 * i * i - 3.0));
+        text += stlfixture::AsciiFacet(triangles.back());
+    }
+    const std::string good = text + "endsolid big\n";
+    // A name longer than any chunk, and a facet whose spaces are: kept bytes that outgrow
+    // the room before a chunk.
+    const std::string longWords =
+        "solid " + std::string(200000, 'n') + "\n" + stlfixture::AsciiFacet(triangles[0]) +
+        "facet normal" + std::string(150000, ' ') + stlfixture::AsciiFacet(triangles[1]).substr(14);
+    const std::string bad = text + "facet normal 0 0 1 outer loop vertex 1 2 3 vertex x 5 6\n";
+    const std::size_t lines = 1 + 4000 * 7 + 1;
+    for (const std::size_t chunk : {std::size_t(64 * 1024), std::size_t(64 * 1024 + 7),
+                                    std::size_t(100003), good.size() - 1}) {
+        std::vector<Triangle> read;
+        const StlResult result = ReadAsciiStl(good, read, chunk);
+        ASSERT_TRUE(result.Ok()) << chunk << ": " << Describe(result);
+        EXPECT_TRUE(stlfixture::Same(read, triangles)) << chunk;
+        const StlResult longRead = ReadAsciiStl(longWords, read, chunk);
+        ASSERT_TRUE(longRead.Ok()) << chunk << ": " << Describe(longRead);
+        EXPECT_TRUE(stlfixture::Same(read, {triangles[0], triangles[1]})) << chunk;
+        const StlResult failed = ReadAsciiStl(bad, read, chunk);
+        EXPECT_EQ(failed.failure, StlFailure::NotANumber) << chunk;
+        EXPECT_EQ(failed.line, lines) << chunk;
     }
 }
 

@@ -14,7 +14,8 @@ class ZEMRFileIniBase;
 //! past its size limit. Settings come from section "LONGINFO" of the print-parameter file.
 class ZEMRFILEIO_EXPORT ZEMRFileLog {
 public:
-    //! The single instance, created on first use; it reads its settings then.
+    //! The single instance, created on first use, also when the first uses come from
+    //! several threads at once; it reads its settings then.
     static ZEMRFileLog* GetObjectW();
 
     ~ZEMRFileLog();
@@ -22,7 +23,9 @@ public:
     ZEMRFileLog& operator=(const ZEMRFileLog&) = delete;
 
     //! Appends the first length characters of text (all of it when length is larger),
-    //! emptying the file first when it is over the limit. Always 0.
+    //! emptying the file first when it is over the limit. A path that names something
+    //! other than a regular file (a FIFO, a device, a directory) is not opened and the
+    //! text is dropped, so a write never waits for a reader. Always 0.
     int Write(std::string text, int length);
     //! Formats one line "time    prefix  LEVEL  number  message" and writes it, unless the
     //! level is below the grade or not a known level. Always 0.
@@ -35,6 +38,9 @@ private:
     //! Settings from settings' section "LONGINFO", file name relative to programDirectory.
     ZEMRFileLog(ZEMRFileIniBase& settings, const std::string& programDirectory);
 
+    //! Formats the line of the second Write and writes it.
+    int WriteLine(const std::string& prefix, int number, const std::string& levelName,
+                  const std::string& message);
     //! Size of the file in bytes, 0 when it cannot be determined.
     std::int64_t GetFileSize(std::string& path);
 
