@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #ifndef _WIN32
 #include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +130,36 @@ TEST(ProfileFiles, WhatIsNotARegularFileOfSaneSizeReadsAsMissingAndIsNotWritten)
 TEST(ProfileFiles, FileOfExactlyTheLimitIsRead) {
     TempDirectory dir;
     EXPECT_EQ(Read(SparseProfile(dir, "limit.ini", kLimit), "A", "a"), "1");
+}
+
+// A file system that runs out of room in the middle of the write, made with the limit on
+// the size of a file a process may write.
+TEST(ProfileFiles, WriteThatRunsOutOfRoomFailsAndLeavesTheOldFileByteForByte) {
+    TempDirectory dir;
+    const std::string path = dir.File("PrintParameter.ini");
+    const std::string old = "[PLATFORM]\r\nWidth=200\r\n" + std::string(3000, ';') + "\r\n";
+    TempDirectory::Write(path, old);
+    const std::string value(2000, 'v');
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
+        const rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            _exit(2);
+        }
+        const platform::FileResult result =
+            platform::WriteProfileEntry("PLATFORM", "Depth", value.c_str(), path.c_str());
+        _exit(result.error == EFBIG && result.reason == "File too large" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TempDirectory::Read(path), old);
+    // Only the settings file and its lock file: no temporary file is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
 }
 
 // The sections a settings file holds besides the keys the writers add.
