@@ -1,5 +1,6 @@
 // The arrangement of many mixed models (blocks, bars, cylinders), against the row
-// arrangement it replaced, timed in the same iteration on the same models.
+// arrangement it replaced, timed in the same iteration on the same models, and against the
+// time allowed for it.
 #include "ArrangementSets.h"
 
 #include <modelop/CPrintEntityAutoLayout.h>
@@ -110,6 +111,10 @@ void BM_ArrangeMixedModels(benchmark::State& state) {
     state.counters["rows_s"] = benchmark::Counter(rows, benchmark::Counter::kAvgIterations);
     state.counters["packed_s"] = benchmark::Counter(packed, benchmark::Counter::kAvgIterations);
     state.counters["ratio_to_rows"] = packed / rows;
+    // The time allowed: 1 s for 200 models, 10 s for 1,000; at most 1 meets it.
+    const double allowed = state.range(0) <= 200 ? 1.0 : 10.0;
+    state.counters["share_of_allowed"] =
+        benchmark::Counter(packed / allowed, benchmark::Counter::kAvgIterations);
     ZEMDBEntityDatabase::GetInterFace()->RemoveAll();
 }
 

@@ -125,6 +125,8 @@ Outline Grown(const Outline& hull, double r) {
     if (!(r > 0.0) || hull.empty()) {
         return hull;
     }
+    // Each step of an arc is drawn as the two tangents at its ends, which meet on the
+    // step's bisector; the tangents at the arc's ends lie on the moved edges.
     Outline out;
     const std::size_t n = hull.size();
     const auto arcAround = [&out, r](const Point& v, const std::vector<Point>& directions) {
@@ -141,11 +143,7 @@ Outline Grown(const Outline& hull, double r) {
         const Point& v = hull[i];
         const Point in = v - hull[(i + n - 1) % n];
         const Point outgoing = hull[(i + 1) % n] - v;
-        const Point normalIn = Unit({in.y, -in.x});
-        const Point normalOut = Unit({outgoing.y, -outgoing.x});
-        out.push_back(v + normalIn * r);
-        arcAround(v, Arc(normalIn, normalOut, false));
-        out.push_back(v + normalOut * r);
+        arcAround(v, Arc(Unit({in.y, -in.x}), Unit({outgoing.y, -outgoing.x}), false));
     }
     return ZEMRCAD::ConvexHull(out);
 }
@@ -512,15 +510,18 @@ private:
             fits.push_back(std::move(f));
             owners.push_back(&placed);
         }
-        std::vector<Score> candidates;
+        const NoFitGrid grid(fits);
+        bool found = false;
+        Score best = bound;
         const auto consider = [&](const Point& p) {
             if (p.x < allowed.minX || p.x > allowed.maxX || p.y < allowed.minY ||
                 p.y > allowed.maxY) {
                 return;
             }
             const Score score = Evaluate(shape, index, p);
-            if (score < bound) {
-                candidates.push_back(score);
+            if (score < best && !grid.Blocked(p)) {
+                best = score;
+                found = true;
             }
         };
         consider({allowed.minX, allowed.minY});
@@ -563,23 +564,10 @@ private:
                 }
             }
         }
-        if (candidates.empty()) {
-            return false;
+        if (found) {
+            result = best;
         }
-        const NoFitGrid grid(fits);
-        // Best first: a heap, so that only the candidates tried are ordered.
-        const auto worse = [](const Score& a, const Score& b) { return b < a; };
-        std::make_heap(candidates.begin(), candidates.end(), worse);
-        while (!candidates.empty()) {
-            std::pop_heap(candidates.begin(), candidates.end(), worse);
-            const Score& top = candidates.back();
-            if (!grid.Blocked(top.at)) {
-                result = top;
-                return true;
-            }
-            candidates.pop_back();
-        }
-        return false;
+        return found;
     }
 
     double m_limitW;
