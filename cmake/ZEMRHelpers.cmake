@@ -1,6 +1,7 @@
 # Shared build settings of the project's targets.
 include_guard(GLOBAL)
 include(GenerateExportHeader)
+include(GNUInstallDirs)
 
 set(ZEMR_GENERATED_INCLUDE_DIR "${PROJECT_BINARY_DIR}/generated/include")
 # The wine prefix of a Windows cross build's tests.
@@ -52,7 +53,7 @@ function(zemr_add_library name)
   target_include_directories(${name} PUBLIC
     "$<BUILD_INTERFACE:${ARG_INCLUDE_DIR}>"
     "$<BUILD_INTERFACE:${ZEMR_GENERATED_INCLUDE_DIR}>"
-    "$<INSTALL_INTERFACE:include>")
+    "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/zemr>")
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION}

@@ -169,9 +169,8 @@ void CopyWhenMissing(const std::string& source, const std::string& target) {
     }
     const bool written = WriteWhole(fd, bytes) && fsync(fd) == 0;
     close(fd);
-    if (written) {
-        link(temporary.c_str(), target.c_str());
-    }
+    // Fails with EEXIST when another process made the target meanwhile: that one is kept.
+    [[maybe_unused]] const bool linked = written && link(temporary.c_str(), target.c_str()) == 0;
     unlink(temporary.c_str());
 }
 
