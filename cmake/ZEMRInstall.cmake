@@ -42,7 +42,7 @@ function(zemr_manual_page)
     OUTPUT "${page}.gz"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/man"
     COMMAND "${CMAKE_COMMAND}" -E env ZEMR_HOME=${PROJECT_BINARY_DIR}/man
-      "${ZEMR_HELP2MAN}" --no-info --section=1 "--version-string=${PROJECT_VERSION}"
+      "${ZEMR_HELP2MAN}" --no-info --section=1
       "--name=put STL models on a 3-D printer's platform, merge and slice them"
       --output=${page} $<TARGET_FILE:zemr>
     COMMAND gzip -9nf "${page}"
