@@ -1,5 +1,6 @@
 #include "SurroundBox.h"
 
+#include <geometry/ZEMRGeConvexHull.h>
 #include <geometry/ZEMRGeMatrix3d.h>
 #include <geometry/ZEMRGePrint.h>
 
@@ -31,18 +32,7 @@ constexpr double kMaxMagnitude = 1e150;
 // About one vertex in this many (the first of every such facet) seeds the first hull.
 constexpr std::size_t kSampleStride = 64;
 
-struct Point2 {
-    double x;
-    double y;
-};
-
-bool operator<(const Point2& a, const Point2& b) {
-    return a.x < b.x || (a.x == b.x && a.y < b.y);
-}
-
-bool operator==(const Point2& a, const Point2& b) {
-    return a.x == b.x && a.y == b.y;
-}
+using Point2 = ZEMRGePoint2d;
 
 double Cross(const Point2& o, const Point2& a, const Point2& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
@@ -50,34 +40,13 @@ double Cross(const Point2& o, const Point2& a, const Point2& b) {
 
 // Sorts and removes duplicates in place.
 void SortUnique(std::vector<Point2>& points) {
-    std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-}
-
-// Convex hull, counter-clockwise, without collinear points, of sorted distinct points. Every
-// vertex is one of the given points, so the polygon lies inside their true hull even where
-// rounding decides a turn.
-std::vector<Point2> Hull(const std::vector<Point2>& sorted) {
-    const std::size_t n = sorted.size();
-    if (n < 3) {
-        return sorted;
-    }
-    std::vector<Point2> hull(2 * n);
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], sorted[i]) <= 0.0) {
-            --k;
-        }
-        hull[k++] = sorted[i];
-    }
-    for (std::size_t i = n - 1, lowerSize = k + 1; i > 0; --i) {
-        while (k >= lowerSize && Cross(hull[k - 2], hull[k - 1], sorted[i - 1]) <= 0.0) {
-            --k;
-        }
-        hull[k++] = sorted[i - 1];
-    }
-    hull.resize(k - 1);
-    return hull;
+    std::sort(points.begin(), points.end(), [](const Point2& a, const Point2& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    points.erase(
+        std::unique(points.begin(), points.end(),
+                    [](const Point2& a, const Point2& b) { return a.x == b.x && a.y == b.y; }),
+        points.end());
 }
 
 // A monotone stand-in for the polar angle of (dx, dy), in [0, 4).
@@ -324,8 +293,7 @@ Footprint SmallestFootprint(const std::vector<Triangle>& facets) {
             sampleScale = std::max({sampleScale, std::fabs(v.x), std::fabs(v.y)});
         }
     }
-    SortUnique(sample);
-    const std::vector<Point2> sampleHull = Hull(sample);
+    const std::vector<Point2> sampleHull = ZEMRCAD::ConvexHull(sample);
 
     // The margin must dwarf the rounding of the turns, which grows with the coordinates'
     // magnitude. The sample may understate that magnitude; if it does by far, go again.
@@ -347,7 +315,7 @@ Footprint SmallestFootprint(const std::vector<Triangle>& facets) {
 
     // The true hull, and the points on or next to it.
     SortUnique(near);
-    const InteriorTest test(Hull(near), margin);
+    const InteriorTest test(ZEMRCAD::ConvexHull(near), margin);
     std::vector<ZEMRGePoint3d> points;
     for (const Point2& p : near) {
         if (!test.Usable() || !test.IsDeepInside(p.x, p.y)) {

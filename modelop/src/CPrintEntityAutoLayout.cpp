@@ -5,7 +5,6 @@
 #include <fileio/ZEMRFileIni.h>
 #include <geometry/ZEMRGeConvexHull.h>
 #include <geometry/ZEMRGePrint.h>
-#include <geometry/ZEMRGeTolerance.h>
 #include <geometry/ZEMRGeVector3d.h>
 
 #include "OutlinePacking.h"
@@ -54,10 +53,9 @@ double PlatformSide(const char* key) {
 // the axes.
 double FootprintTurn(const ZEMRGePrint& mesh) {
     BoxPoint box;
-    mesh.ProjectionSurroundBox(box);
-    const double ux = box.corner[1].x - box.corner[0].x;
-    const double uy = box.corner[1].y - box.corner[0].y;
-    return -std::atan2(uy, ux) * 180.0 / kPi;
+    double angle = 0.0;
+    mesh.ProjectionSurroundBox(box, angle);
+    return angle;
 }
 
 } // namespace
