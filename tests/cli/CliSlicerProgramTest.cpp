@@ -225,7 +225,7 @@ TEST(CliSlicerProgram, PrusaSlicerSlicesThePlateWhereItStandsAndItsGcodeBecomesP
 // Writes an executable shell script below the sandbox and returns its path.
 std::string InstallScript(const Sandbox& sandbox, const std::string& name,
                           const std::string& body) {
-    const std::string path = sandbox.WriteFile(name, "#!/bin/sh\n" + body + "\n");
+    std::string path = sandbox.WriteFile(name, "#!/bin/sh\n" + body + "\n");
     fs::permissions(path, fs::perms::owner_all);
     return path;
 }

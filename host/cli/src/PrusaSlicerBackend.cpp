@@ -143,7 +143,7 @@ public:
 
     std::string FindProgram(const SliceJob& job) const override {
         const std::string wanted = Wanted(job);
-        const std::string found = LookUp(wanted);
+        std::string found = LookUp(wanted);
         if (!found.empty()) {
             return found;
         }
@@ -173,7 +173,7 @@ public:
                        Number(job.modelMinY + depth / 2));
         if (s.profile) {
             if (const std::string file = ProfileFile(*s.profile); !file.empty()) {
-                argv.push_back("--load");
+                argv.emplace_back("--load");
                 argv.push_back(file);
             }
         }
@@ -209,7 +209,7 @@ public:
                                                 : "--no-external-perimeters-first");
             argv.emplace_back("--no-infill-first");
         }
-        argv.push_back("--output");
+        argv.emplace_back("--output");
         argv.push_back(GcodePath(job));
         // A file name that starts with '-' would read as an option.
         argv.push_back(job.model.starts_with('-') ? "./" + job.model : job.model);
