@@ -29,14 +29,6 @@ char ToUpper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// The digits at p as a number (count digits, up to 8) read in one go from
-// eight bytes, the first digit in the lowest byte; bytes past end count as
-// no digit.
-struct DigitRun {
-    int count;
-    std::uint64_t value;
-};
-
 // Reads the digits at p into mantissa (mantissa * 10 + digit for each; it
 // wraps beyond 19 digits, where the caller does not use it) and returns the
 // end of them.
@@ -90,8 +82,9 @@ std::optional<double> ReadNumber(const char*& cursor, const char* end) {
     }
     cursor = p;
     if (!exponent && digits <= kExactDigits) {
-        // Below 1e15: always within single precision.
-        const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+        // Below 1e15: always within single precision. A whole number needs no division.
+        const auto whole = static_cast<double>(mantissa);
+        const double value = fractionDigits == 0 ? whole : whole / kPowersOfTen[fractionDigits];
         return negative ? -value : value;
     }
     // from_chars takes no leading '+'; the sign was read above.
