@@ -27,14 +27,8 @@ HANDLE OpenOutput(const std::string& path) {
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-} // namespace
-
-int RunProgram(const std::vector<std::string>& args, const ProcessOutput& output,
-               std::string& why) {
-    if (args.empty()) {
-        why = "no program given";
-        return -1;
-    }
+// Starts args[0], which is there, and waits for it, as RunProgram does.
+int Run(const std::vector<std::string>& args, const ProcessOutput& output, std::string& why) {
     std::string line;
     for (const std::string& arg : args) {
         if (!line.empty()) {
@@ -94,6 +88,8 @@ int RunProgram(const std::vector<std::string>& args, const ProcessOutput& output
     return static_cast<int>(status);
 }
 
+} // namespace
+
 #else
 
 namespace {
@@ -107,14 +103,8 @@ bool Redirect(posix_spawn_file_actions_t& actions, int fd, const std::string& pa
                                             O_WRONLY | O_CREAT | O_TRUNC, 0644) == 0;
 }
 
-} // namespace
-
-int RunProgram(const std::vector<std::string>& args, const ProcessOutput& output,
-               std::string& why) {
-    if (args.empty()) {
-        why = "no program given";
-        return -1;
-    }
+// Starts args[0], which is there, and waits for it, as RunProgram does.
+int Run(const std::vector<std::string>& args, const ProcessOutput& output, std::string& why) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (const std::string& arg : args) {
@@ -153,6 +143,17 @@ int RunProgram(const std::vector<std::string>& args, const ProcessOutput& output
     return -1;
 }
 
+} // namespace
+
 #endif
+
+int RunProgram(const std::vector<std::string>& args, const ProcessOutput& output,
+               std::string& why) {
+    if (args.empty()) {
+        why = "no program given";
+        return -1;
+    }
+    return Run(args, output, why);
+}
 
 } // namespace platform

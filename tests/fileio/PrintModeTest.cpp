@@ -1,3 +1,4 @@
+#include "BoundSocket.h"
 #include "StlFixtures.h"
 #include "TempDirectory.h"
 
@@ -14,9 +15,7 @@
 #include <string>
 
 #ifndef _WIN32
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -312,13 +311,8 @@ TEST_F(PrintMode, FifoDeviceAndSocketAreNamedAndNeverRead) {
     const std::string fifo = m_dir.File("pipe.stl");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string socketPath = m_dir.File("sock.stl");
-    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(sock, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    socketPath.copy(address.sun_path, socketPath.size());
-    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const BoundSocket sock(socketPath);
+    ASSERT_TRUE(sock.Valid());
     const std::string link = m_dir.File("zero.stl");
     std::filesystem::create_symlink("/dev/zero", link);
 
@@ -336,7 +330,6 @@ TEST_F(PrintMode, FifoDeviceAndSocketAreNamedAndNeverRead) {
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.path << ": " << why;
         EXPECT_TRUE(MeshKept());
     }
-    close(sock);
 }
 #endif
 

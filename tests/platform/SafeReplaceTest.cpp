@@ -1,3 +1,4 @@
+#include "BoundSocket.h"
 #include "TempDirectory.h"
 
 #include <platform/File.h>
@@ -11,9 +12,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -181,16 +180,10 @@ TEST(SafeReplace, FifoIsWrittenIntoAndOneWithoutReaderFailsAtOnce) {
 TEST(SafeReplace, SocketIsRefusedNamingWhatItIs) {
     TempDirectory dir;
     const std::string path = dir.File("socket");
-    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.size(), sizeof address.sun_path);
-    path.copy(address.sun_path, path.size());
-    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const BoundSocket listener(path);
+    ASSERT_TRUE(listener.Valid());
 
     const platform::FileResult result = platform::SafeReplace(path, std::string_view("x"));
-    close(listener);
     EXPECT_FALSE(result.Ok());
     EXPECT_NE(result.reason.find("socket"), std::string::npos) << result.reason;
     EXPECT_TRUE(fs::is_socket(path));
