@@ -139,6 +139,7 @@ TEST(CliPlate, ArrangedOutlinesKeepTheSpacingApart) {
 struct SpacingCase {
     const char* setting; // nullptr: not set
     double gap;
+    bool warns; // a setting that cannot be used is named in one warning
 };
 
 class CliPlateSpacing : public testing::TestWithParam<SpacingCase> {};
@@ -150,8 +151,25 @@ TEST_P(CliPlateSpacing, ArrangedModelsKeepTheSpacingSettingApart) {
                   0);
     }
     const std::string cube = SamplePath("cube.stl");
-    const Json json = RunJson(sandbox, {"plate", cube, cube, "--arrange", "-o",
-                                        (sandbox.Root() / "p.stl").string(), "--json"});
+    const RunResult run = sandbox.Run(
+        {"plate", cube, cube, "--arrange", "-o", (sandbox.Root() / "p.stl").string(), "--json"});
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto warnings = SplitLines(run.err);
+    if (GetParam().warns) {
+        ASSERT_EQ(warnings.size(), 1u) << run.err;
+        const std::string file = (sandbox.ProgramDir() / "ini" / "PrintParameter.ini").string();
+        for (const std::string& part :
+             {file, std::string("[PLATFORM] Spacing=") + GetParam().setting,
+              std::string("using 5")}) {
+            EXPECT_NE(warnings[0].find(part), std::string::npos)
+                << warnings[0] << " lacks " << part;
+        }
+    } else {
+        EXPECT_TRUE(warnings.empty()) << run.err;
+    }
+    Json json;
+    ASSERT_TRUE(ParseJson(run.out, json)) << run.out;
     const auto& models = json.at("models");
     ASSERT_EQ(models.size(), 2u);
     // Two equal cubes share one row along X.
@@ -166,9 +184,12 @@ TEST_P(CliPlateSpacing, ArrangedModelsKeepTheSpacingSettingApart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, CliPlateSpacing,
-                         testing::Values(SpacingCase{nullptr, 5.0}, SpacingCase{"12.5", 12.5},
-                                         SpacingCase{"0", 0.0}, SpacingCase{"-3", 5.0},
-                                         SpacingCase{"wide", 5.0}));
+                         testing::Values(SpacingCase{nullptr, 5.0, false},
+                                         SpacingCase{"12.5", 12.5, false},
+                                         SpacingCase{"0", 0.0, false}, SpacingCase{"-3", 5.0, true},
+                                         SpacingCase{"wide", 5.0, true},
+                                         SpacingCase{"nan", 5.0, true},
+                                         SpacingCase{"inf", 5.0, true}));
 
 TEST(CliPlate, SeveralModelsWithoutOutputGoToTheProgramsPrintModelFile) {
     Sandbox sandbox;

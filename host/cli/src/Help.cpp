@@ -44,7 +44,8 @@ its first edge, in degrees).
 
   --json    print the same facts as one JSON document
 )"},
-    {"plate", R"(usage: zemr plate FILE... [EDIT...] [-o OUT | --in-place] [--preview OUT.svg] [--json]
+    {"plate",
+     R"(usage: zemr plate FILE... [EDIT...] [-o OUT | --in-place] [--preview OUT.svg] [--json]
 
 Loads every file as a model on the platform (ids 1, 2, ... in the order
 given; all models start selected), applies the edits in the order given,

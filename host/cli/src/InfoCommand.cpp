@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,10 +19,57 @@ namespace {
 struct FileFacts {
     std::string path;
     std::string format;
+    std::uint64_t ignoredTrailingBytes = 0;
     std::size_t facets = 0;
     ZEMRGePoint3d min, max;
     FootprintBox footprint;
 };
+
+FileFacts ReadFacts(const CommandContext& context, const std::string& path) {
+    ZEMRGePrint mesh;
+    const ZEMRPrintMode::LoadReport report = LoadModelFile(context.Command(), path, mesh);
+    FileFacts f;
+    f.path = path;
+    f.format = FormatName(report.format);
+    f.ignoredTrailingBytes = report.ignoredTrailingBytes;
+    f.facets = mesh.GetGePrint().size();
+    mesh.GetMinMaxPoint(f.min, f.max);
+    f.footprint = SmallestFootprint(mesh);
+    return f;
+}
+
+Json FactsJson(const FileFacts& f) {
+    return {
+        {"path", f.path},
+        {"format", f.format},
+        {"ignoredTrailingBytes", f.ignoredTrailingBytes},
+        {"facets", f.facets},
+        {"min", PointJson(f.min)},
+        {"max", PointJson(f.max)},
+        {"extent",
+         PointJson(ZEMRGePoint3d(f.max.x - f.min.x, f.max.y - f.min.y, f.max.z - f.min.z))},
+        {"footprint",
+         {{"width", f.footprint.width},
+          {"depth", f.footprint.depth},
+          {"angle", f.footprint.angle}}},
+    };
+}
+
+void PrintFacts(const FileFacts& f) {
+    std::printf("%s\n", f.path.c_str());
+    std::printf("  format     %s\n", f.format.c_str());
+    if (f.ignoredTrailingBytes > 0) {
+        std::printf("  trailing   %llu bytes after the last facet, ignored\n",
+                    static_cast<unsigned long long>(f.ignoredTrailingBytes));
+    }
+    std::printf("  facets     %zu\n", f.facets);
+    std::printf("  bounds     (%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f)\n", f.min.x, f.min.y,
+                f.min.z, f.max.x, f.max.y, f.max.z);
+    std::printf("  extent     %.3f x %.3f x %.3f\n", f.max.x - f.min.x, f.max.y - f.min.y,
+                f.max.z - f.min.z);
+    std::printf("  footprint  %.3f x %.3f at %.1f degrees\n", f.footprint.width, f.footprint.depth,
+                f.footprint.angle);
+}
 
 class InfoCommand : public Command {
 public:
@@ -49,54 +97,37 @@ int InfoCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
         context.Fail("no STL file given (see zemr info --help)");
     }
 
-    std::vector<FileFacts> facts;
+    // Every file is reported: its facts, or why it could not be read.
+    Json list = Json::array();
+    bool failed = false;
     Progress progress;
     for (std::size_t i = 0; i < files.size(); ++i) {
         progress.Step("reading " + files[i], static_cast<int>(i + 1),
                       static_cast<int>(files.size()));
-        ZEMRGePrint mesh;
-        FileFacts f;
-        f.format = LoadModelFile(context.Command(), files[i], mesh);
-        f.path = files[i];
-        f.facets = mesh.GetGePrint().size();
-        mesh.GetMinMaxPoint(f.min, f.max);
-        f.footprint = SmallestFootprint(mesh);
-        facts.push_back(f);
+        try {
+            const FileFacts facts = ReadFacts(context, files[i]);
+            if (m_json) {
+                list.push_back(FactsJson(facts));
+            } else {
+                progress.Done();
+                PrintFacts(facts);
+            }
+        } catch (const Failure& error) {
+            failed = true;
+            progress.Done();
+            std::string why = error.what();
+            if (why.rfind(context.Command() + ": ", 0) == 0) {
+                why.erase(0, context.Command().size() + 2);
+            }
+            std::fprintf(stderr, "%s: %s\n", context.Command().c_str(), why.c_str());
+            list.push_back({{"path", files[i]}, {"error", why}});
+        }
     }
     progress.Done();
-
     if (m_json) {
-        Json list = Json::array();
-        for (const FileFacts& f : facts) {
-            list.push_back({
-                {"path", f.path},
-                {"format", f.format},
-                {"facets", f.facets},
-                {"min", PointJson(f.min)},
-                {"max", PointJson(f.max)},
-                {"extent",
-                 PointJson(ZEMRGePoint3d(f.max.x - f.min.x, f.max.y - f.min.y, f.max.z - f.min.z))},
-                {"footprint",
-                 {{"width", f.footprint.width},
-                  {"depth", f.footprint.depth},
-                  {"angle", f.footprint.angle}}},
-            });
-        }
         std::printf("%s\n", JsonText(Json{{"files", list}}).c_str());
-        return kExitSuccess;
     }
-    for (const FileFacts& f : facts) {
-        std::printf("%s\n", f.path.c_str());
-        std::printf("  format     %s\n", f.format.c_str());
-        std::printf("  facets     %zu\n", f.facets);
-        std::printf("  bounds     (%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f)\n", f.min.x, f.min.y,
-                    f.min.z, f.max.x, f.max.y, f.max.z);
-        std::printf("  extent     %.3f x %.3f x %.3f\n", f.max.x - f.min.x, f.max.y - f.min.y,
-                    f.max.z - f.min.z);
-        std::printf("  footprint  %.3f x %.3f at %.1f degrees\n", f.footprint.width,
-                    f.footprint.depth, f.footprint.angle);
-    }
-    return kExitSuccess;
+    return failed ? kExitFailure : kExitSuccess;
 }
 
 } // namespace zemrcli

@@ -25,42 +25,6 @@ namespace zemrcli {
 namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979;
-// Lines and bytes per line the loader's format check looks at.
-constexpr int kFormatCheckLines = 10;
-constexpr std::size_t kFormatCheckLineLength = 255;
-constexpr std::uintmax_t kBinaryHeaderSize = 84;
-constexpr std::uintmax_t kBinaryFacetSize = 50;
-
-bool FirstLinesMentionFacet(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    for (int i = 0; i < kFormatCheckLines && std::getline(in, line); ++i) {
-        // A line longer than the check's buffer is looked at in part, and ends the check.
-        const bool tooLong = line.size() > kFormatCheckLineLength;
-        line = line.substr(0, std::min(line.find('\0'), kFormatCheckLineLength));
-        std::transform(line.begin(), line.end(), line.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        if (line.find("FACET") != std::string::npos) {
-            return true;
-        }
-        if (tooLong) {
-            return false;
-        }
-    }
-    return false;
-}
-
-// The facet count in a binary header (bytes 80 to 83, little-endian, signed);
-// bytes past the end of the file count as 0.
-std::int32_t HeaderFacetCount(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(kBinaryHeaderSize - 4));
-    unsigned char bytes[4] = {0, 0, 0, 0};
-    in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-    const std::uint32_t count = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
-                                (static_cast<std::uint32_t>(bytes[3]) << 24);
-    return static_cast<std::int32_t>(count);
-}
 
 // Standard streams carry bytes as they are (no line-end translation on Windows).
 void SetBinary(std::FILE* stream) {
@@ -141,21 +105,31 @@ void CopyToStandardOutput(const std::string& command, const std::string& path) {
     }
 }
 
-std::string LoadModelFile(const std::string& command, const std::string& path, ZEMRGePrint& mesh) {
+namespace {
+
+// Loads the file (named as name in messages) and checks it holds a model.
+ZEMRPrintMode::LoadReport LoadChecked(const std::string& command, const std::string& path,
+                                      const std::string& name, ZEMRGePrint& mesh) {
+    ZEMRPrintMode::LoadReport report;
+    if (ZEMRPrintMode::GetLoadModeObject()->LoadStl(path, mesh, report) != 1) {
+        throw Failure(command + ": cannot load " + name + ": " +
+                      (report.why.empty() ? std::string("not a readable STL file") : report.why));
+    }
+    if (const std::string why = NoModelWhy(mesh); !why.empty()) {
+        throw Failure(command + ": cannot load " + name + ": " + why);
+    }
+    return report;
+}
+
+} // namespace
+
+ZEMRPrintMode::LoadReport LoadModelFile(const std::string& command, const std::string& path,
+                                        ZEMRGePrint& mesh) {
     if (path == kStandardStream) {
         const TemporaryFile copy(".stl");
         CopyStandardInput(command, copy.Path());
-        std::string why;
-        if (ZEMRPrintMode::GetLoadModeObject()->LoadStl(copy.Path(), mesh, why) != 1) {
-            throw Failure(command + ": cannot load standard input: " +
-                          (why.empty() ? std::string("not a readable STL file") : why));
-        }
-        if (const std::string why = NoModelWhy(mesh); !why.empty()) {
-            throw Failure(command + ": cannot load standard input: " + why);
-        }
-        return StlFormatOf(copy.Path(), mesh.GetGePrint().size());
+        return LoadChecked(command, copy.Path(), "standard input", mesh);
     }
-    std::string why;
     std::error_code error;
     // Only regular files are read: a device or a pipe could block or never end.
     const auto status = std::filesystem::status(path, error);
@@ -165,30 +139,19 @@ std::string LoadModelFile(const std::string& command, const std::string& path, Z
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         throw Failure(command + ": cannot load " + path + ": it is not a regular file");
     }
-    if (ZEMRPrintMode::GetLoadModeObject()->LoadStl(path, mesh, why) != 1) {
-        throw Failure(command + ": cannot load " + path + ": " +
-                      (why.empty() ? std::string("not a readable STL file") : why));
-    }
-    if (const std::string noModel = NoModelWhy(mesh); !noModel.empty()) {
-        throw Failure(command + ": cannot load " + path + ": " + noModel);
-    }
-    return StlFormatOf(path, mesh.GetGePrint().size());
+    return LoadChecked(command, path, path, mesh);
 }
 
-std::string StlFormatOf(const std::string& path, std::size_t facetCount) {
-    if (!FirstLinesMentionFacet(path)) {
+std::string FormatName(ZEMRPrintMode::LoadReport::Format format) {
+    switch (format) {
+    case ZEMRPrintMode::LoadReport::Format::Ascii:
+        return "ascii";
+    case ZEMRPrintMode::LoadReport::Format::Binary:
         return "binary";
+    case ZEMRPrintMode::LoadReport::Format::Unknown:
+        break;
     }
-    // The loader reads such a file as binary only when the text held no facet:
-    // then the file is exactly a binary file and its header gave the count loaded.
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    const std::int32_t count = HeaderFacetCount(path);
-    if (!error && count > 0 && static_cast<std::size_t>(count) == facetCount &&
-        size == kBinaryHeaderSize + kBinaryFacetSize * static_cast<std::uintmax_t>(count)) {
-        return "binary";
-    }
-    return "ascii";
+    return "unknown";
 }
 
 FootprintBox SmallestFootprint(const ZEMRGePrint& mesh) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fileio/ZEMRPrintMode.h>
 #include <geometry/ZEMRGePrint.h>
 
 #include <string>
@@ -29,14 +30,14 @@ void CopyStandardInput(const std::string& command, const std::string& path);
 // Copies the file to standard output as it is.
 void CopyToStandardOutput(const std::string& command, const std::string& path);
 
-// Loads the STL file through the library (standard input for "-"); a Failure naming the file and
-// the reason when it does not load. Gives the format the file was read in ("ascii" or "binary").
-std::string LoadModelFile(const std::string& command, const std::string& path, ZEMRGePrint& mesh);
+// Loads the STL file through the library (standard input for "-") and tells
+// what the loader read; a Failure names the file and the reason when it does
+// not load or holds no model (no facets, a coordinate that is not finite).
+ZEMRPrintMode::LoadReport LoadModelFile(const std::string& command, const std::string& path,
+                                        ZEMRGePrint& mesh);
 
-// "ascii" or "binary": the form the loader read the file in, by the loader's
-// own rules (the word "facet" in the first ten lines means ASCII, unless the
-// file is exactly a binary file of its header's facet count and loaded that many).
-std::string StlFormatOf(const std::string& path, std::size_t facetCount);
+// "ascii" or "binary".
+std::string FormatName(ZEMRPrintMode::LoadReport::Format format);
 
 // Width, depth and the angle (degrees, 0 to 180) of the first edge of the
 // model's smallest footprint.

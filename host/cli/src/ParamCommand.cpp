@@ -1,14 +1,16 @@
 #include "Commands.h"
+#include "PrintSettings.h"
 #include "Text.h"
 
 #include <fileio/ZEMRFileIni.h>
-#include <modelop/ZEMRTextConversion.h>
 
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zemrcli {
@@ -18,13 +20,24 @@ namespace {
 // The longest value the print-parameter file gives back whole.
 constexpr std::size_t kLongestValue = 259;
 
-// The file keeps values without the white space around them.
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
+// Why the print-parameter file cannot hold the section or key as a name, or empty.
+std::string UnholdableWhy(const std::string& name) {
+    if (name.empty()) {
+        return "is empty";
     }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    if (name.find_first_of("\r\n") != std::string::npos) {
+        return "holds a line break";
+    }
+    if (name.front() == ';') {
+        return "starts with ';', which makes a comment line";
+    }
+    if (name.find_first_of("=[]") != std::string::npos) {
+        return "holds one of = [ ]";
+    }
+    if (name.front() == ' ' || name.front() == '\t' || name.back() == ' ' || name.back() == '\t') {
+        return "starts or ends with a blank, which the file drops";
+    }
+    return {};
 }
 
 class ParamCommand : public Command {
@@ -54,17 +67,25 @@ int ParamCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
     }
     const std::string& section = words[1];
     const std::string& key = words[2];
-    if (section.empty() || key.empty()) {
-        context.Fail("empty section or key");
-    }
-    if (section.find_first_of("[]\r\n") != std::string::npos ||
-        key.find_first_of("=[\r\n") != std::string::npos) {
-        context.Fail("a section holds no [ ] and a key no = or [");
+    for (const auto& [what, name] : {std::pair{"section", &section}, std::pair{"key", &key}}) {
+        if (const std::string why = UnholdableWhy(*name); !why.empty()) {
+            context.Fail(std::string("the ") + what + " '" + ValidUtf8(*name) + "' " + why +
+                         ": the print-parameter file cannot hold it");
+        }
     }
     ZEMRFileIni* ini = ZEMRFileIni::GetFileIniObject();
     if (action == "get") {
         std::string value;
         ini->GetIniProfileString(section, key, value);
+        if (value.empty()) {
+            // A key that is not set reads as the value the program uses instead.
+            const std::optional<std::string> fallback = DefaultSetting(section, key);
+            value = fallback.value_or("");
+            std::fprintf(stderr, "%s: [%s] %s is not set in %s: the default is %s\n",
+                         context.Command().c_str(), ValidUtf8(section).c_str(),
+                         ValidUtf8(key).c_str(), PrintParameterFile().c_str(),
+                         fallback ? fallback->c_str() : "an empty value");
+        }
         std::printf("%s\n", value.c_str());
         return kExitSuccess;
     }
@@ -77,15 +98,11 @@ int ParamCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
     }
     // An installed host has its ini folder; here it is made on first use.
     std::error_code error;
-    std::filesystem::create_directories(
-        std::filesystem::path(Narrow(ZEMRCAD::getFileDirPath())) / "ini", error);
-    ini->WriteIniProfileString(section, key, value);
-    // The library does not report a failed write: reading back tells.
-    std::string stored;
-    ini->GetIniProfileString(section, key, stored);
-    if (stored != Trimmed(value)) {
-        throw Failure(context.Command() + ": cannot write " + section + "/" + key +
-                      " to the print-parameter file");
+    std::filesystem::create_directories(std::filesystem::path(PrintParameterFile()).parent_path(),
+                                        error);
+    std::string why;
+    if (ini->WriteIniProfileString(section, key, value, why) != 1) {
+        throw Failure(context.Command() + ": cannot write " + PrintParameterFile() + ": " + why);
     }
     return kExitSuccess;
 }

@@ -26,6 +26,7 @@ struct SliceOptions {
     std::string gcode;         // --gcode
     bool printArgs = false;
     bool run = false;
+    bool force = false;
 };
 
 // The setting's value, checked to be a number (and above 0 when it must be);
@@ -60,6 +61,7 @@ public:
         app.add_option("--slicer", m_slicer);
         m_slicerPath = app.add_option("--slicer-path", m_slicerPathText);
         m_gcode = app.add_option("--gcode", m_gcodePath);
+        app.add_flag("--force", m_force);
     }
 
     // The settings given on the command line, checked.
@@ -123,6 +125,7 @@ public:
         options.gcode = m_gcodePath;
         options.printArgs = m_printArgs;
         options.run = m_run->count() > 0;
+        options.force = m_force;
         return options;
     }
 
@@ -133,6 +136,7 @@ private:
     bool m_raft = false;
     bool m_perimeterFirst = false;
     bool m_printArgs = false;
+    bool m_force = false;
     CLI::Option* m_raftOption = nullptr;
     CLI::Option* m_perimeterFirstOption = nullptr;
     CLI::Option* m_profile = nullptr;
@@ -206,7 +210,8 @@ public:
         const PlateOptions options = m_plate.Finish(app, context, m_operands);
         const PlateResult result = RunPlateSession(context, options);
         // Standard output may carry the model itself.
-        PrintPlateResult(options.output == kStandardStream ? stderr : stdout, result, options.json);
+        PrintPlateResult(options.output == kStandardStream ? stderr : stdout, context, result,
+                         options.json);
         return kExitSuccess;
     }
 
@@ -252,7 +257,8 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
         context.Fail(slice.programOption + " does not apply to --slicer " + slice.slicer +
                      " (use " + backend->ProgramOption() + ")");
     }
-    const PlateOptions options = m_plate.Finish(app, context, m_operands);
+    PlateOptions options = m_plate.Finish(app, context, m_operands);
+    options.refuseOffPlatform = !slice.force;
     if (options.output == kStandardStream) {
         context.Fail("-o -: the slicer reads the merged model from a file");
     }
@@ -274,7 +280,7 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
 
     const PlateResult result = RunPlateSession(context, options);
     // With --args the arguments alone go to standard output, for scripts.
-    PrintPlateResult(slice.printArgs ? stderr : stdout, result, options.json);
+    PrintPlateResult(slice.printArgs ? stderr : stdout, context, result, options.json);
 
     job.model = result.written;
     job.platform = ZEMDBEntityDatabase::GetPlatformSize();

@@ -2,6 +2,7 @@
 
 #include "JsonOutput.h"
 #include "ModelFiles.h"
+#include "PrintSettings.h"
 #include "Progress.h"
 #include "SameFile.h"
 #include "SaveGuard.h"
@@ -126,15 +127,17 @@ void SaveMergedModel(const CommandContext& context, const std::string& path) {
     const SaveGuard guard;
     if (path == kStandardStream) {
         const TemporaryFile merged(".stl");
-        if (modelEdit->MergePrintModel(Widen(merged.Path())) != 1) {
-            throw Failure(context.Command() + ": cannot write the merged model to " +
-                          merged.Path());
+        std::string why;
+        if (modelEdit->MergePrintModel(Widen(merged.Path()), why) != 1) {
+            throw Failure(context.Command() + ": cannot write the temporary file " + merged.Path() +
+                          ": " + why);
         }
         CopyToStandardOutput(context.Command(), merged.Path());
         return;
     }
-    if (modelEdit->MergePrintModel(Widen(path)) != 1) {
-        throw Failure(context.Command() + ": cannot write the merged model to " + path);
+    std::string why;
+    if (modelEdit->MergePrintModel(Widen(path), why) != 1) {
+        throw Failure(context.Command() + ": cannot write " + path + ": " + why);
     }
 }
 
@@ -193,8 +196,7 @@ std::string UnsavableWhy(ZEMRDBPrint& print, const Extent& loaded) {
                 if (std::abs(c) > FLT_MAX) {
                     char text[32];
                     std::snprintf(text, sizeof text, "%g", c);
-                    return std::string("beyond the range of an STL file's numbers (") + text +
-                           ")";
+                    return std::string("beyond the range of an STL file's numbers (") + text + ")";
                 }
             }
         }
@@ -212,6 +214,61 @@ std::string UnsavableWhy(ZEMRDBPrint& print, const Extent& loaded) {
         return "shrunk to a point in an STL file's numbers";
     }
     return {};
+}
+
+std::string Millimetres(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+// How the model's bounds leave the platform (centred on the origin in X and
+// Y, from Z = 0 up to its height), as the database judges it.
+std::vector<std::string> OffPlatformReasons(ZEMRDBPrint& print) {
+    std::vector<std::string> reasons;
+    if (print.IsInPlatform() == 1) {
+        return reasons;
+    }
+    constexpr double kTolerance = 1e-6;
+    const ZEMRPlatformSize platform = ZEMDBEntityDatabase::GetPlatformSize();
+    ZEMRGePoint3d min, max;
+    print.GetMinMaxPoint(min, max);
+    const auto across = [&](const char* axis, double low, double high, double side) {
+        const double half = side * 0.5;
+        if (!(low >= -half - kTolerance && high <= half + kTolerance)) {
+            reasons.push_back(std::string("beyond the platform in ") + axis + " (" +
+                              Millimetres(low) + " to " + Millimetres(high) +
+                              "; the platform spans " + Millimetres(-half) + " to " +
+                              Millimetres(half) + ")");
+        }
+    };
+    across("X", min.x, max.x, platform.width);
+    across("Y", min.y, max.y, platform.depth);
+    if (!(max.z <= platform.height + kTolerance)) {
+        reasons.push_back("taller than the platform's height " + Millimetres(platform.height) +
+                          " (top at Z = " + Millimetres(max.z) + ")");
+    }
+    if (!(min.z >= -kTolerance)) {
+        reasons.push_back("below Z = 0 (bottom at Z = " + Millimetres(min.z) + ")");
+    }
+    if (reasons.empty()) {
+        reasons.emplace_back("its bounds are not finite");
+    }
+    return reasons;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) {
+        text += (text.empty() ? "" : "; ") + part;
+    }
+    return text;
+}
+
+std::string OffPlatformWarning(const std::string& command, int id, const std::string& name,
+                               const std::vector<std::string>& reasons) {
+    return command + ": warning: model " + std::to_string(id) + " (" + name +
+           ") is off the platform: " + Joined(reasons);
 }
 
 // A file the command names, and how it is named, for messages.
@@ -348,6 +405,9 @@ PlateOptions PlateArguments::Finish(const CLI::App& app, const CommandContext& c
 PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& options) {
     ZEMDBEntityDatabase* database = ZEMDBEntityDatabase::GetInterFace();
     database->RemoveAll();
+    for (const std::string& warning : PrintSettingWarnings()) {
+        std::fprintf(stderr, "%s: %s\n", context.Command().c_str(), warning.c_str());
+    }
     Progress progress;
     const int count = static_cast<int>(options.files.size());
     // The models as added: AddPrint makes a print entity and gives its id.
@@ -376,6 +436,25 @@ PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& o
             }
         }
     }
+    if (options.refuseOffPlatform) {
+        int off = 0;
+        for (ZEMRDBPrint* print : prints) {
+            const std::vector<std::string> reasons = OffPlatformReasons(*print);
+            if (!reasons.empty()) {
+                progress.Done();
+                std::fprintf(stderr, "%s\n",
+                             OffPlatformWarning(context.Command(), print->GetEventId(),
+                                                print->GetName(), reasons)
+                                 .c_str());
+                ++off;
+            }
+        }
+        if (off > 0) {
+            throw Failure(context.Command() + ": " + std::to_string(off) +
+                          (off == 1 ? " model is" : " models are") +
+                          " off the platform; nothing written or sliced (--force slices anyway)");
+        }
+    }
     progress.Step("saving the merged model", 1, 1);
     PlateResult result;
     result.written = options.modelPath;
@@ -395,6 +474,7 @@ PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& o
         print->GetMinMaxPoint(row.min, row.max);
         row.facets = print->GetPrint().GetGePrint().size();
         row.inPlatform = print->IsInPlatform() == 1;
+        row.offPlatform = OffPlatformReasons(*print);
         result.facets += row.facets;
         result.rows.push_back(row);
     }
@@ -404,7 +484,15 @@ PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& o
     return result;
 }
 
-void PrintPlateResult(std::FILE* stream, const PlateResult& result, bool json) {
+void PrintPlateResult(std::FILE* stream, const CommandContext& context, const PlateResult& result,
+                      bool json) {
+    for (const PlateRow& row : result.rows) {
+        if (!row.offPlatform.empty()) {
+            std::fprintf(
+                stderr, "%s\n",
+                OffPlatformWarning(context.Command(), row.id, row.name, row.offPlatform).c_str());
+        }
+    }
     if (json) {
         Json models = Json::array();
         for (const PlateRow& row : result.rows) {
@@ -413,7 +501,8 @@ void PrintPlateResult(std::FILE* stream, const PlateResult& result, bool json) {
                               {"facets", row.facets},
                               {"min", PointJson(row.min)},
                               {"max", PointJson(row.max)},
-                              {"inPlatform", row.inPlatform}});
+                              {"inPlatform", row.inPlatform},
+                              {"offPlatform", row.offPlatform}});
         }
         const Json document = {
             {"models", models}, {"output", result.written}, {"facets", result.facets}};

@@ -37,6 +37,8 @@ struct PlateOptions {
     // --in-place, otherwise the print-model file; "-" for standard output.
     std::string modelPath;
     bool toPrintModelFile = false;
+    // slice without --force: models off the platform stop the command before the save.
+    bool refuseOffPlatform = false;
 };
 
 // The options of plate as the parser gathers them; Finish turns them, in
@@ -74,6 +76,8 @@ struct PlateRow {
     ZEMRGePoint3d max;
     std::size_t facets = 0;
     bool inPlatform = false;
+    // Why the model is off the platform: one reason per way it is off.
+    std::vector<std::string> offPlatform;
 };
 
 // The print-model file of the program directory (PrintModel/PrintModel.stl).
@@ -89,7 +93,9 @@ struct PlateResult {
 // saves the print model and writes the preview. Failures are thrown.
 PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& options);
 
-// The rows and path as text (or JSON) on the stream.
-void PrintPlateResult(std::FILE* stream, const PlateResult& result, bool json);
+// The rows and path as text (or JSON) on the stream; a warning on standard
+// error for each model off the platform.
+void PrintPlateResult(std::FILE* stream, const CommandContext& context, const PlateResult& result,
+                      bool json);
 
 } // namespace zemrcli

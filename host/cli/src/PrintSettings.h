@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zemrcli {
+
+// The print-parameter file (ini/PrintParameter.ini of the program directory).
+std::string PrintParameterFile();
+
+// One warning line (without the command's name) for each setting of the
+// print-parameter file that zemr uses and that cannot be used as written:
+// it names the file, section and key, and the value used instead.
+std::vector<std::string> PrintSettingWarnings();
+
+// The value zemr uses for a setting the file does not hold, when zemr uses
+// the setting (section and key in any case).
+std::optional<std::string> DefaultSetting(const std::string& section, const std::string& key);
+
+} // namespace zemrcli
