@@ -50,6 +50,16 @@ TEST_F(PackageQueue, InsertedVectorGoesToTheFrontInItsOwnOrder) {
     EXPECT_EQ(Marks(control->GetQueue()), (std::vector<int>{7, 8, 9, 1}));
 }
 
+TEST_F(PackageQueue, AddedVectorGoesToTheBackInItsOwnOrder) {
+    control->AddOperationPackage(Marked(1));
+    control->InsertOperationPackage(Marked(2));
+
+    control->AddOperationPackage(std::vector<Package>{Marked(7), Marked(8), Marked(9)});
+    control->AddOperationPackage(std::vector<Package>{});
+
+    EXPECT_EQ(Marks(control->GetQueue()), (std::vector<int>{2, 1, 7, 8, 9}));
+}
+
 TEST_F(PackageQueue, KeepsEveryByteOfAPacket) {
     const Package pack = FilledPackage(0xC3);
 

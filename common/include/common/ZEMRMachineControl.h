@@ -71,6 +71,8 @@ public:
     void InsertOperationPackage(const std::vector<Package>& packs);
     // Puts the packet at the back of the queue.
     void AddOperationPackage(const Package& pack);
+    // Puts the packets at the back of the queue, keeping their order.
+    void AddOperationPackage(const std::vector<Package>& packs);
 
     // The queued packets, front first.
     std::vector<Package> GetQueue() const;

@@ -1,6 +1,5 @@
 #include "GcodeReader.h"
 
-#include <common/ZEMRCommon.h>
 #include <common/ZEMRMachineControl.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@ namespace zemrcli {
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
+constexpr std::size_t kBatchPackets = 4096;
 
 // True for a line that holds nothing but white space and a comment.
 bool IsBlankOrComment(const std::string& line) {
@@ -25,17 +25,26 @@ GcodeCounts QueueGcode(std::istream& in) {
     GcodeCounts counts;
     ZEMRMachineControl* control = ZEMRMachineControl::GetMachineControl();
     std::string line;
+    // Packets go to the queue in batches, one lock for each.
+    std::vector<Package> batch;
+    batch.reserve(kBatchPackets);
     const auto take = [&](const char* first, const char* last) {
         ++counts.lines;
         if (last > first && last[-1] == '\r') {
             --last;
         }
         line.assign(first, last);
-        Package pack{};
-        if (control->GCodeParser(line, pack) == 1) {
-            ZEMRCAD::AddPackage(pack);
+        // The packet is filled in place, and dropped again when not understood.
+        if (control->GCodeParser(line, batch.emplace_back()) == 1) {
+            if (batch.size() == kBatchPackets) {
+                control->AddOperationPackage(batch);
+                batch.clear();
+            }
             ++counts.packets;
-        } else if (IsBlankOrComment(line)) {
+            return;
+        }
+        batch.pop_back();
+        if (IsBlankOrComment(line)) {
             ++counts.comments;
         } else {
             ++counts.unknown;
@@ -69,6 +78,7 @@ GcodeCounts QueueGcode(std::istream& in) {
     if (!rest.empty()) {
         take(rest.data(), rest.data() + rest.size());
     }
+    control->AddOperationPackage(batch);
     return counts;
 }
 

@@ -190,6 +190,11 @@ void ZEMRMachineControl::AddOperationPackage(const Package& pack) {
     m_queue.push_back(pack);
 }
 
+void ZEMRMachineControl::AddOperationPackage(const std::vector<Package>& packs) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.insert(m_queue.end(), packs.begin(), packs.end());
+}
+
 std::vector<Package> ZEMRMachineControl::GetQueue() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return std::vector<Package>(m_queue.begin(), m_queue.end());
