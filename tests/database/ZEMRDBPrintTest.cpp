@@ -233,6 +233,34 @@ TEST(DBPrintTest, ScaleAfterATurnStretchesAlongThePlatformAndResetsSplitTurnFrom
     }
 }
 
+// A stretch by 0 flattens the model; the resets still split it from the turn.
+TEST(DBPrintTest, FlatteningScaleAfterATurnStillResetsToTheTurnOrTheStretch) {
+    struct Case {
+        const char* name;
+        std::function<void(ZEMRDBPrint&)> reset;
+        std::function<ZEMRGePoint3d(const ZEMRGePoint3d&)> expected;
+    } const cases[] = {
+        {"scale reset gives the turned model", [](ZEMRDBPrint& p) { p.ResettingModelScalse(); },
+         [](const ZEMRGePoint3d& p) { return ZEMRGePoint3d(3 - p.y, 1 + p.x, p.z); }},
+        {"rotate reset gives the model flat along its own Y",
+         [](ZEMRDBPrint& p) { p.ResettingModelRotate(); },
+         [](const ZEMRGePoint3d& p) { return ZEMRGePoint3d(p.x, 2, p.z); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEMRDBPrint print = MakePrint({0, 0, 0}, {2, 4, 6});
+        ZEMRGePoint3d centre;
+        print.GetCenterPoint(centre);
+        print.RotateBy(90, ZEMRGeVector3d(0, 0, 1), centre);
+        print.Scale(0.0, ScaleX);
+
+        c.reset(print);
+
+        ZEMRGePrint expected = Mapped(testmesh::Box({0, 0, 0}, {2, 4, 6}), c.expected);
+        EXPECT_LT(testmesh::MaxVertexDistance(print.GetPrint(), expected), 1e-12);
+    }
+}
+
 // A turn, a skew and a mirror through one matrix, then each reset alone: the
 // stretch kept is symmetric with the same square (L L^T), the turn is
 // orthogonal, and the stretch followed by the turn is the matrix again.

@@ -170,6 +170,7 @@ void PolarDecomposition(const Matrix3& m, Matrix3& stretch, Matrix3& turn) {
             ++count;
         }
     }
+    int completed = -1; // the last u_i chosen to complete the basis
     if (count < 3) {
         int first = -1;
         for (int i = 0; i < 3; ++i) {
@@ -206,6 +207,7 @@ void PolarDecomposition(const Matrix3& m, Matrix3& stretch, Matrix3& turn) {
             const double length = Length(w);
             u[i] = {w[0] / length, w[1] / length, w[2] / length};
             found[i] = true;
+            completed = i;
         }
     }
     for (int r = 0; r < 3; ++r) {
@@ -215,6 +217,17 @@ void PolarDecomposition(const Matrix3& m, Matrix3& stretch, Matrix3& turn) {
             for (int i = 0; i < 3; ++i) {
                 stretch[r][c] += s[i] * v[i][r] * v[i][c];
                 turn[r][c] += v[i][r] * u[i][c];
+            }
+        }
+    }
+    // A completed basis may come out mirrored; a flattened model keeps a proper turn.
+    const double determinant = turn[0][0] * (turn[1][1] * turn[2][2] - turn[1][2] * turn[2][1]) -
+                               turn[0][1] * (turn[1][0] * turn[2][2] - turn[1][2] * turn[2][0]) +
+                               turn[0][2] * (turn[1][0] * turn[2][1] - turn[1][1] * turn[2][0]);
+    if (completed >= 0 && determinant < 0.0) {
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                turn[r][c] -= 2.0 * v[completed][r] * u[completed][c];
             }
         }
     }
