@@ -38,11 +38,15 @@ Exit status: 0 done, 1 failure (a file that does not load, a save that fails),
 )"},
     {"info", R"(usage: zemr info [--json] FILE...
 
-For each STL file: the format as read (ascii or binary), the facet count, the
-bounds, the extent and the smallest footprint (width, depth and the angle of
-its first edge, in degrees).
+For each STL file: the format the loader read it in (ascii or binary), the
+bytes after the last facet it ignored, the facet count, the bounds, the extent
+and the smallest footprint (width, depth and the angle of its first edge, in
+degrees). A file that cannot be read, or holds no facets or a coordinate that
+is not finite, gets an error line on standard error; the other files are
+still reported, and the exit status is then 1.
 
-  --json    print the same facts as one JSON document
+  --json    print the same facts as one JSON document: an entry per file,
+            with "error" in place of the facts for a file that was not read
 )"},
     {"plate",
      R"(usage: zemr plate FILE... [EDIT...] [-o OUT | --in-place] [--preview OUT.svg] [--json]
@@ -55,6 +59,12 @@ print-model file PrintModel/PrintModel.stl of the program directory. No model
 file is written over unless --in-place says so, and no two outputs, nor an
 output and a model, may name the same file (links included). Prints one row
 per model (id, name, bounds, on the platform or not) and the path written.
+Each model off the platform (beyond it in X or Y, taller than its height, or
+below Z = 0) gets one warning line on standard error saying how; the file is
+still written. A model without facets or with a coordinate that is not
+finite is refused when loaded, and an edit that leaves a model beyond the
+range of an STL file's numbers (or shrunk to a point in them) stops the
+command before anything is written.
 
 Edits (AXIS is x, y, z or all):
   --select IDS          select the models IDS (all, or ids such as 1,3)
@@ -75,8 +85,12 @@ Edits (AXIS is x, y, z or all):
 )"},
     {"slice", R"(usage: zemr slice FILE... [EDIT...] [SETTINGS...] [-o OUT] [--args | --run]
 
-As 'zemr plate' (same edits, -o, --in-place and --preview), then prints the slicer
-command line for the merged model, the model file being its last argument.
+As 'zemr plate' (same edits, -o, --in-place and --preview), then prints the
+slicer command line for the merged model, the model file being its last
+argument. A model off the platform stops the command before anything is
+written or started (exit status 1), each one named with the way it is off.
+
+  --force               slice even with models off the platform
 
   --slicer NAME         skeinforge (default: the library's command line) or
                         prusa-slicer (the Debian package prusa-slicer)
@@ -138,8 +152,16 @@ how many.
        zemr param set SECTION KEY VALUE
 
 Reads or writes one value of the print-parameter file (ini/PrintParameter.ini
-in the program directory; see 'zemr --help'). A missing key reads as an empty
-line.
+in the program directory; see 'zemr --help'). A key that is not set reads as
+the value zemr uses instead (PLATFORM Width, Depth and Height 200, Spacing 5;
+empty for a key zemr does not use), and standard error says it is the
+default. A section or key the file cannot hold (empty, starting with ';',
+holding = [ ] or a line break, or blanks at either end) is a usage error; a
+value is one line of at most 259 characters, quotes and all.
+
+zemr plate and slice warn about a PLATFORM setting they cannot use as written
+(Width=abc, Width=-50, Spacing=-5, a spacing wider than the platform), naming
+the file, section, key and the value used instead.
 )"},
 };
 
