@@ -2,9 +2,10 @@
 include_guard(GLOBAL)
 include(GenerateExportHeader)
 include(GNUInstallDirs)
+include(GoogleTest)
 
 set(ZEMR_GENERATED_INCLUDE_DIR "${PROJECT_BINARY_DIR}/generated/include")
-# The wine prefix of a Windows cross build's tests.
+# The wine prefix of a Windows cross build's tests, set up by cmake/WineSession.sh.
 set(ZEMR_WINEPREFIX "${PROJECT_BINARY_DIR}/wineprefix")
 
 # Compile options every target of the project gets.
@@ -69,36 +70,42 @@ endfunction()
 
 # zemr_add_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 #
-# One GoogleTest executable, run by CTest as one test. The label "threads"
-# marks the tests that run code on several threads: the tsan test preset runs
-# only those.
+# One GoogleTest executable; CTest sees each of its cases as a test of its own,
+# named <name>.<Suite>.<Case>, so that a failure names its case and ctest -R
+# selects cases. The cases are listed when ctest starts (DISCOVERY_MODE
+# PRE_TEST), by running the program with --gtest_list_tests: in a Windows cross
+# build under the emulator, which is then ready. The label "threads" marks the
+# tests that run code on several threads: the tsan test preset runs only those.
+# Every case runs without a ZEMR_HOME of the caller's: the tests expect each
+# program's own folder as its program directory.
 function(zemr_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   zemr_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/support")
-  add_test(NAME ${name} COMMAND ${name})
+  set(properties ENVIRONMENT_MODIFICATION "ZEMR_HOME=unset:")
   if(ARG_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
-  zemr_test_environment(${name})
-endfunction()
-
-# zemr_test_environment(<tests...>)
-#
-# What a test of the project needs to run: no ZEMR_HOME of the caller's. In a Windows cross build the test
-# programs run under the emulator (wine): they share one private wine prefix,
-# whose server the fixture "wine" starts before the first test and stops after
-# the last (tests/windows).
-function(zemr_test_environment)
-  # The tests expect each program's own folder as its program directory.
-  set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT_MODIFICATION "ZEMR_HOME=unset:")
+  set(timeout 30)
   if(WIN32 AND CMAKE_CROSSCOMPILING)
-    set_property(TEST ${ARGN} APPEND PROPERTY
-      ENVIRONMENT "WINEPREFIX=${ZEMR_WINEPREFIX}" "WINEDEBUG=-all")
-    set_property(TEST ${ARGN} APPEND PROPERTY FIXTURES_REQUIRED wine)
+    # The emulator readies the wine prefix first (cmake/WineSession.sh), and
+    # the fixture "wine" ends its server after the last test (tests/windows).
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+      "${PROJECT_SOURCE_DIR}/cmake/WineSession.sh;run;${ZEMR_WINEPREFIX};${CMAKE_CROSSCOMPILING_EMULATOR}")
+    list(APPEND properties FIXTURES_REQUIRED wine)
+    # Creating a fresh prefix takes a while.
+    set(timeout 600)
   endif()
+  # A value-parameterised case is named by its index: the printed value of a
+  # struct holds its bytes, pointers included, which change from run to run.
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
+    NO_PRETTY_VALUES
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT ${timeout}
+    PROPERTIES ${properties})
 endfunction()
 
 # zemr_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
