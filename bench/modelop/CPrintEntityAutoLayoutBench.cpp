@@ -3,6 +3,7 @@
 // time allowed for it.
 #include "ArrangementSets.h"
 
+#include <entitydb/ZEMRDatabase.h>
 #include <modelop/CPrintEntityAutoLayout.h>
 
 #include <geometry/ZEMRGeTolerance.h>

@@ -1,4 +1,5 @@
 // The committed sample models are what the project's generator writes.
+#include "ArrangementSets.h"
 #include "CliTestSupport.h"
 
 #include <fileio/ZEMRPrintMode.h>
@@ -7,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +53,83 @@ TEST(CliSamples, CommittedSamplesMatchAFreshRunOfTheGenerator) {
                 EXPECT_NEAR(a[i].vertex[v].y, b[i].vertex[v].y, kCoordinateTolerance);
                 EXPECT_NEAR(a[i].vertex[v].z, b[i].vertex[v].z, kCoordinateTolerance);
             }
+        }
+    }
+}
+
+// The bounds of each model that zemr reports; their XY box areas summed, and the XY box of
+// those on the platform.
+struct Reported {
+    double ownArea = 0.0;
+    double pileArea = 0.0;
+    std::size_t onPlatform = 0;
+};
+
+Reported Report(const Json& json) {
+    Reported r;
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (const Json& model : json.at("models")) {
+        const Json& min = model.at("min");
+        const Json& max = model.at("max");
+        r.ownArea += (max.at(0).get<double>() - min.at(0).get<double>()) *
+                     (max.at(1).get<double>() - min.at(1).get<double>());
+        if (model.at("inPlatform").get<bool>()) {
+            ++r.onPlatform;
+            for (int axis = 0; axis < 2; ++axis) {
+                lo[axis] = std::min(lo[axis], min.at(axis).get<double>());
+                hi[axis] = std::max(hi[axis], max.at(axis).get<double>());
+            }
+        }
+    }
+    r.pileArea = (hi[0] - lo[0]) * (hi[1] - lo[1]);
+    return r;
+}
+
+TEST(CliSamples, GeneratedSetsPackTighterThanRows) {
+    Sandbox sandbox;
+    const fs::path sets = sandbox.Root() / "sets";
+    std::string why;
+    ASSERT_EQ(platform::RunProgram({ZEMR_SAMPLES_GENERATOR, "--sets", sets.string()}, {}, why), 0)
+        << why;
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(sets)) {
+        folders.push_back(entry.path());
+    }
+    std::sort(folders.begin(), folders.end());
+    ASSERT_GE(folders.size(), 5u);
+    for (const fs::path& folder : folders) {
+        SCOPED_TRACE(folder.filename().string());
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            files.push_back(entry.path().string());
+        }
+        std::sort(files.begin(), files.end());
+        std::vector<ZEMRGePrint> meshes(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            ASSERT_EQ(ZEMRPrintMode::GetLoadModeObject()->LoadStl(files[i], meshes[i]), 1);
+        }
+        std::vector<std::string> args = {"plate"};
+        args.insert(args.end(), files.begin(), files.end());
+        args.insert(args.end(), {"-o", (sandbox.Root() / "m.stl").string(), "--json"});
+        Json loaded, arranged;
+        const RunResult asLoaded = sandbox.Run(args);
+        ASSERT_TRUE(ParseJson(asLoaded.out, loaded)) << asLoaded.err;
+        args.push_back("--arrange");
+        const RunResult packed = sandbox.Run(args);
+        ASSERT_TRUE(ParseJson(packed.out, arranged)) << packed.err;
+
+        // A platform of 200 x 200 less margins of 5, at the spacing of 5.
+        const arrangement::RowPile rows = arrangement::ArrangeInRows(meshes, 190, 190, 5);
+        ASSERT_EQ(rows.placed, files.size()) << "the rows hold the whole set";
+        const double own = Report(loaded).ownArea;
+        const Reported result = Report(arranged);
+        EXPECT_EQ(result.onPlatform, files.size());
+        const double ratio = own / result.pileArea;
+        const double rowRatio = own / (rows.width * rows.depth);
+        const bool alike = folder.filename() == "cubes";
+        EXPECT_GE(ratio, (alike ? 1.0 : 1.1) * rowRatio) << "rows pack " << rowRatio;
+        if (alike) {
+            EXPECT_GE(ratio, 0.661);
         }
     }
 }

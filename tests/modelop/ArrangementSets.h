@@ -3,7 +3,6 @@
 // Model sets for the arrangement, shared by its tests and its benchmark: meshes of mixed
 // shapes, the row arrangement the packing replaced (the baseline), and measures of a result.
 
-#include <entitydb/ZEMRDatabase.h>
 #include <geometry/ZEMRGeConvexHull.h>
 #include <geometry/ZEMRGePrint.h>
 #include <geometry/ZEMRGeVector3d.h>
@@ -168,11 +167,6 @@ inline RowPile ArrangeInRows(const std::vector<ZEMRGePrint>& models, double widt
         }
     }
     return pile;
-}
-
-// The outline of a print entity as it stands now.
-inline std::vector<ZEMRGePoint2d> Outline(ZEMRDBPrint* print) {
-    return ZEMRCAD::FootprintHull(print->GetPrint().GetGePrint());
 }
 
 // The distance between two convex outlines, or -1 when they overlap.

@@ -57,6 +57,11 @@ Bounds BoundsOf(ZEMRDBEntity* entity) {
     return b;
 }
 
+// The outline of a print entity as it stands now.
+std::vector<ZEMRGePoint2d> Outline(ZEMRDBPrint* print) {
+    return ZEMRCAD::FootprintHull(print->GetPrint().GetGePrint());
+}
+
 class ArrangeTest : public ModelFixture {
 protected:
     testentity::RecordingPrint* Add(double width, double depth, double height, double degrees,
@@ -90,7 +95,7 @@ protected:
         for (std::size_t i = 0; i < prints.size(); ++i) {
             const Bounds b = BoundsOf(prints[i]);
             EXPECT_NEAR(b.min.z, 0.0, 1e-9) << "model " << i;
-            outlines.push_back(arrangement::Outline(prints[i]));
+            outlines.push_back(Outline(prints[i]));
             for (std::size_t j = 0; j < i; ++j) {
                 EXPECT_GE(arrangement::Gap(outlines[i], outlines[j]), spacing - 1e-6)
                     << "models " << j << " and " << i;

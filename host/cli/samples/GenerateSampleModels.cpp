@@ -1,8 +1,12 @@
 // Writes the small sample models of examples/: a few solids, some as ASCII
 // and some as binary STL. The output is byte for byte the same on every run
 // and platform, so the committed files can be checked against a fresh run.
+// With --sets, writes instead sets of mixed models for the arrangement, one
+// folder per set, as binary STL: cubes, long bars, cylinders, and large
+// irregular shapes among small parts.
 //
 //   zemr-samples OUTDIR
+//   zemr-samples --sets OUTDIR
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -177,22 +181,116 @@ std::vector<SampleModel> SampleModels() {
     return models;
 }
 
+struct SampleSet {
+    const char* name;
+    std::vector<SampleModel> models;
+};
+
+SampleModel Block(const char* name, double width, double depth, double height) {
+    return {name, false, Extrude(Rectangle(0, 0, width, depth, 0), FanTriangles(4), 0, height)};
+}
+
+SampleModel Cylinder(const char* name, double diameter, double height) {
+    return {name, false, Extrude(Circle(0, 0, diameter / 2, 48), FanTriangles(48), 0, height)};
+}
+
+SampleModel Polygon(const char* name, const std::vector<Point2>& convex, double height) {
+    return {name, false, Extrude(convex, FanTriangles(static_cast<int>(convex.size())), 0, height)};
+}
+
+// Sets for a platform of 200 x 200 mm at the default spacing of 5 mm; every set fits.
+std::vector<SampleSet> ArrangementSets() {
+    std::vector<SampleSet> sets;
+    SampleSet cubes{"cubes", {}};
+    for (int i = 0; i < 8; ++i) {
+        cubes.models.push_back(Block("cube", 25, 25, 25));
+    }
+    sets.push_back(cubes);
+
+    SampleSet bars{"bars-and-cubes", {}};
+    for (int i = 0; i < 5; ++i) {
+        bars.models.push_back(Block("bar", 110 - 10 * i, 8, 6));
+        bars.models.push_back(Block("cube", 18, 18, 18));
+    }
+    sets.push_back(bars);
+
+    SampleSet round{"cylinders-and-blocks", {}};
+    for (int i = 0; i < 6; ++i) {
+        round.models.push_back(Cylinder("wheel", 36, 20));
+        round.models.push_back(Cylinder("peg", 18, 30));
+        round.models.push_back(Block("block", 30, 12, 10));
+    }
+    sets.push_back(round);
+
+    SampleSet irregular{"large-irregular-among-small-parts", {}};
+    irregular.models.push_back(
+        Polygon("hull", {{0, 0}, {120, 10}, {135, 60}, {70, 110}, {10, 80}}, 40));
+    for (int i = 0; i < 8; ++i) {
+        irregular.models.push_back(Block("clip", 16, 10, 8));
+        irregular.models.push_back(Cylinder("knob", 14, 12));
+    }
+    irregular.models.push_back(Block("strip", 60, 20, 5));
+    sets.push_back(irregular);
+
+    // Ordinary parts with one large irregular model and one rounded one.
+    SampleSet plate{"ordinary-parts-with-two-large", {}};
+    plate.models.push_back(
+        Polygon("housing", {{0, 0}, {100, 0}, {115, 40}, {80, 85}, {15, 70}}, 30));
+    plate.models.push_back(Cylinder("dome", 60, 25));
+    for (int i = 0; i < 17; ++i) {
+        const double size = 18 + (i * 7) % 15;
+        switch (i % 3) {
+        case 0:
+            plate.models.push_back(Block("part", size, size * 0.7, 10));
+            break;
+        case 1:
+            plate.models.push_back(Block("lever", size * 1.8, 8, 5));
+            break;
+        default:
+            plate.models.push_back(Cylinder("spacer", size * 0.8, 12));
+        }
+    }
+    sets.push_back(plate);
+    return sets;
+}
+
+bool WriteModel(const std::filesystem::path& path, const SampleModel& model) {
+    const bool written = model.ascii ? WriteAscii(path, model.name, model.facets)
+                                     : WriteBinary(path, model.name, model.facets);
+    if (!written) {
+        std::fprintf(stderr, "zemr-samples: cannot write %s\n", path.string().c_str());
+    }
+    return written;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zemr-samples OUTDIR\n");
+    const bool sets = argc == 3 && std::strcmp(argv[1], "--sets") == 0;
+    if (argc != 2 && !sets) {
+        std::fprintf(stderr, "usage: zemr-samples OUTDIR\n       zemr-samples --sets OUTDIR\n");
         return 2;
     }
-    const std::filesystem::path folder = argv[1];
+    const std::filesystem::path folder = argv[argc - 1];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
+    if (sets) {
+        for (const SampleSet& set : ArrangementSets()) {
+            const auto setFolder = folder / set.name;
+            std::filesystem::create_directories(setFolder, error);
+            for (std::size_t i = 0; i < set.models.size(); ++i) {
+                char prefix[32];
+                std::snprintf(prefix, sizeof prefix, "%02zu-", i + 1);
+                const auto path = setFolder / (prefix + std::string(set.models[i].name) + ".stl");
+                if (!WriteModel(path, set.models[i])) {
+                    return 1;
+                }
+            }
+        }
+        return 0;
+    }
     for (const SampleModel& model : SampleModels()) {
-        const auto path = folder / (std::string(model.name) + ".stl");
-        const bool written = model.ascii ? WriteAscii(path, model.name, model.facets)
-                                         : WriteBinary(path, model.name, model.facets);
-        if (!written) {
-            std::fprintf(stderr, "zemr-samples: cannot write %s\n", path.string().c_str());
+        if (!WriteModel(folder / (std::string(model.name) + ".stl"), model)) {
             return 1;
         }
     }
