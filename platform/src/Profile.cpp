@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -242,7 +243,11 @@ std::optional<std::string> ReadWholeFile(const char* path) {
 class WriteLock {
 public:
     explicit WriteLock(const std::string& path) {
-        const std::string lockPath = path + ".lock";
+        // Beside the file itself, so that writers through a link and through the file's
+        // own name share one lock.
+        char* real = realpath(path.c_str(), nullptr);
+        const std::string lockPath = (real != nullptr ? std::string(real) : path) + ".lock";
+        std::free(real);
         m_descriptor = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
         if (m_descriptor < 0) {
             m_result = FileResult{errno, SystemErrorText(errno)};

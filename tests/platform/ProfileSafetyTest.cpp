@@ -225,10 +225,15 @@ TEST(ProfileConcurrency, WritersInSeveralProcessesLoseNothingAndReadersSeeWholeF
         }
         return child;
     };
+    // Every other writer goes through a link in another folder: the lock is the file's own.
+    fs::create_directory(dir.File("elsewhere"));
+    const std::string link = dir.File("elsewhere/settings.ini");
+    fs::create_symlink(path, link);
     const pid_t reader = spawn([&] { return ReadWhileWritten(path, stop); });
     std::vector<pid_t> writers;
     for (int writer = 0; writer < kWriters; ++writer) {
-        writers.push_back(spawn([&path, writer] { return WriteShare(path, writer); }));
+        const std::string& name = writer % 2 == 0 ? path : link;
+        writers.push_back(spawn([&name, writer] { return WriteShare(name, writer); }));
     }
     const auto succeeded = [](pid_t child) {
         int status = 0;
@@ -241,6 +246,7 @@ TEST(ProfileConcurrency, WritersInSeveralProcessesLoseNothingAndReadersSeeWholeF
     TempDirectory::Write(stop, "");
     EXPECT_TRUE(succeeded(reader)) << "a read during the writes was wrong";
     ExpectNothingLost(path);
+    EXPECT_TRUE(fs::is_symlink(link));
 }
 
 TEST(ProfileConcurrency, WritersInSeveralThreadsLoseNothingAndReadersSeeWholeFiles) {
