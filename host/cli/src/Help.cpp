@@ -15,7 +15,7 @@ constexpr HelpText kHelp[] = {
     {"", R"(usage: zemr COMMAND [ARGS...]
 
 Commands:
-  info FILE...        format, facets, bounds and footprint of STL files
+  info FILE...        format, facets, bounds, footprint and health of STL files
   plate FILE...       put models on the platform, edit, arrange and merge them
   slice FILE...       as plate, then the slicer command line (or run it)
   check --height H    the print height and temperature checks
@@ -41,12 +41,25 @@ Exit status: 0 done, 1 failure (a file that does not load, a save that fails),
 For each STL file: the format the loader read it in (ascii or binary), the
 bytes after the last facet it ignored, the facet count, the bounds, the extent
 and the smallest footprint (width, depth and the angle of its first edge, in
-degrees). A file that cannot be read, or holds no facets or a coordinate that
-is not finite, gets an error line on standard error; the other files are
-still reported, and the exit status is then 1.
+degrees), then the mesh's health:
+  shells                connected parts (facets that share an edge)
+  volume, area          signed volume from the facets' winding, surface area
+  open edges            edges of one facet only
+  non-manifold edges    edges of more than two facets
+  degenerate facets     facets of zero area or with two equal vertices
+  inconsistent edges    edges whose two facets run the same way (one is flipped)
+  normals disagreeing   stored normals that are zero or point away from the
+                        winding's normal
+  watertight            no open, non-manifold or inconsistent edge
+Vertices are the same vertex when their stored coordinates are equal (as the
+32-bit floats of an STL file; -0 and 0 are equal): nothing is merged by distance.
+A file that cannot be read, or holds no facets or a coordinate that is not
+finite, gets an error line on standard error; the other files are still
+reported, and the exit status is then 1.
 
-  --json    print the same facts as one JSON document: an entry per file,
-            with "error" in place of the facts for a file that was not read
+  --json    print the same facts as one JSON document: an entry per file (the
+            health as "health"), with "error" in place of the facts for a file
+            that was not read
 )"},
     {"plate",
      R"(usage: zemr plate FILE... [EDIT...] [-o OUT | --in-place] [--preview OUT.svg] [--json]
@@ -61,7 +74,9 @@ output and a model, may name the same file (links included). Prints one row
 per model (id, name, bounds, on the platform or not) and the path written.
 Each model off the platform (beyond it in X or Y, taller than its height, or
 below Z = 0) gets one warning line on standard error saying how; the file is
-still written. A model without facets or with a coordinate that is not
+still written. A model that is not watertight (see 'zemr info --help') gets one
+warning line saying what is wrong, and the work goes on; the JSON lists it in
+"not_watertight". A model without facets or with a coordinate that is not
 finite is refused when loaded, and an edit that leaves a model beyond the
 range of an STL file's numbers (or shrunk to a point in them) stops the
 command before anything is written.
@@ -85,10 +100,11 @@ Edits (AXIS is x, y, z or all):
 )"},
     {"slice", R"(usage: zemr slice FILE... [EDIT...] [SETTINGS...] [-o OUT] [--args | --run]
 
-As 'zemr plate' (same edits, -o, --in-place and --preview), then prints the
-slicer command line for the merged model, the model file being its last
-argument. A model off the platform stops the command before anything is
-written or started (exit status 1), each one named with the way it is off.
+As 'zemr plate' (same edits, -o, --in-place, --preview and warnings for models
+that are not watertight), then prints the slicer command line for the merged
+model, the model file being its last argument. A model off the platform stops
+the command before anything is written or started (exit status 1), each one
+named with the way it is off.
 
   --force               slice even with models off the platform
 

@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "JsonOutput.h"
 #include "ModelFiles.h"
+#include "ModelHealth.h"
 #include "Progress.h"
 
 #include <geometry/ZEMRGePrint.h>
@@ -23,7 +24,11 @@ struct FileFacts {
     std::size_t facets = 0;
     ZEMRGePoint3d min, max;
     FootprintBox footprint;
+    health::MeshHealth health;
 };
+
+// Width of the label column of the text output.
+constexpr int kLabelWidth = 21;
 
 FileFacts ReadFacts(const CommandContext& context, const std::string& path) {
     ZEMRGePrint mesh;
@@ -35,6 +40,7 @@ FileFacts ReadFacts(const CommandContext& context, const std::string& path) {
     f.facets = mesh.GetGePrint().size();
     mesh.GetMinMaxPoint(f.min, f.max);
     f.footprint = SmallestFootprint(mesh);
+    f.health = health::CheckMeshHealth(mesh.GetGePrint());
     return f;
 }
 
@@ -52,23 +58,26 @@ Json FactsJson(const FileFacts& f) {
          {{"width", f.footprint.width},
           {"depth", f.footprint.depth},
           {"angle", f.footprint.angle}}},
+        {"health", HealthJson(f.health)},
     };
 }
 
 void PrintFacts(const FileFacts& f) {
+    const int w = kLabelWidth;
     std::printf("%s\n", f.path.c_str());
-    std::printf("  format     %s\n", f.format.c_str());
+    std::printf("  %-*s%s\n", w, "format", f.format.c_str());
     if (f.ignoredTrailingBytes > 0) {
-        std::printf("  trailing   %llu bytes after the last facet, ignored\n",
+        std::printf("  %-*s%llu bytes after the last facet, ignored\n", w, "trailing",
                     static_cast<unsigned long long>(f.ignoredTrailingBytes));
     }
-    std::printf("  facets     %zu\n", f.facets);
-    std::printf("  bounds     (%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f)\n", f.min.x, f.min.y,
+    std::printf("  %-*s%zu\n", w, "facets", f.facets);
+    std::printf("  %-*s(%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f)\n", w, "bounds", f.min.x, f.min.y,
                 f.min.z, f.max.x, f.max.y, f.max.z);
-    std::printf("  extent     %.3f x %.3f x %.3f\n", f.max.x - f.min.x, f.max.y - f.min.y,
+    std::printf("  %-*s%.3f x %.3f x %.3f\n", w, "extent", f.max.x - f.min.x, f.max.y - f.min.y,
                 f.max.z - f.min.z);
-    std::printf("  footprint  %.3f x %.3f at %.1f degrees\n", f.footprint.width, f.footprint.depth,
-                f.footprint.angle);
+    std::printf("  %-*s%.3f x %.3f at %.1f degrees\n", w, "footprint", f.footprint.width,
+                f.footprint.depth, f.footprint.angle);
+    PrintHealthLines(f.health, w);
 }
 
 class InfoCommand : public Command {

@@ -2,6 +2,7 @@
 
 #include "JsonOutput.h"
 #include "ModelFiles.h"
+#include "ModelHealth.h"
 #include "PrintSettings.h"
 #include "Progress.h"
 #include "SameFile.h"
@@ -413,15 +414,22 @@ PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& o
     // The models as added: AddPrint makes a print entity and gives its id.
     std::vector<ZEMRDBPrint*> prints;
     std::vector<Extent> loaded;
+    std::vector<health::MeshHealth> healths;
     prints.reserve(options.files.size());
     for (int i = 0; i < count; ++i) {
         const std::string& file = options.files[static_cast<std::size_t>(i)];
         progress.Step("loading " + file, i + 1, count);
         ZEMRGePrint mesh;
         LoadModelFile(context.Command(), file, mesh);
+        healths.push_back(health::CheckMeshHealth(mesh.GetGePrint()));
         prints.push_back(
             static_cast<ZEMRDBPrint*>(database->GetEntity(database->AddPrint(file, mesh))));
         loaded.push_back(ExtentOf(*prints.back()));
+        if (!healths.back().IsWatertight()) {
+            progress.Done();
+            WarnWhenNotWatertight(context.Command(), prints.back()->GetEventId(), file,
+                                  healths.back());
+        }
     }
     SelectModels({});
     for (std::size_t i = 0; i < options.edits.size(); ++i) {
@@ -467,8 +475,10 @@ PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& o
     SaveMergedModel(context, options.modelPath);
     progress.Done();
 
-    for (ZEMRDBPrint* print : prints) {
+    for (std::size_t i = 0; i < prints.size(); ++i) {
+        ZEMRDBPrint* print = prints[i];
         PlateRow row;
+        row.health = healths[i];
         row.id = print->GetEventId();
         row.name = print->GetName();
         print->GetMinMaxPoint(row.min, row.max);
@@ -504,8 +514,18 @@ void PrintPlateResult(std::FILE* stream, const CommandContext& context, const Pl
                               {"inPlatform", row.inPlatform},
                               {"offPlatform", row.offPlatform}});
         }
-        const Json document = {
-            {"models", models}, {"output", result.written}, {"facets", result.facets}};
+        Json leaky = Json::array();
+        for (const PlateRow& row : result.rows) {
+            if (!row.health.IsWatertight()) {
+                leaky.push_back({{"id", row.id},
+                                 {"name", row.name},
+                                 {"problems", health::DescribeLeaks(row.health)}});
+            }
+        }
+        const Json document = {{"models", models},
+                               {"output", result.written},
+                               {"facets", result.facets},
+                               {"not_watertight", leaky}};
         std::fprintf(stream, "%s\n", JsonText(document).c_str());
         return;
     }

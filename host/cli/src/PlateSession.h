@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 
 #include <geometry/ZEMRGePoint3d.h>
+#include <health/MeshHealth.h>
 
 #include <cstdio>
 #include <string>
@@ -78,6 +79,7 @@ struct PlateRow {
     bool inPlatform = false;
     // Why the model is off the platform: one reason per way it is off.
     std::vector<std::string> offPlatform;
+    health::MeshHealth health; // of the model as loaded
 };
 
 // The print-model file of the program directory (PrintModel/PrintModel.stl).
@@ -90,7 +92,8 @@ struct PlateResult {
 };
 
 // Loads the files into the entity database, applies the edits, merges and
-// saves the print model and writes the preview. Failures are thrown.
+// saves the print model and writes the preview. Failures are thrown; a model
+// that is not watertight is a warning on standard error.
 PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& options);
 
 // The rows and path as text (or JSON) on the stream; a warning on standard

@@ -1,0 +1,43 @@
+#include "ModelHealth.h"
+
+#include <cstdio>
+
+namespace zemrcli {
+
+Json HealthJson(const health::MeshHealth& health) {
+    return {{"shells", health.shells},
+            {"volume", health.volume},
+            {"area", health.area},
+            {"open_edges", health.openEdges},
+            {"nonmanifold_edges", health.nonmanifoldEdges},
+            {"degenerate_facets", health.degenerateFacets},
+            {"inconsistent_edges", health.inconsistentEdges},
+            {"normals_disagreeing", health.normalsDisagreeing},
+            {"watertight", health.IsWatertight()}};
+}
+
+void PrintHealthLines(const health::MeshHealth& health, int labelWidth) {
+    const auto count = [&](const char* label, std::size_t value) {
+        std::printf("  %-*s%zu\n", labelWidth, label, value);
+    };
+    count("shells", health.shells);
+    std::printf("  %-*s%.3f\n", labelWidth, "volume", health.volume);
+    std::printf("  %-*s%.3f\n", labelWidth, "area", health.area);
+    count("open edges", health.openEdges);
+    count("non-manifold edges", health.nonmanifoldEdges);
+    count("degenerate facets", health.degenerateFacets);
+    count("inconsistent edges", health.inconsistentEdges);
+    count("normals disagreeing", health.normalsDisagreeing);
+    std::printf("  %-*s%s\n", labelWidth, "watertight", health.IsWatertight() ? "yes" : "no");
+}
+
+void WarnWhenNotWatertight(const std::string& command, int id, const std::string& name,
+                           const health::MeshHealth& health) {
+    if (health.IsWatertight()) {
+        return;
+    }
+    std::fprintf(stderr, "%s: warning: model %d (%s) is not watertight: %s\n", command.c_str(), id,
+                 name.c_str(), health::DescribeLeaks(health).c_str());
+}
+
+} // namespace zemrcli
