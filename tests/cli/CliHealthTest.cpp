@@ -26,7 +26,7 @@ std::string BrokenCube(const Sandbox& sandbox, const std::string& name,
     std::vector<Triangle> facets = mesh.GetGePrint();
     change(facets);
     mesh.SetGePrint(std::move(facets));
-    const std::string path = (sandbox.Root() / name).string();
+    std::string path = (sandbox.Root() / name).string();
     EXPECT_EQ(ZEMRPrintMode::GetLoadModeObject()->SaveStl(path, mesh), 1);
     return path;
 }
