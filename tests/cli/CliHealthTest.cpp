@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,9 +85,10 @@ TEST_P(CliHealth, InfoReportsEveryItem) {
 
     const RunResult text = sandbox.Run({"info", model});
     ASSERT_EQ(text.status, 0) << text.err;
-    const std::regex watertight(std::string("\n  watertight +") +
-                                (std::string(c.problems).empty() ? "yes" : "no") + "\n");
-    EXPECT_TRUE(std::regex_search(text.out, watertight)) << text.out;
+    const std::vector<std::string> lines = SplitLines(text.out);
+    const std::string watertight =
+        std::string("  watertight           ") + (std::string(c.problems).empty() ? "yes" : "no");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), watertight), lines.end()) << text.out;
 }
 
 TEST_P(CliHealth, PlateAndSliceWarnOncePerModelAndGoOn) {
@@ -101,8 +102,11 @@ TEST_P(CliHealth, PlateAndSliceWarnOncePerModelAndGoOn) {
             sandbox.Run({command, SamplePath("bar.stl"), model, "-o", output, "--json"});
         EXPECT_EQ(run.status, 0) << run.err;
         const std::string warning = "zemr " + std::string(command) + ": warning: model 2 (" +
-                                    model + ") is not watertight: " + c.problems + "\n";
-        EXPECT_EQ(run.err, std::string(c.problems).empty() ? "" : warning) << command;
+                                    model + ") is not watertight: " + c.problems;
+        EXPECT_EQ(SplitLines(run.err), std::string(c.problems).empty()
+                                           ? std::vector<std::string>{}
+                                           : std::vector<std::string>{warning})
+            << command;
         Json document;
         ASSERT_TRUE(ParseJson(SplitLines(run.out).at(0), document)) << run.out;
         const Json& leaky = document["not_watertight"];
