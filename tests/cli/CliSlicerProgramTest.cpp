@@ -163,23 +163,25 @@ TEST(CliSlicerProgram, PrusaSlicerSlicesThePlateWhereItStandsAndItsGcodeBecomesP
     Sandbox sandbox;
     // A bed that is not square: a swapped width and depth moves the models.
     SetPlatform(sandbox, "220", "180");
-    fs::create_directories(sandbox.Root() / "examples");
+    // Run where the program is, on copies of the samples.
+    const fs::path folder = sandbox.ProgramDir();
+    fs::create_directories(folder / "examples");
     std::vector<std::string> args = {"slice"};
     for (const std::string& sample : SampleModels()) {
-        const fs::path copy = sandbox.Root() / "examples" / fs::path(sample).filename();
+        const fs::path copy = folder / "examples" / fs::path(sample).filename();
         fs::copy_file(sample, copy);
-        args.push_back(fs::relative(copy, sandbox.Root()).string());
+        args.push_back(fs::relative(copy, folder).string());
     }
     args.insert(args.end(), {"--arrange", "--slicer", "prusa-slicer", "--layer-height", "0.3",
                              "--gcode", "plate.gcode", "--run"});
     RunResult run;
     {
-        InFolder inRoot(sandbox.Root());
+        const InFolder inProgramFolder(folder);
         run = sandbox.Run(args);
     }
 
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    const fs::path gcode = sandbox.Root() / "plate.gcode";
+    const fs::path gcode = folder / "plate.gcode";
     ASSERT_TRUE(fs::is_regular_file(gcode)) << run.out;
     // The merged model as the plate saved it.
     ZEMRGePrint merged;
@@ -220,6 +222,36 @@ TEST(CliSlicerProgram, PrusaSlicerSlicesThePlateWhereItStandsAndItsGcodeBecomesP
         moves += command == "01" || command == "02" ? 1 : 0;
     }
     EXPECT_EQ(moves, walk.moveLines);
+}
+
+TEST(CliSlicerProgram, ModelsOffThePlatformAreNotSlicedUnlessForced) {
+    Sandbox sandbox;
+    const std::string recorder = sandbox.InstallRecorder();
+    const fs::path model = sandbox.Root() / "m.stl";
+    const fs::path gcode = sandbox.Root() / "m.gcode";
+    // Beyond the 200 mm platform in X.
+    const std::vector<std::string> args = {
+        "slice",    SamplePath("cube.stl"), "--move", "x=150", "-o", model.string(),
+        "--slicer", "prusa-slicer",         "--run"};
+    std::vector<std::string> recorded = args;
+    recorded.insert(recorded.end(), {"--slicer-path", recorder});
+    std::vector<std::string> forced = recorded;
+    forced.emplace_back("--force");
+
+    const RunResult real = sandbox.Run(args);
+    const bool gcodeWritten = fs::exists(gcode);
+    const RunResult refused = sandbox.Run(recorded);
+    const bool started = fs::exists(recorder + ".args");
+    const RunResult sliced = sandbox.Run(forced);
+
+    for (const RunResult* run : {&real, &refused}) {
+        EXPECT_EQ(run->status, 1) << run->err;
+        EXPECT_NE(run->err.find("off the platform"), std::string::npos) << run->err;
+    }
+    EXPECT_FALSE(gcodeWritten);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(sliced.status, 0) << sliced.err;
+    EXPECT_NE(ReadFile(recorder + ".args").find("--export-gcode"), std::string::npos);
 }
 
 // Writes an executable shell script below the sandbox and returns its path.
