@@ -142,6 +142,9 @@ void SaveMergedModel(const CommandContext& context, const std::string& path) {
     }
 }
 
+std::vector<std::string> OffPlatformReasons(ZEMRDBPrint& print);
+std::string Joined(const std::vector<std::string>& parts);
+
 void WritePreview(const CommandContext& context, const std::string& path,
                   const std::vector<ZEMRDBPrint*>& prints) {
     std::vector<TopViewModel> models;
@@ -157,6 +160,7 @@ void WritePreview(const CommandContext& context, const std::string& path,
         m.depth = max.y - min.y;
         m.height = max.z - min.z;
         m.onPlatform = print->IsInPlatform() == 1;
+        m.whyOff = Joined(OffPlatformReasons(*print));
         models.push_back(std::move(m));
     }
     const ZEMRPlatformSize platform = ZEMDBEntityDatabase::GetPlatformSize();

@@ -56,11 +56,33 @@ std::string SizeText(const TopViewModel& m) {
     return Size(m.width) + " x " + Size(m.depth) + " x " + Size(m.height) + " mm";
 }
 
-std::string PlaceText(const TopViewModel& m) {
+// Where the model stands; with brief, the reasons without their details in brackets.
+std::string PlaceText(const TopViewModel& m, bool brief = false) {
     if (m.onPlatform) {
         return "on the platform";
     }
-    return m.whyOff.empty() ? "off the platform" : "off the platform: " + m.whyOff;
+    if (m.whyOff.empty()) {
+        return "off the platform";
+    }
+    std::string why;
+    int depth = 0;
+    for (char c : m.whyOff) {
+        depth += c == '(' ? 1 : 0;
+        if (!brief || depth == 0) {
+            why += c;
+        }
+        depth -= c == ')' && depth > 0 ? 1 : 0;
+    }
+    if (brief) {
+        // "a (b); c" leaves "a ; c".
+        for (auto at = why.find(" ;"); at != std::string::npos; at = why.find(" ;")) {
+            why.erase(at, 1);
+        }
+        while (!why.empty() && why.back() == ' ') {
+            why.pop_back();
+        }
+    }
+    return "off the platform: " + why;
 }
 
 // Where each label goes: at its anchor, or the nearest free place around it inside the
@@ -71,8 +93,10 @@ public:
         : m_area(area)
         , m_gap(gap) {}
 
-    // The centre of a free box of w x h near the anchor; false when the drawing is full.
-    bool Place(double ax, double ay, double w, double h, double& cx, double& cy) {
+    // The centre of a free box of w x h near the anchor, clear of `avoid` when given; false
+    // when the drawing is full.
+    bool Place(double ax, double ay, double w, double h, double& cx, double& cy,
+               const Rect* avoid = nullptr) {
         const double step = h * 0.75;
         const double reach = std::max(m_area.x1 - m_area.x0, m_area.y1 - m_area.y0);
         const int rings = static_cast<int>(reach / step) + 1;
@@ -86,7 +110,8 @@ public:
                 y = std::clamp(y, m_area.y0 + h / 2, m_area.y1 - h / 2);
                 const Rect box{x - w / 2 - m_gap, y - h / 2 - m_gap, x + w / 2 + m_gap,
                                y + h / 2 + m_gap};
-                const bool free = std::none_of(m_boxes.begin(), m_boxes.end(),
+                const bool free = (avoid == nullptr || !avoid->Overlaps(box)) &&
+                                  std::none_of(m_boxes.begin(), m_boxes.end(),
                                                [&box](const Rect& r) { return r.Overlaps(box); });
                 if (free) {
                     m_boxes.push_back(box);
@@ -156,12 +181,18 @@ std::string TopViewSvg(double platformWidth, double platformDepth,
     std::size_t keyChars = 0;
     for (const TopViewModel& m : models) {
         off += m.onPlatform ? 0 : 1;
-        const std::string line =
-            std::to_string(m.number) + "  " + m.name + "  " + SizeText(m) + "  " + PlaceText(m);
+        const std::string line = std::to_string(m.number) + "  " + m.name + "  " + SizeText(m) +
+                                 "  " + PlaceText(m, true);
         keyChars = std::max(keyChars, line.size());
     }
-    const double keyWidth = 2 * font + static_cast<double>(keyChars) * 0.6 * font;
-    const double keyHeight = static_cast<double>(models.size() + 1) * row;
+    // The key in columns, each at most one and a half times the drawing's height.
+    const double columnWidth = 3 * font + static_cast<double>(keyChars) * 0.6 * font;
+    const auto perColumn = static_cast<std::size_t>(
+        std::max(1.0, std::floor(1.5 * (drawing.y1 - drawing.y0) / row) - 1.0));
+    const std::size_t columns =
+        std::max<std::size_t>(1, (models.size() + perColumn - 1) / perColumn);
+    const double keyWidth = static_cast<double>(columns) * columnWidth;
+    const double keyHeight = static_cast<double>(std::min(models.size(), perColumn) + 1) * row;
     const double top = drawing.y1 + heading; // platform y of the picture's top edge
     const double bottom = std::min(drawing.y0 - footer, top - keyHeight - font);
     const double right = keyX + keyWidth;
@@ -236,6 +267,8 @@ std::string TopViewSvg(double platformWidth, double platformDepth,
     // The axis letters.
     labels.Reserve({axis + 0.5 * font, -0.35 * font, axis + 1.3 * font, 0.75 * font});
     labels.Reserve({0.4 * font, axis + 0.2 * font, 1.2 * font, axis + 1.3 * font});
+    // The word "front".
+    labels.Reserve({-1.8 * font, -d / 2 - 1.5 * font, 1.8 * font, -d / 2 - 0.3 * font});
     std::string marks;
     std::string texts;
     for (const TopViewModel& m : models) {
@@ -272,7 +305,11 @@ std::string TopViewSvg(double platformWidth, double platformDepth,
         const double hy = drawing.y1 - inset;
         double ax = cx;
         double ay = cy;
+        // The number of a model outside the drawing goes in the margin, by its mark.
+        const Rect platformArea{-w / 2, -d / 2, w / 2, d / 2};
+        const Rect* avoid = nullptr;
         if (std::abs(cx) > hx || std::abs(cy) > hy) {
+            avoid = &platformArea;
             const double length = std::hypot(cx, cy);
             const double ux = cx / length;
             const double uy = cy / length;
@@ -296,10 +333,11 @@ std::string TopViewSvg(double platformWidth, double platformDepth,
         const double boxH = 1.2 * font;
         double lx = ax;
         double ly = ay;
-        if (!labels.Place(ax, ay, boxW, boxH, lx, ly)) {
+        if (!labels.Place(ax, ay, boxW, boxH, lx, ly, avoid) &&
+            !labels.Place(ax, ay, boxW, boxH, lx, ly)) {
             continue; // the key still lists it
         }
-        if (std::hypot(lx - ax, ly - ay) > boxH) {
+        if (avoid == nullptr && std::hypot(lx - ax, ly - ay) > boxH) {
             texts += "<line class=\"leader\" x1=\"" + X(ax) + "\" y1=\"" + Y(ay) + "\" x2=\"" +
                      X(lx) + "\" y2=\"" + Y(ly) + "\" stroke=\"" + colour +
                      "\" stroke-width=\"0.25\"/>\n";
@@ -321,15 +359,16 @@ std::string TopViewSvg(double platformWidth, double platformDepth,
            "\" font-weight=\"bold\">No.  file  W x D x H  place</text>\n";
     for (std::size_t i = 0; i < models.size(); ++i) {
         const TopViewModel& m = models[i];
-        const double y = drawing.y1 - row * static_cast<double>(i + 2);
+        const double y = drawing.y1 - row * static_cast<double>(i % perColumn + 2);
+        const double columnX = keyX + static_cast<double>(i / perColumn) * columnWidth;
         const char* colour = m.onPlatform ? kOnColour : kOffColour;
-        svg += "<rect x=\"" + X(keyX) + "\" y=\"" + Y(y + 0.8 * font) + "\" width=\"" +
+        svg += "<rect x=\"" + X(columnX) + "\" y=\"" + Y(y + 0.8 * font) + "\" width=\"" +
                Format(0.9 * font) + "\" height=\"" + Format(0.9 * font) + "\" fill=\"" + colour +
                "\" fill-opacity=\"0.5\"/>";
-        svg += "<text class=\"key-row\" x=\"" + X(keyX + 1.5 * font) + "\" y=\"" + Y(y) +
+        svg += "<text class=\"key-row\" x=\"" + X(columnX + 1.5 * font) + "\" y=\"" + Y(y) +
                "\" font-size=\"" + Format(font) + "\" fill=\"" + colour + "\">" +
                std::to_string(m.number) + "  " + XmlEscape(m.name) + "  " + SizeText(m) + "  " +
-               XmlEscape(PlaceText(m)) + "</text>\n";
+               XmlEscape(PlaceText(m, true)) + "</text>\n";
     }
     svg += "</g>\n</svg>\n";
     return svg;
