@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -237,5 +239,33 @@ TEST(SafeReplace, FileTheProcessMayNotWriteIsRefusedInAWritableFolder) {
 }
 
 #endif
+
+TEST(ReadRegularFile, ReadsWithinTheLimitAndRefusesTheRest) {
+    TempDirectory dir;
+    const std::string path = dir.File("settings.ini");
+    TempDirectory::Write(path, std::string("a\0b\r\n", 5));
+    fs::create_directory(dir.File("folder"));
+
+    std::string content = "stale";
+    ASSERT_TRUE(platform::ReadRegularFile(path, 5, content).Ok());
+    EXPECT_EQ(content, std::string("a\0b\r\n", 5));
+
+    for (const auto& [name, limit] : {std::pair<std::string, std::uint64_t>{path, 4},
+                                      {dir.File("missing.ini"), 100},
+                                      {dir.File("folder"), 100}}) {
+        SCOPED_TRACE(name);
+        content = "stale";
+        const platform::FileResult result = platform::ReadRegularFile(name, limit, content);
+        EXPECT_FALSE(result.Ok());
+        EXPECT_FALSE(result.reason.empty());
+        EXPECT_EQ(content, "");
+    }
+#ifndef _WIN32
+    EXPECT_EQ(platform::ReadRegularFile(path, 4, content).reason, "File too large");
+    EXPECT_EQ(platform::ReadRegularFile(dir.File("folder"), 100, content).reason, "Is a directory");
+    EXPECT_EQ(platform::ReadRegularFile("/dev/null", 100, content).reason,
+              "not a regular file: it is a character device");
+#endif
+}
 
 } // namespace
