@@ -47,12 +47,12 @@ degrees), then the mesh's health:
   open edges            edges of one facet only
   non-manifold edges    edges of more than two facets
   degenerate facets     facets of zero area or with two equal vertices
-  inconsistent edges    edges whose two facets run the same way (one is flipped)
+  inconsistent edges    edges whose two facets run the same way: one is flipped
   normals disagreeing   stored normals that are zero or point away from the
                         winding's normal
   watertight            no open, non-manifold or inconsistent edge
 Vertices are the same vertex when their stored coordinates are equal (as the
-32-bit floats of an STL file; -0 and 0 are equal): nothing is merged by distance.
+32-bit floats of an STL file, -0 and 0 alike); nothing is merged by distance.
 A file that cannot be read, or holds no facets or a coordinate that is not
 finite, gets an error line on standard error; the other files are still
 reported, and the exit status is then 1.
