@@ -2,6 +2,8 @@
 #include "CliTestSupport.h"
 #include "WindowsCommandLine.h"
 
+#include <platform/Process.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,10 +73,17 @@ TEST(CliSlice, CommandLineEndsWithTheQuotedModelFile) {
     const auto lines = SplitLines(run.out);
     ASSERT_FALSE(lines.empty());
     const std::string& line = lines.back();
+#ifdef _WIN32
     EXPECT_EQ(line.substr(line.size() - model.size() - 2), "\"" + model + "\"");
     EXPECT_NE(line.find(" -u \""), std::string::npos) << line;
+#else
+    // A POSIX shell reads a path of plain characters as it stands.
+    EXPECT_EQ(line.substr(line.size() - model.size() - 1), " " + model);
+    EXPECT_NE(line.find(" -u "), std::string::npos) << line;
+#endif
 }
 
+#ifdef _WIN32
 // The line split by the Windows argument rules, its bytes taken as code units.
 std::vector<std::string> SplitWindowsLine(const std::string& line) {
     std::u16string units;
@@ -92,13 +101,40 @@ std::vector<std::string> SplitWindowsLine(const std::string& line) {
     return args;
 }
 
-TEST(CliSlice, PrintedCommandLineSplitsIntoTheArgumentsOfArgs) {
+#else
+// The words a POSIX shell makes of the line, one per line, by the shell itself.
+std::vector<std::string> SplitByShell(const Sandbox& sandbox, const std::string& line) {
+    const std::string words = (sandbox.Root() / "words.txt").string();
+    std::string why;
+    const int status = platform::RunProgram({"/bin/sh", "-c", "printf '%s\\n' " + line},
+                                            {words, (sandbox.Root() / "sh.err").string()}, why);
+    EXPECT_EQ(status, 0) << why << ReadFile(sandbox.Root() / "sh.err");
+    return SplitLines(ReadFile(words));
+}
+
+#endif
+
+struct PrintedLineCase {
+    const char* name;
+    const char* profile;
+    const char* modelName; // below the sandbox
+};
+
+class CliSlicePrintedLine : public testing::TestWithParam<PrintedLineCase> {};
+
+// Pasting the printed line runs what --args lists: on Windows as the Windows
+// argument rules split it, elsewhere as a POSIX shell does (nothing expanded).
+TEST_P(CliSlicePrintedLine, SplitsIntoTheArgumentsOfArgs) {
+    const PrintedLineCase& c = GetParam();
+#ifdef _WIN32
+    if (std::string(c.modelName).find_first_of("\"*?<>|") != std::string::npos) {
+        GTEST_SKIP() << "a Windows file name cannot hold this";
+    }
+#endif
     Sandbox sandbox;
-    // Quotes and backslashes in the profile; a space in the model's path
-    // (a file name on Windows can hold no quote).
-    const std::string model = (sandbox.Root() / "odd name.stl").string();
+    const std::string model = (sandbox.Root() / c.modelName).string();
     const std::vector<std::string> common = {
-        "slice", SamplePath("cube.stl"), "-o", model, "--profile", "a \\\"b\\", "--infill", "35"};
+        "slice", SamplePath("cube.stl"), "-o", model, "--profile", c.profile, "--infill", "35"};
     std::vector<std::string> withArgs = common;
     withArgs.emplace_back("--args");
 
@@ -109,7 +145,44 @@ TEST(CliSlice, PrintedCommandLineSplitsIntoTheArgumentsOfArgs) {
     ASSERT_EQ(args.status, 0) << args.err;
     const auto lines = SplitLines(line.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(SplitWindowsLine(lines.back()), SplitLines(args.out));
+    const auto expected = SplitLines(args.out);
+    EXPECT_EQ(expected.back(), model);
+#ifdef _WIN32
+    EXPECT_EQ(SplitWindowsLine(lines.back()), expected);
+#else
+    EXPECT_EQ(SplitByShell(sandbox, lines.back()), expected);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CliSlicePrintedLine,
+    testing::Values(PrintedLineCase{"QuotesAndBackslashes", "a \\\"b\\", "odd name.stl"},
+                    PrintedLineCase{"ShellExpansions", "$HOME", "$HOME `date` $(id).stl"},
+                    PrintedLineCase{"SingleQuotes", "it's", "it's 'here'.stl"},
+                    PrintedLineCase{"GlobAndSemicolon", "*", "a;b*?.stl"}),
+    [](const testing::TestParamInfo<PrintedLineCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(CliSlice, JsonIsOneDocumentWithTheRowsAndTheArguments) {
+    Sandbox sandbox;
+    const std::string model = (sandbox.Root() / "plate.stl").string();
+    const std::vector<std::string> common = {
+        "slice", SamplePath("cube.stl"), SamplePath("bar.stl"), "-o", model, "--arrange"};
+    std::vector<std::string> withJson = common, withArgs = common;
+    withJson.emplace_back("--json");
+    withArgs.emplace_back("--args");
+
+    const RunResult json = sandbox.Run(withJson);
+    const RunResult args = sandbox.Run(withArgs);
+
+    ASSERT_EQ(json.status, 0) << json.err;
+    ASSERT_EQ(args.status, 0) << args.err;
+    Json document;
+    ASSERT_TRUE(ParseJson(json.out, document)) << json.out;
+    EXPECT_EQ(document.at("models").size(), 2u);
+    EXPECT_EQ(document.at("output"), model);
+    EXPECT_EQ(document.at("arguments").get<std::vector<std::string>>(), SplitLines(args.out));
 }
 
 struct MissingPieceCase {

@@ -107,6 +107,13 @@ the command before anything is written or started (exit status 1), each one
 named with the way it is off.
 
   --force               slice even with models off the platform
+  --json                print one JSON document: the plate's rows and the
+                        slicer's argument vector ("arguments"); with --run it
+                        comes before the slicer's own output
+
+On Linux the printed line is quoted for a POSIX shell, so that pasting it runs
+exactly what --args lists; on Windows it is quoted by the Windows argument
+rules.
 
   --slicer NAME         skeinforge (default: the library's command line) or
                         prusa-slicer (the Debian package prusa-slicer)

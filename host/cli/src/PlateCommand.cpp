@@ -1,10 +1,13 @@
 #include "Commands.h"
+#include "JsonOutput.h"
 #include "ModelFiles.h"
 #include "PlateSession.h"
+#include "SameFile.h"
 #include "SlicerBackend.h"
 #include "Text.h"
 
 #include <entitydb/ZEMDBEntityDatabase.h>
+#include <platform/Module.h>
 
 #include <CLI/CLI.hpp>
 
@@ -176,28 +179,33 @@ void CheckPrintable(const CommandContext& context, const std::vector<std::string
     }
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    if (std::filesystem::equivalent(a, b, error)) {
-        return true;
-    }
-    const auto absoluteA = std::filesystem::absolute(a, error).lexically_normal();
-    const auto absoluteB = std::filesystem::absolute(b, error).lexically_normal();
-    return !error && absoluteA == absoluteB;
-}
-
 // The slicer writes the G-code file: never over a model or the preview.
 void CheckGcodeTarget(const CommandContext& context, const std::string& gcode,
                       const PlateOptions& options) {
     std::vector<std::string> others = options.files;
-    others.push_back(options.output);
+    others.push_back(options.modelPath);
     others.push_back(options.preview);
     for (const std::string& other : others) {
-        if (!other.empty() && other != kStandardStream && SameFile(gcode, other)) {
+        if (!other.empty() && other != kStandardStream && IsSameFile(gcode, other)) {
             context.Fail("--gcode " + ValidUtf8(gcode) + " names the same file as " +
                          ValidUtf8(other));
         }
     }
+}
+
+// The command line as it is printed: on Windows the slicer's own, quoted by
+// the Windows argument rules; elsewhere the argument vector quoted for a
+// POSIX shell, so that pasting it runs exactly what --args lists.
+std::string PrintedCommandLine(const SlicerBackend& backend, const SliceJob& job,
+                               const std::vector<std::string>& argv) {
+    if constexpr (platform::kPathSeparator == u'\\') {
+        return backend.CommandLine(job);
+    }
+    std::string line;
+    for (const std::string& arg : argv) {
+        line += (line.empty() ? "" : " ") + QuotePosixArgument(arg);
+    }
+    return line;
 }
 
 class PlateCommand : public Command {
@@ -248,6 +256,9 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
     if (slice.printArgs && slice.run) {
         context.Fail("--args and --run exclude each other");
     }
+    if (slice.printArgs && app.get_option("--json")->count() > 0) {
+        context.Fail("--args and --json exclude each other (the JSON holds the arguments)");
+    }
     const std::unique_ptr<SlicerBackend> backend = MakeSlicerBackend(slice.slicer);
     if (!backend) {
         context.Fail("--slicer: unknown slicer '" + slice.slicer +
@@ -279,8 +290,11 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
     }
 
     const PlateResult result = RunPlateSession(context, options);
-    // With --args the arguments alone go to standard output, for scripts.
-    PrintPlateResult(slice.printArgs ? stderr : stdout, context, result, options.json);
+    // With --args the arguments alone go to standard output, for scripts;
+    // with --json they join the rows in one document.
+    if (!options.json) {
+        PrintPlateResult(slice.printArgs ? stderr : stdout, context, result, false);
+    }
 
     job.model = result.written;
     job.platform = ZEMDBEntityDatabase::GetPlatformSize();
@@ -290,6 +304,15 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
         job.modelMinY = i == 0 ? row.min.y : std::min(job.modelMinY, row.min.y);
     }
     const std::vector<std::string> argv = backend->Arguments(job, program);
+    if (options.json) {
+        WarnOffPlatform(context, result);
+        Json document = PlateResultJson(result);
+        document["arguments"] = argv;
+        std::printf("%s\n", JsonText(document).c_str());
+        if (!slice.run) {
+            return kExitSuccess;
+        }
+    }
     if (slice.run) {
         RunSlicerProgram(context.Command(), argv);
         if (const std::string gcode = backend->GcodePath(job); !gcode.empty()) {
@@ -303,7 +326,7 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
         }
         return kExitSuccess;
     }
-    std::printf("%s\n", backend->CommandLine(job).c_str());
+    std::printf("%s\n", PrintedCommandLine(*backend, job, argv).c_str());
     return kExitSuccess;
 }
 

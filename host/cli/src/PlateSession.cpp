@@ -498,8 +498,7 @@ PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& o
     return result;
 }
 
-void PrintPlateResult(std::FILE* stream, const CommandContext& context, const PlateResult& result,
-                      bool json) {
+void WarnOffPlatform(const CommandContext& context, const PlateResult& result) {
     for (const PlateRow& row : result.rows) {
         if (!row.offPlatform.empty()) {
             std::fprintf(
@@ -507,30 +506,38 @@ void PrintPlateResult(std::FILE* stream, const CommandContext& context, const Pl
                 OffPlatformWarning(context.Command(), row.id, row.name, row.offPlatform).c_str());
         }
     }
+}
+
+Json PlateResultJson(const PlateResult& result) {
+    Json models = Json::array();
+    for (const PlateRow& row : result.rows) {
+        models.push_back({{"id", row.id},
+                          {"name", row.name},
+                          {"facets", row.facets},
+                          {"min", PointJson(row.min)},
+                          {"max", PointJson(row.max)},
+                          {"inPlatform", row.inPlatform},
+                          {"offPlatform", row.offPlatform}});
+    }
+    Json leaky = Json::array();
+    for (const PlateRow& row : result.rows) {
+        if (!row.health.IsWatertight()) {
+            leaky.push_back({{"id", row.id},
+                             {"name", row.name},
+                             {"problems", health::DescribeLeaks(row.health)}});
+        }
+    }
+    return {{"models", models},
+            {"output", result.written},
+            {"facets", result.facets},
+            {"not_watertight", leaky}};
+}
+
+void PrintPlateResult(std::FILE* stream, const CommandContext& context, const PlateResult& result,
+                      bool json) {
+    WarnOffPlatform(context, result);
     if (json) {
-        Json models = Json::array();
-        for (const PlateRow& row : result.rows) {
-            models.push_back({{"id", row.id},
-                              {"name", row.name},
-                              {"facets", row.facets},
-                              {"min", PointJson(row.min)},
-                              {"max", PointJson(row.max)},
-                              {"inPlatform", row.inPlatform},
-                              {"offPlatform", row.offPlatform}});
-        }
-        Json leaky = Json::array();
-        for (const PlateRow& row : result.rows) {
-            if (!row.health.IsWatertight()) {
-                leaky.push_back({{"id", row.id},
-                                 {"name", row.name},
-                                 {"problems", health::DescribeLeaks(row.health)}});
-            }
-        }
-        const Json document = {{"models", models},
-                               {"output", result.written},
-                               {"facets", result.facets},
-                               {"not_watertight", leaky}};
-        std::fprintf(stream, "%s\n", JsonText(document).c_str());
+        std::fprintf(stream, "%s\n", JsonText(PlateResultJson(result)).c_str());
         return;
     }
     for (const PlateRow& row : result.rows) {

@@ -5,6 +5,8 @@
 #include <geometry/ZEMRGePoint3d.h>
 #include <health/MeshHealth.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -96,8 +98,12 @@ struct PlateResult {
 // that is not watertight is a warning on standard error.
 PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& options);
 
-// The rows and path as text (or JSON) on the stream; a warning on standard
-// error for each model off the platform.
+// A warning on standard error for each model off the platform.
+void WarnOffPlatform(const CommandContext& context, const PlateResult& result);
+// The rows, the path written and the facet count as a JSON document.
+nlohmann::ordered_json PlateResultJson(const PlateResult& result);
+
+// The rows and path as text (or JSON) on the stream, after WarnOffPlatform.
 void PrintPlateResult(std::FILE* stream, const CommandContext& context, const PlateResult& result,
                       bool json);
 

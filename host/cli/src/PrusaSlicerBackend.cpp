@@ -4,6 +4,7 @@
 #include "Text.h"
 
 #include <platform/Module.h>
+#include <platform/WindowsArgument.h>
 
 #include <charconv>
 #include <cmath>
@@ -84,7 +85,7 @@ std::string Number(double value) {
 // it back: plain when it holds only safe characters, else in single quotes.
 std::string QuoteForShell(const std::string& arg) {
     if (kWindows) {
-        return QuoteArgument(arg);
+        return platform::QuoteWindowsArgument(arg);
     }
     const bool plain =
         !arg.empty() && arg.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"

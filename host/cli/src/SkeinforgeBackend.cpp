@@ -3,6 +3,8 @@
 #include "SlicerBackend.h"
 #include "Text.h"
 
+#include <platform/WindowsArgument.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -64,7 +66,7 @@ public:
     std::string CommandLine(const SliceJob& job) const override {
         Apply(job.settings);
         return Narrow(ZEMRSkfParameterCmdLines::getInstance()->GetSkeinforgeCmdLiens()) + " " +
-               QuoteArgument(job.model);
+               platform::QuoteWindowsArgument(job.model);
     }
 
     std::string GcodePath(const SliceJob&) const override { return {}; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <platform/CString.h>
+#include <platform/Utf8.h>
 
 #include <string>
 
@@ -11,13 +12,14 @@ CString Widen(const std::string& text);
 // Wide text of the libraries' interfaces to narrow text.
 std::string Narrow(const CString& text);
 
-// The argument quoted by the Windows argument rules, so that a Windows
-// command-line parser gives it back unchanged.
-std::string QuoteArgument(const std::string& arg);
+// The argument as a POSIX shell reads it back: as it stands when it holds only
+// characters no shell treats specially, else in single quotes (a quote within
+// written as '\'').
+std::string QuotePosixArgument(const std::string& arg);
 
-// The text with every byte that starts no well-formed UTF-8 character
-// (a file name in another encoding) replaced by U+FFFD.
-std::string ValidUtf8(const std::string& text);
+// The platform's: every byte that starts no well-formed UTF-8 character (a
+// file name in another encoding) becomes U+FFFD.
+using platform::ValidUtf8;
 
 // The last part of a path (after the last / or \).
 std::string BaseName(const std::string& path);
