@@ -88,6 +88,14 @@ function(zemr_add_test name)
   if(ARG_LABELS)
     list(APPEND properties LABELS "${ARG_LABELS}")
   endif()
+  # The target zemr-tests-<label> builds every test program of that label
+  # (the ThreadSanitizer leg builds only zemr-tests-threads).
+  foreach(label IN LISTS ARG_LABELS)
+    if(NOT TARGET zemr-tests-${label})
+      add_custom_target(zemr-tests-${label})
+    endif()
+    add_dependencies(zemr-tests-${label} ${name})
+  endforeach()
   set(timeout 30)
   if(WIN32 AND CMAKE_CROSSCOMPILING)
     # The emulator readies the wine prefix first (cmake/WineSession.sh), and

@@ -18,8 +18,8 @@ set(ZEMR_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/ZEMR"
 set(ZEMR_PACKAGE_MAINTAINER "ZEMR maintainers <maintainers@zemr.example.org>"
   CACHE STRING "Maintainer field of the Debian packages")
 
-# The manual page zemr(1), made from the program's own --help, so that it says
-# what the program says. Needs help2man and a program that runs on the build
+# The manual page zemr(1), made from the program's own --help and the help of
+# each command it lists, so that it says what the program says. Needs help2man and a program that runs on the build
 # machine.
 find_program(ZEMR_HELP2MAN help2man)
 set(zemr_manual_default OFF)
@@ -38,15 +38,19 @@ function(zemr_manual_page)
     message(FATAL_ERROR "ZEMR_MANUAL_PAGE is ON but help2man is not installed")
   endif()
   set(page "${PROJECT_BINARY_DIR}/man/zemr.1")
+  set(commands "${PROJECT_BINARY_DIR}/man/commands.h2m")
+  # The program never looks at a user's own folder here.
+  set(run_zemr "${CMAKE_COMMAND}" -E env ZEMR_HOME=${PROJECT_BINARY_DIR}/man)
   add_custom_command(
     OUTPUT "${page}.gz"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/man"
-    COMMAND "${CMAKE_COMMAND}" -E env ZEMR_HOME=${PROJECT_BINARY_DIR}/man
-      "${ZEMR_HELP2MAN}" --no-info --section=1
+    COMMAND ${run_zemr} "${CMAKE_COMMAND}" -DZEMR=$<TARGET_FILE:zemr> -DOUTPUT=${commands}
+      -P "${PROJECT_SOURCE_DIR}/cmake/ZEMRManualCommands.cmake"
+    COMMAND ${run_zemr} "${ZEMR_HELP2MAN}" --no-info --section=1 --include=${commands}
       "--name=put STL models on a 3-D printer's platform, merge and slice them"
       --output=${page} $<TARGET_FILE:zemr>
     COMMAND gzip -9nf "${page}"
-    DEPENDS zemr
+    DEPENDS zemr "${PROJECT_SOURCE_DIR}/cmake/ZEMRManualCommands.cmake"
     COMMENT "Manual page zemr(1) from zemr --help"
     VERBATIM)
   add_custom_target(zemr-manual-page ALL DEPENDS "${page}.gz")

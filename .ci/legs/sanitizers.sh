@@ -10,11 +10,5 @@ ctest --preset asan -j "$jobs"
 
 # Only the test programs the tsan test preset runs (and what they link).
 cmake --preset tsan
-mapfile -t targets < <(ctest --preset tsan -N | sed -n 's/^ *Test *#[0-9]*: *//p')
-if ((${#targets[@]} == 0)); then
-  echo "sanitizers: no test is labelled threads" >&2
-  exit 1
-fi
-echo "sanitizers: under TSan: ${targets[*]}"
-cmake --build --preset tsan -j "$jobs" --target "${targets[@]}"
+cmake --build --preset tsan -j "$jobs" --target zemr-tests-threads
 ctest --preset tsan -j "$jobs"
