@@ -114,7 +114,7 @@ TEST(CliSamples, GeneratedSetsPackTighterThanRows) {
         Json loaded, arranged;
         const RunResult asLoaded = sandbox.Run(args);
         ASSERT_TRUE(ParseJson(asLoaded.out, loaded)) << asLoaded.err;
-        args.push_back("--arrange");
+        args.emplace_back("--arrange");
         const RunResult packed = sandbox.Run(args);
         ASSERT_TRUE(ParseJson(packed.out, arranged)) << packed.err;
 

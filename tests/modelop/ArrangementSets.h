@@ -53,6 +53,7 @@ inline ZEMRGePrint Block(double w, double d, double h, double x = 0, double y = 
 
 inline ZEMRGePrint Cylinder(double diameter, double h, int segments = 32) {
     std::vector<ZEMRGePoint2d> circle;
+    circle.reserve(static_cast<std::size_t>(segments));
     const double pi = 3.14159265358979323846;
     for (int i = 0; i < segments; ++i) {
         circle.push_back({diameter / 2 * std::cos(2 * pi * i / segments),

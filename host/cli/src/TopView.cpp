@@ -360,7 +360,8 @@ std::string TopViewSvg(double platformWidth, double platformDepth,
     for (std::size_t i = 0; i < models.size(); ++i) {
         const TopViewModel& m = models[i];
         const double y = drawing.y1 - row * static_cast<double>(i % perColumn + 2);
-        const double columnX = keyX + static_cast<double>(i / perColumn) * columnWidth;
+        const std::size_t column = i / perColumn;
+        const double columnX = keyX + static_cast<double>(column) * columnWidth;
         const char* colour = m.onPlatform ? kOnColour : kOffColour;
         svg += "<rect x=\"" + X(columnX) + "\" y=\"" + Y(y + 0.8 * font) + "\" width=\"" +
                Format(0.9 * font) + "\" height=\"" + Format(0.9 * font) + "\" fill=\"" + colour +
