@@ -111,8 +111,9 @@ void JoinSolidWedges(const std::vector<Triangle>& mesh, const std::vector<std::u
         const std::uint32_t edge = end.edge;
         const std::uint32_t apex = EndCorner(EndCorner(edge));
         const Direction toApex = Between(Corner(mesh, edge), Corner(mesh, apex));
-        wedges.push_back({std::atan2(Dot(toApex, quarter), Dot(toApex, across)),
-                          vertexOf[edge] == lower, edge / 3});
+        const double angle = std::atan2(Dot(toApex, quarter), Dot(toApex, across));
+        // A coordinate that is not a number must not break the order of the sort.
+        wedges.push_back({std::isnan(angle) ? 0.0 : angle, vertexOf[edge] == lower, edge / 3});
     }
     std::sort(wedges.begin(), wedges.end(), [](const Wedge& l, const Wedge& r) {
         return l.angle != r.angle ? l.angle < r.angle : l.facet < r.facet;
