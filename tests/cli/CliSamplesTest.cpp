@@ -134,4 +134,35 @@ TEST(CliSamples, GeneratedSetsPackTighterThanRows) {
     }
 }
 
+// Help is printed, and no folder named after an option is made.
+class CliSamplesHelp : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(CliSamplesHelp, PrintsHelpAndCreatesNothing) {
+    Sandbox sandbox;
+    const fs::path work = sandbox.Root() / "work";
+    fs::create_directories(work);
+    std::vector<std::string> args = {ZEMR_SAMPLES_GENERATOR};
+    for (const std::string& arg : GetParam()) {
+        args.push_back(arg == "@out" ? (work / "out").string() : arg);
+    }
+    const std::string out = (sandbox.Root() / "help.txt").string();
+    std::string why;
+
+    const fs::path before = fs::current_path();
+    fs::current_path(work);
+    const int status =
+        platform::RunProgram(args, {out, (sandbox.Root() / "err.txt").string()}, why);
+    fs::current_path(before);
+
+    EXPECT_EQ(status, 0) << why << ReadFile(sandbox.Root() / "err.txt");
+    EXPECT_EQ(ReadFile(out).rfind("usage: zemr-samples", 0), 0u) << ReadFile(out);
+    EXPECT_TRUE(fs::is_empty(work));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CliSamplesHelp,
+                         testing::Values(std::vector<std::string>{"--help"},
+                                         std::vector<std::string>{"-h"},
+                                         std::vector<std::string>{"--help", "@out"},
+                                         std::vector<std::string>{"--sets", "--help"}));
+
 } // namespace

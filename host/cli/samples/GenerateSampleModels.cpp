@@ -7,6 +7,8 @@
 //
 //   zemr-samples OUTDIR
 //   zemr-samples --sets OUTDIR
+#include <CLI/CLI.hpp>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -265,13 +267,35 @@ bool WriteModel(const std::filesystem::path& path, const SampleModel& model) {
 
 } // namespace
 
+constexpr const char* kHelp = R"(usage: zemr-samples OUTDIR
+       zemr-samples --sets OUTDIR
+
+Writes the sample models of examples/ into OUTDIR (made when missing); with
+--sets, the arrangement sets instead, one folder of models per set.
+Exit status: 0 done, 1 a file that cannot be written, 2 usage error.
+)";
+
 int main(int argc, char** argv) {
-    const bool sets = argc == 3 && std::strcmp(argv[1], "--sets") == 0;
-    if (argc != 2 && !sets) {
-        std::fprintf(stderr, "usage: zemr-samples OUTDIR\n       zemr-samples --sets OUTDIR\n");
+    CLI::App app("", "zemr-samples");
+    app.allow_windows_style_options(false);
+    bool sets = false;
+    std::string outdir;
+    app.add_flag("--sets", sets);
+    app.add_option("OUTDIR", outdir)->required();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        std::fprintf(stderr, "zemr-samples: %s (see zemr-samples --help)\n", error.what());
         return 2;
     }
-    const std::filesystem::path folder = argv[argc - 1];
+    if (outdir.empty()) {
+        std::fprintf(stderr, "zemr-samples: empty folder name\n");
+        return 2;
+    }
+    const std::filesystem::path folder = outdir;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (sets) {
