@@ -98,7 +98,8 @@ Edits (AXIS is x, y, z or all):
   --preview OUT.svg     write a top view of the platform and the models
   --json                print the same facts as one JSON document
 )"},
-    {"slice", R"(usage: zemr slice FILE... [EDIT...] [SETTINGS...] [-o OUT] [--args | --run]
+    {"slice",
+     R"(usage: zemr slice FILE... [EDIT...] [SETTINGS...] [--slicer NAME] [-o OUT] [--args | --run]
 
 As 'zemr plate' (same edits, -o, --in-place, --preview and warnings for models
 that are not watertight), then prints the slicer command line for the merged
