@@ -14,8 +14,11 @@
 // <windows.h> maps ReplaceFile to ReplaceFileA or ReplaceFileW.
 #undef ReplaceFile
 #else
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -310,7 +313,24 @@ FileResult WriteInPlace(const std::string& path, const std::function<bool(std::F
     if (flags >= 0) {
         fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
     }
+    // A reader that goes away would end the process with SIGPIPE; with the signal held
+    // back in this thread the write fails with EPIPE instead, and the signal it raised is
+    // taken before the mask is restored.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
     const int error = WriteAndClose(descriptor, write, false);
+    if (error == EPIPE && !wasPending) {
+        const timespec now{0, 0};
+        while (sigtimedwait(&pipeSignal, nullptr, &now) == -1 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return error != 0 ? Failure(error) : FileResult{};
 }
 

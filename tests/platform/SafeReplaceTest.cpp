@@ -13,6 +13,7 @@
 #include <utility>
 
 #ifndef _WIN32
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -177,6 +178,25 @@ TEST(SafeReplace, FifoIsWrittenIntoAndOneWithoutReaderFailsAtOnce) {
     EXPECT_EQ(std::string(received, got > 0 ? static_cast<std::size_t>(got) : 0),
               "through the pipe");
     EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST(SafeReplace, FifoWhoseReaderGoesAwayFailsWithBrokenPipe) {
+    TempDirectory dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+
+    const platform::FileResult result = platform::SafeReplace(fifo, [reader](std::FILE* file) {
+        close(reader);
+        return std::fputs("nobody reads this", file) >= 0 && std::fflush(file) == 0;
+    });
+    // Still here: the signal did not end the process.
+    EXPECT_EQ(result.error, EPIPE);
+    EXPECT_EQ(result.reason, "Broken pipe");
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
 }
 
 TEST(SafeReplace, SocketIsRefusedNamingWhatItIs) {

@@ -38,7 +38,8 @@ ZEMRPLATFORM_EXPORT std::string SystemErrorText(int error);
 //!   them; a new file gets 0666 less the umask;
 //! - a character device (/dev/null, a terminal) or a FIFO is never replaced: the content is
 //!   written into it directly, as a shell redirection would. A FIFO without a reader fails
-//!   at once (ENXIO) instead of waiting;
+//!   at once (ENXIO) instead of waiting, and one whose reader goes away fails with EPIPE
+//!   instead of ending the process with SIGPIPE;
 //! - a directory (EISDIR), a block device or a socket (ENODEV, with a reason naming the
 //!   kind) is refused.
 //! On Windows a read-only file or a directory ("Is a directory") is refused
