@@ -120,6 +120,27 @@ TEST(CliGcode, SlicerOutputKeepsTheMachinesCommandsAndCountsTheRest) {
         << err[0];
 }
 
+TEST(CliGcode, LongFileGivesThePacketOfEveryMoveInOrder) {
+    Sandbox sandbox;
+    // Lines of many lengths over several hundred kilobytes, CRLF and LF ends,
+    // the last line without an end.
+    std::string text;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string move = "G1 X" + std::to_string(i) + ".5 Y" + std::to_string(i % 7) +
+                                 " E" + std::to_string(i * 0.01);
+        text += std::string(static_cast<std::size_t>(i % 13), ';') + "\n" + move;
+        text += i + 1 < 20000 ? (i % 2 ? "\r\n" : "\n") : "";
+        expected.push_back(Hex(ZEMRCAD::GetPack(move)));
+    }
+    const std::string path = sandbox.WriteFile("long.gcode", text);
+
+    const RunResult run = sandbox.Run({"gcode", path});
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(SplitLines(run.out), expected);
+}
+
 TEST(CliParam, SetValueIsReadBackFromTheProgramsParameterFile) {
     Sandbox sandbox;
     const RunResult set = sandbox.Run({"param", "set", "PLATFORM", "Width", "180"});
