@@ -18,10 +18,12 @@ namespace zemr::stl {
 namespace {
 
 constexpr std::size_t kShownWordLength = 40; // of an offending word, in a failure text
+// The longest facet, or word outside a facet, that is kept whole across chunks.
+constexpr std::size_t kLongestPiece = std::size_t(1) << 20;
 // Room for the facets of a file is reserved once this many are read, from their average
 // length, with this fraction (1/n) added for facets a little shorter than those.
-constexpr std::size_t kSampleFacets = 64;
-constexpr std::size_t kReserveMarginDivisor = 16;
+constexpr std::size_t kSampleFacets = 8192;
+constexpr std::size_t kReserveMarginDivisor = 32;
 // Up to 19 decimal digits fit a 64-bit integer; doubles hold integers up to 2^53 exactly,
 // and powers of ten up to 10^22.
 constexpr int kMaxQuickDigits = 19;
@@ -46,6 +48,14 @@ bool IsSpace(char c) {
 
 char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string_view FirstWord(std::string_view text) {
+    std::size_t end = 0;
+    while (end < text.size() && !IsSpace(text[end])) {
+        ++end;
+    }
+    return text.substr(0, end);
 }
 
 std::string Shown(std::string_view word) {
@@ -318,9 +328,17 @@ public:
                 consumed = text.size();
                 return atEnd ? Step::Done : Step::Continue;
             }
+            if (word.size() > kLongestPiece) {
+                Fail(StlFailure::Overlong, word, {}, m_words.Offset());
+                return Step::Failed;
+            }
             if (IsKeyword(word, "facet")) {
                 const std::size_t facetOffset = m_words.Offset();
                 const std::string_view next = m_words.Next();
+                if (next.size() > kLongestPiece) {
+                    Fail(StlFailure::Overlong, next, {}, m_words.Offset());
+                    return Step::Failed;
+                }
                 if (IsKeyword(next, "normal")) {
                     if (!ReadFacet(facetOffset)) {
                         return Stop(resume, resumeInName, consumed);
@@ -342,6 +360,7 @@ public:
                 }
                 if (next.empty() && !atEnd) {
                     m_cut = true;
+                    m_cutStart = facetOffset;
                     return Stop(resume, resumeInName, consumed);
                 }
                 if (m_inName) {
@@ -374,6 +393,12 @@ public:
     StlResult& Result() { return m_result; }
     // File offset of the word a failure names.
     std::uint64_t FailureOffset() const { return m_failureOffset; }
+    // After Continue: true when the window cut a facet, or "facet" before its "normal",
+    // that starts at start in the window.
+    bool Cut(std::size_t& start) const {
+        start = m_cutStart;
+        return m_cut;
+    }
 
 private:
     static bool IsFacetBodyKeyword(std::string_view word) {
@@ -401,6 +426,7 @@ private:
               std::size_t offset) {
         if (failure == StlFailure::EndInsideFacet && !m_atEnd) {
             m_cut = true;
+            m_cutStart = m_facetOffset;
             return;
         }
         m_result.failure = failure;
@@ -409,8 +435,26 @@ private:
         m_failureOffset = m_offset + offset;
     }
 
+    // True after failing a word, or the facet up to the word just read, that runs over
+    // more than kLongestPiece bytes.
+    bool Overlong() {
+        if (m_words.LastWord().size() > kLongestPiece) {
+            Fail(StlFailure::Overlong, m_words.LastWord(), {}, m_words.Offset());
+            return true;
+        }
+        if (m_words.Offset() - m_facetOffset > kLongestPiece) {
+            Fail(StlFailure::Overlong, FirstWord(m_text.substr(m_facetOffset)), {}, m_facetOffset);
+            return true;
+        }
+        return false;
+    }
+
     bool Number(double& value) {
-        switch (m_words.NextNumber(value)) {
+        const StlWordReader::NumberResult number = m_words.NextNumber(value);
+        if (number != StlWordReader::NumberResult::End && Overlong()) {
+            return false;
+        }
+        switch (number) {
         case StlWordReader::NumberResult::Number:
             return true;
         case StlWordReader::NumberResult::End:
@@ -424,7 +468,11 @@ private:
     }
 
     bool Keyword(std::string_view keyword) {
-        if (m_words.NextIsKeyword(keyword)) {
+        const bool matched = m_words.NextIsKeyword(keyword);
+        if (!m_words.LastWord().empty() && Overlong()) {
+            return false;
+        }
+        if (matched) {
             return true;
         }
         if (m_words.LastWord().empty()) {
@@ -458,6 +506,11 @@ private:
             QuickFacetBody(begin + m_words.Position(), begin + m_text.size(), triangle);
         if (quickEnd != nullptr) {
             m_words.Seek(static_cast<std::size_t>(quickEnd - begin));
+            // The facet's last word, "endfacet", starts 8 bytes before its end.
+            if (static_cast<std::size_t>(quickEnd - begin) - 8 - facetOffset > kLongestPiece) {
+                Fail(StlFailure::Overlong, FirstWord(m_text.substr(facetOffset)), {}, facetOffset);
+                return false;
+            }
             return Keep(triangle, facetOffset);
         }
         triangle = Triangle{};
@@ -527,6 +580,7 @@ private:
     std::uint64_t m_offset = 0;       // of the window in the file
     bool m_atEnd = false;             // the window runs to the end of the file
     bool m_cut = false;               // the window ended inside what was being read
+    std::size_t m_cutStart = 0;       // where that starts, in the window
     bool m_inName = false;            // the rest of a "solid" or "endsolid" line
     std::size_t m_facetOffset = 0;    // of the facet being read, in the window
     std::uint64_t m_sampleOffset = 0; // file offset of the first facet of the estimate's sample
@@ -697,6 +751,25 @@ StlResult ReadAsciiStl(StlByteSource& source, std::vector<Triangle>& triangles,
                 result.line = 1 + CountLineFeeds(source, parser.FailureOffset());
             }
             return result;
+        }
+        // A word or facet kept for the next chunk fails as the parser fails it once it is
+        // whole, when it runs over more than kLongestPiece bytes: kept, it would take
+        // memory without bound (a terabyte of one word).
+        const std::string_view tail = window.Bytes().substr(text.size());
+        std::size_t overlong = window.Bytes().size();
+        std::size_t cutStart = 0;
+        if (tail.size() > kLongestPiece) {
+            overlong = text.size();
+        } else if (parser.Cut(cutStart) && text.size() - cutStart > kLongestPiece) {
+            overlong = cutStart;
+        }
+        if (overlong < window.Bytes().size()) {
+            failed.failure = StlFailure::Overlong;
+            failed.found = Shown(FirstWord(window.Bytes().substr(overlong)));
+            const std::uint64_t at = window.Offset() + overlong;
+            window.Stop();
+            failed.line = 1 + CountLineFeeds(source, at);
+            return failed;
         }
         keep = consumed;
     }

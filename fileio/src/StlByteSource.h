@@ -118,7 +118,7 @@ private:
 };
 
 //! Default bytes a chunk: small beside a mesh, large enough that reads cost little.
-inline constexpr std::size_t kDefaultChunkSize = std::size_t(4) << 20;
+inline constexpr std::size_t kDefaultChunkSize = std::size_t(2) << 20;
 
 //! Number of line feeds in the first count bytes of source, read from its start.
 std::uint64_t CountLineFeeds(StlByteSource& source, std::uint64_t count);

@@ -87,6 +87,9 @@ std::string Describe(const StlResult& result) {
         return AtLine(result) + "the file ends inside the facet that starts there";
     case StlFailure::KeywordOutsideFacet:
         return AtLine(result) + "'" + result.found + "' stands outside a facet";
+    case StlFailure::Overlong:
+        return AtLine(result) + "'" + result.found +
+               "' starts a word or facet of more than 1048576 bytes";
     case StlFailure::OutOfMemory:
         return NoMemory(result);
     }

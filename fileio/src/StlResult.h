@@ -19,6 +19,7 @@ enum class StlFailure {
     MissingKeyword,      //!< ASCII facet: another word where a keyword belongs
     EndInsideFacet,      //!< ASCII facet: the file ends before the facet is complete
     KeywordOutsideFacet, //!< ASCII: a facet keyword with no "facet normal" before it
+    Overlong,            //!< ASCII: a facet, or a word, of more than a mebibyte
     OutOfMemory          //!< the facets need more memory than can be had
 };
 

@@ -362,7 +362,7 @@ TEST_F(PrintMode, FacetsBeyondMemoryFailWithTheSizeTheyNeed) {
     std::filesystem::resize_file(binary, 84 + 50 * std::uint64_t(0x7FFFFFFF));
     const std::string ascii = m_dir.File("huge_ascii.stl");
     std::string facets = "solid huge\n";
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 10000; ++i) {
         facets += stlfixture::AsciiFacet(kThree[0]);
     }
     TempDirectory::Write(ascii, facets + "\n");

@@ -594,6 +594,65 @@ TEST(ReadAsciiStl, ChunksReadAheadGiveTheSameFacetsAndFailures) {
     }
 }
 
+TEST(ReadAsciiStl, FacetsShorterThanTheFirstOnesStillAllFit) {
+    // Room is reserved from the length of the first facets; far shorter ones after them
+    // outgrow it, and the sequence grows again from the length of the later ones.
+    std::vector<Triangle> triangles;
+    std::string text = "solid uneven\n";
+    const std::string wide(300, ' ');
+    for (int i = 0; i < 30000; ++i) {
+        Triangle t{};
+        t.normal.z = 1.0;
+        t.vertex[0].x = i;
+        t.vertex[2].y = -i;
+        triangles.push_back(t);
+        const std::string gap = i < 10000 ? wide : " ";
+        text += "facet normal 0 0 1" + gap + "outer loop vertex " + std::to_string(i) +
+                " 0 0 vertex 0 0 0 vertex 0 -" + std::to_string(i) + " 0 endloop endfacet\n";
+    }
+    for (const std::size_t chunk : {std::size_t(4096), kDefaultChunkSize}) {
+        std::vector<Triangle> read;
+        const StlResult result = ReadAsciiStl(text, read, chunk);
+        ASSERT_TRUE(result.Ok()) << Describe(result);
+        EXPECT_TRUE(stlfixture::Same(read, triangles)) << chunk;
+    }
+}
+
+TEST(ReadAsciiStl, WordsAndFacetsOverAMebibyteFailAtTheirLineWhereverAChunkEnds) {
+    const std::size_t mebibyte = std::size_t(1) << 20;
+    const std::string over(mebibyte + 1000, ' ');
+    const std::string facet = stlfixture::AsciiFacet(stlfixture::MakeTriangle(2.0));
+    struct LongCase {
+        std::string text;
+        bool ok;
+        std::size_t line;
+    };
+    for (const LongCase& c : {
+             LongCase{"solid " + std::string(mebibyte + 1, 'n') + "\n" + facet, false, 1},
+             LongCase{"solid " + std::string(mebibyte, 'n') + "\n" + facet, true, 0},
+             LongCase{"solid a\n" + facet + "facet normal 0 0 1 outer loop\nvertex 1 " +
+                          std::string(mebibyte + 5, '7') + " 3\n",
+                      false, 10},
+             LongCase{"solid a\n" + facet + "facet normal" + over + facet.substr(14), false, 9},
+             LongCase{"solid a\nfacet" + over + "normal" + facet.substr(14), false, 2},
+             LongCase{"solid a\n" + facet + "facet normal 0 0 1 outer loop" + over +
+                          "vertex 1 2 3 vertex 4 5 6 vertex 7 8 9 endloop endfacet\n",
+                      false, 9},
+         }) {
+        for (const std::size_t chunk :
+             {c.text.size() + 1, std::size_t(65536 + 3), std::size_t(1000003), kDefaultChunkSize}) {
+            std::vector<Triangle> read;
+            const StlResult result = ReadAsciiStl(c.text, read, chunk);
+            EXPECT_EQ(result.Ok(), c.ok) << chunk << ": " << Describe(result);
+            if (!c.ok) {
+                EXPECT_EQ(result.failure, StlFailure::Overlong)
+                    << chunk << ": " << Describe(result);
+                EXPECT_EQ(result.line, c.line) << chunk << ": " << Describe(result);
+            }
+        }
+    }
+}
+
 TEST(ReadBinaryStl, ReadsTheSameWhereverAChunkEnds) {
     std::vector<Triangle> written;
     for (int i = 0; i < 4; ++i) {
