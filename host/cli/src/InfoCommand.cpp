@@ -111,8 +111,8 @@ int InfoCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
     bool failed = false;
     Progress progress;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        progress.Step("reading " + files[i], static_cast<int>(i + 1),
-                      static_cast<int>(files.size()));
+        progress.Reading("reading " + files[i], static_cast<int>(i + 1),
+                         static_cast<int>(files.size()), files[i]);
         try {
             const FileFacts facts = ReadFacts(context, files[i]);
             if (m_json) {

@@ -422,7 +422,7 @@ PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& o
     prints.reserve(options.files.size());
     for (int i = 0; i < count; ++i) {
         const std::string& file = options.files[static_cast<std::size_t>(i)];
-        progress.Step("loading " + file, i + 1, count);
+        progress.Reading("loading " + file, i + 1, count, file);
         ZEMRGePrint mesh;
         LoadModelFile(context.Command(), file, mesh);
         healths.push_back(health::CheckMeshHealth(mesh.GetGePrint()));
@@ -467,7 +467,11 @@ PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& o
                           " off the platform; nothing written or sliced (--force slices anyway)");
         }
     }
-    progress.Step("saving the merged model", 1, 1);
+    std::size_t facets = 0;
+    for (ZEMRDBPrint* print : prints) {
+        facets += print->GetPrint().GetGePrint().size();
+    }
+    progress.Saving("saving " + options.modelPath, options.modelPath, facets);
     PlateResult result;
     result.written = options.modelPath;
     if (options.toPrintModelFile) {
