@@ -172,6 +172,7 @@ macro(zemr_package)
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
   set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/cmake/debian/triggers")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/debian/DropLdconfigScripts.cmake")
   set(CPACK_DEBIAN_RUNTIME_DESCRIPTION [=[model-handling libraries for fused-filament 3-D printing
 The shared libraries of the ZEMR model-handling core: geometry (points,
 vectors, matrices, planes and the triangle mesh of a model), STL reading and
