@@ -81,7 +81,7 @@ bool IsDirectory(const std::string& path) {
 
 // The user's home folder: HOME when it is absolute, else the user database's entry.
 std::string HomeFolder() {
-    const std::string home = Environment("HOME");
+    std::string home = Environment("HOME");
     if (!home.empty() && home.front() == '/') {
         return home;
     }
@@ -98,7 +98,7 @@ std::string HomeFolder() {
 // ${XDG_DATA_HOME:-$HOME/.local/share}, a relative XDG_DATA_HOME ignored; empty without
 // any home folder.
 std::string UserDataFolder() {
-    const std::string data = Environment("XDG_DATA_HOME");
+    std::string data = Environment("XDG_DATA_HOME");
     if (!data.empty() && data.front() == '/') {
         return data;
     }
@@ -127,7 +127,13 @@ bool ReadWhole(const std::string& path, std::string& bytes) {
     }
     char chunk[8192];
     ssize_t got = 0;
-    while ((got = read(fd, chunk, sizeof chunk)) > 0) {
+    while ((got = read(fd, chunk, sizeof chunk)) != 0) {
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            break;
+        }
         bytes.append(chunk, static_cast<std::size_t>(got));
     }
     close(fd);
@@ -253,7 +259,7 @@ CString ProgramDirectoryFor(const CString& programFile) {
         return WithSeparator(WithSeparator(current) + FromUtf8(home));
     }
 #endif
-    const CString folder = FolderOf(programFile);
+    CString folder = FolderOf(programFile);
     if (folder.IsEmpty()) {
         const CString current = CurrentDirectory();
         return WithSeparator(current.IsEmpty() ? CString(u".") : current);

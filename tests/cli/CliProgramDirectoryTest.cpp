@@ -68,11 +68,11 @@ TEST(CliProgramDirectory, ZemrHomeHoldsTheFilesOnLinuxOnly) {
     ScopedEnvironment environment;
     environment.Set("ZEMR_HOME", home.string());
 #ifdef _WIN32
-    const fs::path used = sandbox.ProgramDir();
-    const fs::path untouched = home;
+    const fs::path& used = sandbox.ProgramDir();
+    const fs::path& untouched = home;
 #else
-    const fs::path used = home;
-    const fs::path untouched = sandbox.ProgramDir();
+    const fs::path& used = home;
+    const fs::path& untouched = sandbox.ProgramDir();
 #endif
     const std::set<fs::path> before = Listing(untouched);
 
