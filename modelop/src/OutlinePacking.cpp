@@ -14,8 +14,9 @@
 // both grown by half the spacing. The candidates for p are that polygon's vertices and the
 // points of its edges where B lines up with A or with the pile's box, or reaches the limit
 // of the pile's box. The arcs of the grown outlines are drawn outside the true arcs, so a
-// placement never comes closer than the spacing. Only +, -, *, / and sqrt are used on the
-// way, so the result does not depend on the machine's mathematics library.
+// placement never comes closer than the spacing. Quarter turns, the growth and the search
+// use only +, -, *, / and sqrt, so that they do not depend on the machine's mathematics
+// library; other turns take the geometry library's rotation, as the model itself does.
 
 namespace outlinepack {
 namespace {
@@ -550,16 +551,18 @@ private:
                 const Point& a = f.points[i];
                 const Point& b = f.points[(i + 1) % n];
                 consider(a);
-                for (double x : xs) {
-                    if ((a.x < x && x < b.x) || (b.x < x && x < a.x)) {
-                        const double t = (x - a.x) / (b.x - a.x);
-                        consider({x, a.y + t * (b.y - a.y)});
-                    }
-                }
-                for (double y : ys) {
-                    if ((a.y < y && y < b.y) || (b.y < y && y < a.y)) {
-                        const double t = (y - a.y) / (b.y - a.y);
-                        consider({a.x + t * (b.x - a.x), y});
+                // Where the edge crosses each line, found on the transposed edge for Y.
+                for (int axis = 0; axis < 2; ++axis) {
+                    const double from = axis == 0 ? a.x : a.y;
+                    const double to = axis == 0 ? b.x : b.y;
+                    const double fromOther = axis == 0 ? a.y : a.x;
+                    const double toOther = axis == 0 ? b.y : b.x;
+                    for (double line : axis == 0 ? xs : ys) {
+                        if ((from < line && line < to) || (to < line && line < from)) {
+                            const double other =
+                                fromOther + (line - from) / (to - from) * (toOther - fromOther);
+                            consider(axis == 0 ? Point{line, other} : Point{other, line});
+                        }
                     }
                 }
             }
