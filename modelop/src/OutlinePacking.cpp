@@ -529,7 +529,10 @@ private:
         consider({allowed.maxX, allowed.minY});
         consider({allowed.minX, allowed.maxY});
         consider({allowed.maxX, allowed.maxY});
-        for (std::size_t k = 0; k < fits.size(); ++k) {
+        // The latest models first: they stand at the pile's edge, where the free places
+        // are, and a good place found early spares testing the worse ones. The best place
+        // does not depend on this order: the scores order every candidate.
+        for (std::size_t k = fits.size(); k-- > 0;) {
             const NoFit& f = fits[k];
             const Placed& owner = *owners[k];
             // Lines where the model lines up with its neighbour, with the pile, or meets the
