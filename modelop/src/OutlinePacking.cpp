@@ -31,9 +31,11 @@ constexpr double kInside = 1e-7;
 constexpr double kArcStep = 0.92387953251128674;
 // Candidates kept apart by less than this count as one.
 constexpr double kSame = 1e-9;
-// The weights of the pile's larger side against its area tried: from square piles to long
-// ones. The packing that holds the most models in the smallest box is kept.
-constexpr double kSideWeights[] = {1.0, 0.1};
+// The weights of the pile's larger side against its area tried: square piles, long ones,
+// and, for a plate of at most kFewModels, one between. The packing that holds the most
+// models in the smallest box is kept.
+constexpr double kSideWeights[] = {1.0, 0.1, 0.25};
+constexpr std::size_t kFewModels = 100;
 
 Point operator+(const Point& a, const Point& b) {
     return {a.x + b.x, a.y + b.y};
@@ -651,7 +653,9 @@ std::vector<Placement> Pack(const std::vector<Item>& items, const Platform& plat
         Box pile;
     };
     Attempt best;
-    for (double weight : kSideWeights) {
+    const std::size_t tries = items.size() <= kFewModels ? 3 : 2;
+    for (std::size_t w = 0; w < tries; ++w) {
+        const double weight = kSideWeights[w];
         Attempt attempt{std::vector<bool>(items.size(), false),
                         std::vector<std::size_t>(items.size(), 0), std::vector<Point>(items.size()),
                         0, Box()};
