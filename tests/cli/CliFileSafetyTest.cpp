@@ -12,13 +12,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <limits>
 
 #ifndef _WIN32
 #include <csignal>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -306,9 +306,13 @@ std::string LargeModel(std::size_t facets) {
     std::vector<std::vector<float>> all;
     all.reserve(facets);
     for (std::size_t i = 0; i < facets; ++i) {
-        const auto x = static_cast<float>(i % 100) * 0.5f;
-        const auto y = static_cast<float>(i / 100 % 100) * 0.5f;
-        const auto z = static_cast<float>(i / 10000) * 0.5f;
+        // A grid of 100 x 100 facets per layer.
+        const std::size_t column = i % 100;
+        const std::size_t row = (i / 100) % 100;
+        const std::size_t layer = i / 10000;
+        const auto x = static_cast<float>(column) * 0.5f;
+        const auto y = static_cast<float>(row) * 0.5f;
+        const auto z = static_cast<float>(layer) * 0.5f;
         all.push_back({x, y, z, x + 0.4f, y, z, x, y + 0.4f, z + 0.3f});
     }
     return BinaryStl(all);

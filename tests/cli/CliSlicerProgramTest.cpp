@@ -164,7 +164,7 @@ TEST(CliSlicerProgram, PrusaSlicerSlicesThePlateWhereItStandsAndItsGcodeBecomesP
     // A bed that is not square: a swapped width and depth moves the models.
     SetPlatform(sandbox, "220", "180");
     // Run where the program is, on copies of the samples.
-    const fs::path folder = sandbox.ProgramDir();
+    const fs::path& folder = sandbox.ProgramDir();
     fs::create_directories(folder / "examples");
     std::vector<std::string> args = {"slice"};
     for (const std::string& sample : SampleModels()) {

@@ -10,11 +10,13 @@
 #include <CLI/CLI.hpp>
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -260,12 +262,11 @@ bool WriteModel(const std::filesystem::path& path, const SampleModel& model) {
     const bool written = model.ascii ? WriteAscii(path, model.name, model.facets)
                                      : WriteBinary(path, model.name, model.facets);
     if (!written) {
-        std::fprintf(stderr, "zemr-samples: cannot write %s\n", path.string().c_str());
+        std::fprintf(stderr, "zemr-samples: cannot write %s: %s\n", path.string().c_str(),
+                     std::strerror(errno));
     }
     return written;
 }
-
-} // namespace
 
 constexpr const char* kHelp = R"(usage: zemr-samples OUTDIR
        zemr-samples --sets OUTDIR
@@ -275,7 +276,7 @@ Writes the sample models of examples/ into OUTDIR (made when missing); with
 Exit status: 0 done, 1 a file that cannot be written, 2 usage error.
 )";
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     CLI::App app("", "zemr-samples");
     app.allow_windows_style_options(false);
     bool sets = false;
@@ -319,4 +320,15 @@ int main(int argc, char** argv) {
         }
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "zemr-samples: %s\n", error.what());
+        return 1;
+    }
 }
