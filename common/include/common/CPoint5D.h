@@ -22,7 +22,6 @@ public:
     // The five axis values in axis order.
     ZEMRMACHINEOPERATION_EXPORT CPoint5D(double a0, double a1, double a2, double a3, double a4);
     ZEMRMACHINEOPERATION_EXPORT CPoint5D(const CPoint5D& other);
-    // Copies the five values.
     CPoint5D& operator=(const CPoint5D& other) = default;
     ZEMRMACHINEOPERATION_EXPORT virtual ~CPoint5D();
 

@@ -19,11 +19,8 @@ public:
     ZEMRGeLine(const ZEMRGePoint3d& p, const ZEMRGeVector3d& v);
     // Start p1, end p2.
     ZEMRGeLine(const ZEMRGePoint3d& p1, const ZEMRGePoint3d& p2);
-    // Copies both points.
     ZEMRGeLine(const ZEMRGeLine& other) = default;
-    // Does nothing.
     ~ZEMRGeLine() = default;
-    // Copies both points.
     ZEMRGeLine& operator=(const ZEMRGeLine& other) = default;
 
     // Start p, end p + v.

@@ -25,11 +25,8 @@ public:
     ZEMRGePlane(const ZEMRGePoint3d& p1, const ZEMRGePoint3d& p2, const ZEMRGePoint3d& p3);
     // The four coefficients; reference point the origin.
     ZEMRGePlane(double a, double b, double c, double d);
-    // Copies all members.
     ZEMRGePlane(const ZEMRGePlane& other) = default;
-    // Does nothing.
     ~ZEMRGePlane() = default;
-    // Copies all members.
     ZEMRGePlane& operator=(const ZEMRGePlane& other) = default;
 
     // Plane through p with normal n; reference point p.

@@ -20,12 +20,9 @@ public:
     ZEMRGePoint3d();
     // The point (x, y, z).
     ZEMRGePoint3d(double x, double y, double z);
-    // Memberwise copy.
     ZEMRGePoint3d(const ZEMRGePoint3d&) = default;
-    // Does nothing.
     ~ZEMRGePoint3d() = default;
 
-    // Copies the three coordinates.
     ZEMRGePoint3d& operator=(const ZEMRGePoint3d& other) = default;
     // Sets the three coordinates.
     void Set(double x, double y, double z);

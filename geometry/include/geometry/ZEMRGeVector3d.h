@@ -18,11 +18,9 @@ public:
     ZEMRGeVector3d();
     // The vector (x, y, z).
     ZEMRGeVector3d(double x, double y, double z);
-    // Memberwise copy.
     ZEMRGeVector3d(const ZEMRGeVector3d& other) = default;
     // The vector from the origin to the point.
     ZEMRGeVector3d(const ZEMRGePoint3d& point);
-    // Does nothing.
     ~ZEMRGeVector3d() = default;
 
     // Copies the components and returns a copy of the new value (not a reference).
