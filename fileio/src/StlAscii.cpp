@@ -18,7 +18,8 @@ namespace zemr::stl {
 namespace {
 
 constexpr std::size_t kShownWordLength = 40; // of an offending word, in a failure text
-// The longest facet, or word outside a facet, that is kept whole across chunks.
+// The longest word, or facet up to one of its words, that is read: anything longer would
+// be kept whole across chunks and take memory without bound.
 constexpr std::size_t kLongestPiece = std::size_t(1) << 20;
 // Room for the facets of a file is reserved once this many are read, from their average
 // length, with this fraction (1/n) added for facets a little shorter than those.
@@ -747,7 +748,6 @@ StlResult ReadAsciiStl(StlByteSource& source, std::vector<Triangle>& triangles,
             result.format = StlFormat::Ascii;
             result.fileSize = source.Size();
             if (step == AsciiParser::Step::Failed && result.failure != StlFailure::OutOfMemory) {
-                window.Stop();
                 result.line = 1 + CountLineFeeds(source, parser.FailureOffset());
             }
             return result;
@@ -767,7 +767,6 @@ StlResult ReadAsciiStl(StlByteSource& source, std::vector<Triangle>& triangles,
             failed.failure = StlFailure::Overlong;
             failed.found = Shown(FirstWord(window.Bytes().substr(overlong)));
             const std::uint64_t at = window.Offset() + overlong;
-            window.Stop();
             failed.line = 1 + CountLineFeeds(source, at);
             return failed;
         }

@@ -70,7 +70,8 @@ bool IsKeyword(std::string_view word, std::string_view keyword);
 //! again whole with the next one. A facet is "facet normal n n n outer loop vertex v v v
 //! (three times) endloop endfacet", keywords in any case; the words of a "solid" or
 //! "endsolid" line are its name. Anything else that does not fit the pattern fails the
-//! read. Room for the facets is reserved from the file's size once the first few are read.
+//! read, and so does a word, or a facet up to one of its words, of more than a mebibyte.
+//! Room for the facets is reserved from the file's size once the first 8192 are read.
 StlResult ReadAsciiStl(StlByteSource& source, std::vector<Triangle>& triangles,
                        std::size_t chunkSize = kDefaultChunkSize);
 

@@ -12,8 +12,6 @@ namespace zemr::stl {
 namespace {
 
 constexpr std::size_t kCarryRoom = 4096; // before a chunk, for bytes kept from the last one
-// Chunks from this size on are read ahead: below it a thread costs more than it saves.
-constexpr std::size_t kReadAheadChunk = 64 * 1024;
 constexpr std::size_t kLineCountBlock = 64 * 1024;
 
 StlResult Failure(StlFailure failure) {
@@ -108,83 +106,38 @@ std::size_t StlTextSource::Read(char* out, std::size_t size) {
 StlChunkWindow::StlChunkWindow(StlByteSource& source, std::size_t chunkSize, std::uint64_t offset)
     : m_source(source)
     , m_chunkSize(ChunkFor(source, chunkSize, offset))
-    , m_readAhead(m_chunkSize >= kReadAheadChunk)
     , m_offset(offset) {}
-
-StlChunkWindow::~StlChunkWindow() {
-    Stop();
-}
-
-void StlChunkWindow::Stop() {
-    if (m_pending.valid()) {
-        m_pending.wait();
-        m_pending = {};
-    }
-}
-
-// Gives buffer room for front kept bytes before a chunk; false without the memory.
-bool StlChunkWindow::Prepare(Buffer& buffer, std::size_t front) {
-    if (buffer.data && buffer.front >= front) {
-        return true;
-    }
-    const std::size_t room = std::max({front, 2 * buffer.front, kCarryRoom});
-    try {
-        buffer.data = std::make_unique_for_overwrite<char[]>(room + m_chunkSize);
-    } catch (const std::bad_alloc&) {
-        m_needed = room + m_chunkSize;
-        return false;
-    }
-    buffer.front = room;
-    return true;
-}
-
-void StlChunkWindow::ReadAhead() {
-    char* target = m_buffers[1 - m_current].Chunk();
-    try {
-        m_pending = std::async(std::launch::async,
-                               [this, target] { return m_source.Read(target, m_chunkSize); });
-    } catch (const std::exception&) {
-        m_pending = {}; // no thread to be had: the next chunk is read when it is needed
-    }
-}
 
 StlChunkWindow::Read StlChunkWindow::Advance(std::size_t keep) {
     keep = std::min(keep, m_size);
     const std::size_t kept = m_size - keep;
-    Buffer& next = m_buffers[1 - m_current];
-    std::size_t got = 0;
-    if (m_pending.valid()) {
-        got = m_pending.get();
-        if (next.front < kept) {
-            // Kept bytes longer than the room before the chunk: both move to a larger buffer.
-            Buffer larger;
-            if (!Prepare(larger, kept)) {
-                return Read::NoMemory;
-            }
-            std::memcpy(larger.Chunk(), next.Chunk(), got);
-            next = std::move(larger);
-        }
-    } else {
-        if (!Prepare(next, kept)) {
+    if (m_capacity - kept < m_chunkSize) {
+        const std::size_t capacity = std::max(
+            kept + m_chunkSize, m_capacity == 0 ? m_chunkSize + kCarryRoom : 2 * m_capacity);
+        std::unique_ptr<char[]> data;
+        try {
+            data = std::make_unique_for_overwrite<char[]>(capacity);
+        } catch (const std::bad_alloc&) {
+            m_needed = capacity;
             return Read::NoMemory;
         }
-        got = m_atEnd ? 0 : m_source.Read(next.Chunk(), m_chunkSize);
-    }
-    char* start = next.Chunk() - kept;
-    if (kept > 0) {
-        std::memcpy(start, m_data + keep, kept);
+        if (kept > 0) {
+            std::memcpy(data.get(), m_data.get() + keep, kept);
+        }
+        m_data = std::move(data);
+        m_capacity = capacity;
+    } else if (kept > 0 && keep > 0) {
+        std::memmove(m_data.get(), m_data.get() + keep, kept);
     }
     m_offset += keep;
-    m_data = start;
-    m_size = kept + got;
-    m_current = 1 - m_current;
+    m_size = kept;
+    const std::size_t got = m_atEnd ? 0 : m_source.Read(m_data.get() + kept, m_chunkSize);
+    m_size += got;
     if (got < m_chunkSize) {
         if (m_source.Failed()) {
             return Read::Failed;
         }
         m_atEnd = true;
-    } else if (m_readAhead && Prepare(m_buffers[1 - m_current], 0)) {
-        ReadAhead();
     }
     return Read::Ok;
 }

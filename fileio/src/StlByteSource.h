@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,50 +66,31 @@ private:
 
 //! The bytes of a source in a window that moves through it one chunk at a time. Bytes the
 //! reader has not finished with are kept at the front when the next chunk is read after
-//! them. Large chunks are read ahead on a second thread while the reader works on the
-//! window, into a second buffer; the source is not to be used otherwise until Stop.
+//! them; the window grows only when those alone fill it.
 class StlChunkWindow {
 public:
     //! Reads source from its current position, chunkSize bytes (at least 1, at most what
     //! is left of the source's size) a time; offset is the source position of the first
     //! byte read.
     StlChunkWindow(StlByteSource& source, std::size_t chunkSize, std::uint64_t offset = 0);
-    ~StlChunkWindow();
-    StlChunkWindow(const StlChunkWindow&) = delete;
-    StlChunkWindow& operator=(const StlChunkWindow&) = delete;
 
     enum class Read { Ok, Failed, NoMemory };
-    //! Drops the bytes before keep, keeps the rest at the front and reads the next chunk
-    //! after them. NoMemory when a buffer could not grow to NeededBytes.
+    //! Drops the bytes before keep, moves the rest to the front and reads the next chunk
+    //! after them. NoMemory when the window could not grow to NeededBytes.
     Read Advance(std::size_t keep);
     std::size_t NeededBytes() const { return m_needed; }
-    //! Waits for a read ahead, so that the source may be used again.
-    void Stop();
 
-    std::string_view Bytes() const { return {m_data, m_size}; }
+    std::string_view Bytes() const { return {m_data.get(), m_size}; }
     //! Source position of the window's first byte.
     std::uint64_t Offset() const { return m_offset; }
     //! True once the window reaches the end of the source.
     bool AtEnd() const { return m_atEnd; }
 
 private:
-    // A chunk is read to the room after the front, where kept bytes go.
-    struct Buffer {
-        std::unique_ptr<char[]> data;
-        std::size_t front = 0;
-        char* Chunk() const { return data.get() + front; }
-    };
-
-    bool Prepare(Buffer& buffer, std::size_t front);
-    void ReadAhead();
-
     StlByteSource& m_source;
     std::size_t m_chunkSize;
-    bool m_readAhead;
-    Buffer m_buffers[2];
-    int m_current = 0;                  // the buffer the window is in
-    std::future<std::size_t> m_pending; // a read into the other buffer
-    const char* m_data = nullptr;
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_capacity = 0;
     std::size_t m_size = 0;
     std::size_t m_needed = 0;
     std::uint64_t m_offset;
@@ -118,7 +98,7 @@ private:
 };
 
 //! Default bytes a chunk: small beside a mesh, large enough that reads cost little.
-inline constexpr std::size_t kDefaultChunkSize = std::size_t(2) << 20;
+inline constexpr std::size_t kDefaultChunkSize = std::size_t(4) << 20;
 
 //! Number of line feeds in the first count bytes of source, read from its start.
 std::uint64_t CountLineFeeds(StlByteSource& source, std::uint64_t count);
