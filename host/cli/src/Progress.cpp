@@ -104,14 +104,14 @@ std::optional<std::uint64_t> OpenFileProgress(const fs::path& path, const fs::pa
     return std::nullopt;
 }
 
-#endif
-
 std::string Percent(std::uint64_t done, std::uint64_t total) {
     const double share = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
     char text[16];
     std::snprintf(text, sizeof text, "%.0f%%", 100.0 * (share > 1.0 ? 1.0 : share));
     return text;
 }
+
+#endif
 
 } // namespace
 
