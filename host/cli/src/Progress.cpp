@@ -169,14 +169,15 @@ void Progress::StartWatch(Watch watch, const std::string& text, const std::strin
         return;
     }
     m_stop = false;
+    // Signals go to the main thread, which holds them during a save: the
+    // watcher starts with them blocked, as the mask is inherited.
+    sigset_t signals, previous;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, &previous);
     m_watcher = std::thread([this, watch, text, absolute, total] {
-        // Signals go to the main thread, which holds them during a save.
-        sigset_t signals;
-        sigemptyset(&signals);
-        sigaddset(&signals, SIGINT);
-        sigaddset(&signals, SIGTERM);
-        sigaddset(&signals, SIGHUP);
-        pthread_sigmask(SIG_BLOCK, &signals, nullptr);
         // Nothing is read or written before the file is open.
         std::uint64_t done = 0;
         while (!m_stop) {
@@ -196,6 +197,7 @@ void Progress::StartWatch(Watch watch, const std::string& text, const std::strin
             std::this_thread::sleep_for(kRedrawPeriod);
         }
     });
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 #else
     // Only the step is shown where the system does not tell how far a file is.
     static_cast<void>(watch);
