@@ -38,7 +38,7 @@ StlResult LoadStlFile(const std::string& path, std::vector<Triangle>& triangles,
                       std::size_t chunkSize, LineEnds lineEnds) {
     try {
         StlFileSource file;
-        const StlResult opened = file.Open(path);
+        StlResult opened = file.Open(path);
         if (!opened.Ok()) {
             return opened;
         }
