@@ -1,5 +1,7 @@
 // On a terminal, zemr shows how far the current file has been read and how
-// far the save has got, on one line that fits the terminal's width.
+// far the save has got, on one line that fits the terminal's width. Where
+// script(1) gives it a terminal: not on Windows, whose console tells no
+// progress of a file.
 #include "CliTestSupport.h"
 
 #include <platform/Process.h>
@@ -8,6 +10,8 @@
 
 #include <cstdint>
 #include <filesystem>
+
+#ifndef _WIN32
 
 namespace {
 
@@ -55,9 +59,6 @@ std::vector<std::string> ShownPieces(std::string text) {
 class CliProgress : public testing::TestWithParam<int> {};
 
 TEST_P(CliProgress, ShowsReadingAndSavingWithinTheTerminalsWidth) {
-#ifdef _WIN32
-    GTEST_SKIP() << "no terminal to run zemr in";
-#else
     if (!fs::exists("/usr/bin/script")) {
         GTEST_SKIP() << "no script(1) to give zemr a terminal";
     }
@@ -89,9 +90,10 @@ TEST_P(CliProgress, ShowsReadingAndSavingWithinTheTerminalsWidth) {
     }
     EXPECT_TRUE(read) << ReadFile(typescript);
     EXPECT_TRUE(saved) << ReadFile(typescript);
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, CliProgress, testing::Values(40, 72));
 
 } // namespace
+
+#endif
