@@ -1,12 +1,12 @@
 #include <common/ZEMRMessages.h>
 
-#include "WideNumber.h"
-
 #include <common/ZEMRMultiLanguageIni.h>
 #include <modelop/ZEMRTextConversion.h>
+#include <platform/LeadingNumber.h>
 #include <platform/MessageBox.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -15,7 +15,9 @@ constexpr unsigned kMessageBoxOk = 0;
 constexpr unsigned kNoHelpContext = 0;
 
 float ReadSingle(const CString& text) {
-    return static_cast<float>(common::ReadWideNumber(text));
+    const std::u16string_view units(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+    return static_cast<float>(
+        platform::ReadLeadingNumber(units, platform::NumberRule::Decimal).value);
 }
 
 bool InRange(float value, float low, float high) {

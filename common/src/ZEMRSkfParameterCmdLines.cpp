@@ -1,8 +1,7 @@
 #include <common/ZEMRSkfParameterCmdLines.h>
 
-#include "WideNumber.h"
-
 #include <modelop/ZEMRTextConversion.h>
+#include <platform/LeadingNumber.h>
 #include <platform/Module.h>
 #include <platform/WindowsArgument.h>
 
@@ -12,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <new>
+#include <string_view>
 
 ZEMRSkfParameterCmdLines* ZEMRSkfParameterCmdLines::m_instance = nullptr;
 
@@ -56,7 +56,10 @@ CString CapitalTrueFalse(bool value) {
 // Sets ratio to the edge width over the height; false when the height has no
 // positive finite value or the ratio is not finite.
 bool WidthRatio(const CString& layerHeight, float& ratio) {
-    const float height = static_cast<float>(common::ReadWideNumber(layerHeight));
+    const std::u16string_view units(layerHeight.GetString(),
+                                    static_cast<std::size_t>(layerHeight.GetLength()));
+    const float height =
+        static_cast<float>(platform::ReadLeadingNumber(units, platform::NumberRule::Decimal).value);
     if (!(height > 0.0f) || !std::isfinite(height)) {
         return false;
     }

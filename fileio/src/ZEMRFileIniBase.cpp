@@ -1,76 +1,14 @@
 #include <fileio/ZEMRFileIniBase.h>
 
+#include <platform/LeadingNumber.h>
 #include <platform/Profile.h>
 
-#include <cctype>
 #include <charconv>
-#include <cstdlib>
-#include <limits>
-#include <string_view>
 
 namespace {
 
 constexpr unsigned kValueBufferSize = 260; // at most 259 characters of a value
 constexpr int kDoubleDecimals = 2;
-
-std::string_view SkipLeadingSpace(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())) != 0) {
-        text.remove_prefix(1);
-    }
-    return text;
-}
-
-// Skips leading white space and one sign; true when the sign was a minus.
-bool TakeLeadingSign(std::string_view& text) {
-    text = SkipLeadingSpace(text);
-    if (text.empty() || (text.front() != '+' && text.front() != '-')) {
-        return false;
-    }
-    const bool negative = text.front() == '-';
-    text.remove_prefix(1);
-    return negative;
-}
-
-// The leading decimal integer of text, clamped to int; 0 when there is none.
-int LeadingInteger(std::string_view text) {
-    const bool negative = TakeLeadingSign(text);
-    long long magnitude = 0;
-    const std::from_chars_result parsed =
-        std::from_chars(text.data(), text.data() + text.size(), magnitude);
-    if (parsed.ptr == text.data() || magnitude < 0) {
-        return 0; // no digits (a second sign is no digit either)
-    }
-    if (parsed.ec == std::errc::result_out_of_range) {
-        return negative ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
-    }
-    const long long value = negative ? -magnitude : magnitude;
-    if (value < std::numeric_limits<int>::min()) {
-        return std::numeric_limits<int>::min();
-    }
-    if (value > std::numeric_limits<int>::max()) {
-        return std::numeric_limits<int>::max();
-    }
-    return static_cast<int>(value);
-}
-
-// The leading decimal number of text; 0.0 when there is none. Independent of the locale.
-double LeadingNumber(std::string_view text) {
-    const bool negative = TakeLeadingSign(text);
-    if (text.empty() || text.front() == '+' || text.front() == '-') {
-        return 0.0;
-    }
-    double magnitude = 0.0;
-    const std::from_chars_result parsed = std::from_chars(text.data(), text.data() + text.size(),
-                                                          magnitude, std::chars_format::general);
-    if (parsed.ptr == text.data()) {
-        return 0.0;
-    }
-    if (parsed.ec == std::errc::result_out_of_range) {
-        const std::string number(text.data(), parsed.ptr);
-        magnitude = std::strtod(number.c_str(), nullptr);
-    }
-    return negative ? -magnitude : magnitude;
-}
 
 } // namespace
 
@@ -95,7 +33,8 @@ int ZEMRFileIniBase::GetIniProfileInt(const std::string& section, const std::str
                                       int& value) {
     std::string text;
     GetIniProfileString(section, key, text);
-    value = LeadingInteger(text);
+    value =
+        static_cast<int>(platform::ReadLeadingNumber(text, platform::NumberRule::Integer).value);
     return 0;
 }
 
@@ -103,7 +42,7 @@ int ZEMRFileIniBase::GetIniProfileDouble(const std::string& section, const std::
                                          double& value) {
     std::string text;
     GetIniProfileString(section, key, text);
-    value = LeadingNumber(text);
+    value = platform::ReadLeadingNumber(text, platform::NumberRule::Decimal).value;
     return 0;
 }
 

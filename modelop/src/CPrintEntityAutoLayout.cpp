@@ -6,14 +6,13 @@
 #include <geometry/ZEMRGeConvexHull.h>
 #include <geometry/ZEMRGePrint.h>
 #include <geometry/ZEMRGeVector3d.h>
+#include <platform/LeadingNumber.h>
 
 #include "OutlinePacking.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
-#include <system_error>
 #include <unordered_map>
 
 namespace {
@@ -27,14 +26,8 @@ constexpr double kDefaultPlatformSide = 200.0;
 double ModelSpacing() {
     std::string text;
     ZEMRFileIni::GetFileIniObject()->GetIniProfileString("PLATFORM", "Spacing", text);
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    while (first != last && (*first == ' ' || *first == '\t')) {
-        ++first;
-    }
-    double spacing = 0.0;
-    const auto [end, error] = std::from_chars(first, last, spacing);
-    if (error != std::errc() || end == first || !std::isfinite(spacing) || spacing < 0.0) {
+    const auto [spacing, length] = platform::ReadLeadingNumber(text, platform::NumberRule::Decimal);
+    if (length == 0 || !std::isfinite(spacing) || spacing < 0.0) {
         return CPrintEntityAutoLayout::kModelSpacing;
     }
     return spacing;

@@ -183,13 +183,12 @@ TEST_P(CliPlateSpacing, ArrangedModelsKeepTheSpacingSettingApart) {
                 kFloatTolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, CliPlateSpacing,
-                         testing::Values(SpacingCase{nullptr, 5.0, false},
-                                         SpacingCase{"12.5", 12.5, false},
-                                         SpacingCase{"0", 0.0, false}, SpacingCase{"-3", 5.0, true},
-                                         SpacingCase{"wide", 5.0, true},
-                                         SpacingCase{"nan", 5.0, true},
-                                         SpacingCase{"inf", 5.0, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Settings, CliPlateSpacing,
+    testing::Values(SpacingCase{nullptr, 5.0, false}, SpacingCase{"12.5", 12.5, false},
+                    SpacingCase{"0", 0.0, false}, SpacingCase{"+2", 2.0, false},
+                    SpacingCase{"-3", 5.0, true}, SpacingCase{"wide", 5.0, true},
+                    SpacingCase{"nan", 5.0, true}, SpacingCase{"inf", 5.0, true}));
 
 TEST(CliPlate, SeveralModelsWithoutOutputGoToTheProgramsPrintModelFile) {
     Sandbox sandbox;

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ TEST_F(FileIni, NumbersAreTheLeadingDecimalNumberOfTheText) {
           ConversionCase{"abc", 0, 0.0}, ConversionCase{"", 0, 0.0},
           ConversionCase{"-.5e+2x", 0, -50.0}, ConversionCase{"+ 3", 0, 0.0},
           ConversionCase{"0x1A", 0, 0.0}, ConversionCase{"1e", 1, 1.0},
+          ConversionCase{"inf", 0, 0.0}, ConversionCase{"-nan", 0, 0.0},
+          ConversionCase{"1e400", 1, std::numeric_limits<double>::infinity()},
           ConversionCase{"99999999999", 2147483647, 99999999999.0}}) {
         ini.WriteIniProfileString("Conv", "Key", c.stored);
         int asInt = 5;

@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParsedLineCase{
             "G1 X3.4e38 E0.000012345678901234567",
             ExpectedFrame(0x02).Byte(kAxisX | kAxisE).Floats({3.4e38f, 0.000012345678901234567f})},
+        // Below the smallest double a number is 0, as it is below the smallest float.
+        ParsedLineCase{"G1 X1e-400 Y1e-300",
+                       ExpectedFrame(0x02).Byte(kAxisX | kAxisY).Floats({0, 0})},
         ParsedLineCase{
             "G1 X123.456789012345 Y-0.1",
             ExpectedFrame(0x02).Byte(kAxisX | kAxisY).Floats({123.456789012345f, -0.1f})},

@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
     Values, MotorSpeedFromFile,
     ::testing::Values(SpeedCase{"Whole", "250", 250.0}, SpeedCase{"WithUnit", "12.5mm", 12.5},
                       SpeedCase{"Missing", std::nullopt, -1}, SpeedCase{"Text", "fast", -1},
-                      SpeedCase{"Negative", "-3", -1}, SpeedCase{"Zero", "0", -1}),
+                      SpeedCase{"Negative", "-3", -1}, SpeedCase{"Zero", "0", -1},
+                      SpeedCase{"Exponent", "1.5e2", 150.0}, SpeedCase{"Plus", "+40", 40.0},
+                      SpeedCase{"Infinite", "1e400", -1}, SpeedCase{"NotANumber", "nan", -1}),
     [](const ::testing::TestParamInfo<SpeedCase>& info) { return info.param.name; });
 
 TEST(MotorSpeed, SetSpeedIsWhatGetSpeedReads) {

@@ -7,11 +7,11 @@
 #include <fileio/ZEMRFileIni.h>
 #include <modelop/CPrintEntityAutoLayout.h>
 #include <modelop/ZEMRTextConversion.h>
+#include <platform/LeadingNumber.h>
 #include <platform/Module.h>
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -42,14 +42,8 @@ std::string Stored(const std::string& key) {
 // The spacing the arrangement takes from the text: the number it begins with
 // (after blanks) when that is finite and not negative, else the default.
 double SpacingUsed(const std::string& text) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    while (first != last && (*first == ' ' || *first == '\t')) {
-        ++first;
-    }
-    double spacing = 0;
-    const auto [end, error] = std::from_chars(first, last, spacing);
-    if (error != std::errc() || end == first || !std::isfinite(spacing) || spacing < 0) {
+    const auto [spacing, length] = platform::ReadLeadingNumber(text, platform::NumberRule::Decimal);
+    if (length == 0 || !std::isfinite(spacing) || spacing < 0) {
         return CPrintEntityAutoLayout::kModelSpacing;
     }
     return spacing;

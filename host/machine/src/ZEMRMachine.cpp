@@ -2,12 +2,11 @@
 
 #include <platform/CString.h>
 #include <platform/CodePage.h>
+#include <platform/LeadingNumber.h>
 #include <platform/Module.h>
 #include <platform/Profile.h>
 
-#include <charconv>
 #include <cmath>
-#include <cstring>
 #include <new>
 
 ZEMRMachine* ZEMRMachine::m_machine = nullptr;
@@ -22,17 +21,8 @@ constexpr unsigned kValueBufferSize = 260;
 double ReadSpeed(const std::string& path, const char* key, double fallback) {
     char buffer[kValueBufferSize] = {};
     platform::GetPrivateProfileStringA(kSection, key, "", buffer, kValueBufferSize, path.c_str());
-    const char* first = buffer;
-    while (*first == ' ' || *first == '\t') {
-        ++first;
-    }
-    if (*first == '+') {
-        ++first;
-    }
-    const char* last = first + std::strlen(first);
-    double value = 0.0;
-    const auto result = std::from_chars(first, last, value, std::chars_format::fixed);
-    if (result.ec != std::errc() || !(value > 0.0) || !std::isfinite(value)) {
+    const double value = platform::ReadLeadingNumber(buffer, platform::NumberRule::Decimal).value;
+    if (!(value > 0.0) || !std::isfinite(value)) {
         return fallback;
     }
     return value;

@@ -5,6 +5,7 @@
 #include <platform/CodePage.h>
 #include <platform/Console.h>
 #include <platform/File.h>
+#include <platform/LeadingNumber.h>
 #include <platform/LocalTime.h>
 #include <platform/Memory.h>
 #include <platform/MessageBox.h>
