@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <new>
+#include <mutex>
 #include <string_view>
 
 ZEMRSkfParameterCmdLines* ZEMRSkfParameterCmdLines::m_instance = nullptr;
@@ -84,9 +84,8 @@ CString FormatRatio(float ratio) {
 } // namespace
 
 ZEMRSkfParameterCmdLines* ZEMRSkfParameterCmdLines::getInstance() {
-    if (m_instance == nullptr) {
-        m_instance = new (std::nothrow) ZEMRSkfParameterCmdLines();
-    }
+    static std::once_flag created;
+    std::call_once(created, [] { m_instance = new ZEMRSkfParameterCmdLines(); });
     return m_instance;
 }
 

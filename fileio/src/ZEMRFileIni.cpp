@@ -4,6 +4,8 @@
 
 #include <platform/Module.h>
 
+#include <mutex>
+
 ZEMRFileIni* ZEMRFileIni::m_ini = nullptr;
 
 ZEMRFileIni::ZEMRFileIni() {
@@ -18,8 +20,7 @@ ZEMRFileIni& ZEMRFileIni::operator=(const ZEMRFileIni& other) = default;
 ZEMRFileIni::~ZEMRFileIni() = default;
 
 ZEMRFileIni* ZEMRFileIni::GetFileIniObject() {
-    if (m_ini == nullptr) {
-        m_ini = new ZEMRFileIni;
-    }
+    static std::once_flag created;
+    std::call_once(created, [] { m_ini = new ZEMRFileIni(); });
     return m_ini;
 }

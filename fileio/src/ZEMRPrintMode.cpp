@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 ZEMRPrintMode* ZEMRPrintMode::m_loadObject = nullptr;
@@ -34,9 +35,8 @@ ZEMRPrintMode::~ZEMRPrintMode() = default;
 ZEMRPrintMode& ZEMRPrintMode::operator=(const ZEMRPrintMode&) = default;
 
 ZEMRPrintMode* ZEMRPrintMode::GetLoadModeObject() {
-    if (m_loadObject == nullptr) {
-        m_loadObject = new ZEMRPrintMode;
-    }
+    static std::once_flag created;
+    std::call_once(created, [] { m_loadObject = new ZEMRPrintMode(); });
     return m_loadObject;
 }
 

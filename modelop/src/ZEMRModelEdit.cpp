@@ -4,13 +4,13 @@
 #include <entitydb/ZEMDBEntityDatabase.h>
 
 #include <cmath>
+#include <mutex>
 
 ZEMRModelEdit* ZEMRModelEdit::m_modelEdit = nullptr;
 
 ZEMRModelEdit* ZEMRModelEdit::GetModelEditObject() {
-    if (m_modelEdit == nullptr) {
-        m_modelEdit = new ZEMRModelEdit();
-    }
+    static std::once_flag created;
+    std::call_once(created, [] { m_modelEdit = new ZEMRModelEdit(); });
     return m_modelEdit;
 }
 

@@ -12,7 +12,7 @@
 // holds no positive number leaves the motor at its default speed.
 class ZEMRMACHINEOPERATION_EXPORT ZEMRMachine {
 public:
-    // The one instance, created on the first call.
+    // The one instance.
     static ZEMRMachine* GetMachine();
 
     ZEMRMachineMotor& GetMachineMotorX();

@@ -54,7 +54,7 @@ public:
     // Called with each packet as it arrives at a fill call, before it is written.
     using ArrivalObserver = std::function<void(const Package&)>;
 
-    // The one instance, created on the first call.
+    // The one instance.
     static ZEMRMachineControl* GetMachineControl();
 
     // Fills pack with the packet for the G-code line. Returns 1 when the line

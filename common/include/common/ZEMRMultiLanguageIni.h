@@ -18,7 +18,7 @@
 // Texts are in the system's ANSI code page. The file is read on every call.
 class ZEMRLANGUAGE_EXPORT ZEMRMultiLanguageIni {
 public:
-    // The one instance, created on the first call.
+    // The one instance.
     static ZEMRMultiLanguageIni* GetFileIniObject();
 
     // text = the id's text in the current language, empty when there is

@@ -37,7 +37,7 @@ struct SkeinforgeParameter {
 // ratio options carry the ratio of the default layer height, 2.00000000.
 class ZEMRCOMMON_EXPORT ZEMRSkfParameterCmdLines {
 public:
-    // The one instance, created on the first call; null if it cannot be made.
+    // The one instance.
     static ZEMRSkfParameterCmdLines* getInstance();
 
     ZEMRSkfParameterCmdLines(const ZEMRSkfParameterCmdLines& other);

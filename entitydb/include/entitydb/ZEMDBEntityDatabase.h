@@ -23,7 +23,7 @@ struct ZEMRPlatformSize {
 // Ids ascend from 1 in the order entities are added and are never reused.
 class ZEMRDATABASE_EXPORT ZEMDBEntityDatabase {
 public:
-    // The one database, created on the first call.
+    // The one database.
     static ZEMDBEntityDatabase* GetInterFace();
 
     ZEMDBEntityDatabase(const ZEMDBEntityDatabase&) = delete;

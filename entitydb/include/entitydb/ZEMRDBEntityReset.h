@@ -10,7 +10,7 @@
 // or restored to them.
 class ZEMRDATABASE_EXPORT ZEMRDBEntityReset {
 public:
-    // The one store, created on the first call.
+    // The one store.
     static ZEMRDBEntityReset* getInstance();
 
     ZEMRDBEntityReset(const ZEMRDBEntityReset&) = delete;

@@ -6,7 +6,7 @@
 //! The print-parameter file "ini\PrintParameter.ini" below the program directory.
 class ZEMRFILEIO_EXPORT ZEMRFileIni : public ZEMRFileIniBase {
 public:
-    //! The single instance, created on first use.
+    //! The one instance.
     static ZEMRFileIni* GetFileIniObject();
 
     ZEMRFileIni(const ZEMRFileIni& other);

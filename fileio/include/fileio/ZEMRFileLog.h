@@ -14,8 +14,7 @@ class ZEMRFileIniBase;
 //! past its size limit. Settings come from section "LONGINFO" of the print-parameter file.
 class ZEMRFILEIO_EXPORT ZEMRFileLog {
 public:
-    //! The single instance, created on first use, also when the first uses come from
-    //! several threads at once; it reads its settings then.
+    //! The one instance; it reads its settings when it is made.
     static ZEMRFileLog* GetObjectW();
 
     ~ZEMRFileLog();

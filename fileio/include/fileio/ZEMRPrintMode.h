@@ -26,7 +26,7 @@ public:
         std::string why;                        //!< on failure one short reason; empty on success
     };
 
-    //! The single instance, created on first use; never null.
+    //! The one instance.
     static ZEMRPrintMode* GetLoadModeObject();
 
     ~ZEMRPrintMode();

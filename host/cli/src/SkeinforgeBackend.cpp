@@ -75,9 +75,6 @@ private:
     // Puts the settings given into the library's slicing choices.
     static void Apply(const SliceSettings& settings) {
         ZEMRSkfParameterCmdLines* commandLines = ZEMRSkfParameterCmdLines::getInstance();
-        if (commandLines == nullptr) {
-            throw Failure("out of memory");
-        }
         SkeinforgeParameter p = commandLines->GetSkeinforgeParameter();
         if (settings.profile) {
             p.ProfileName = Widen(*settings.profile);

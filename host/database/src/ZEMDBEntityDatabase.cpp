@@ -4,6 +4,7 @@
 #include <fileio/ZEMRFileIni.h>
 #include <fileio/ZEMRFileIniBase.h>
 
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -32,9 +33,8 @@ ZEMRPlatformSize ReadPlatformSize(ZEMRFileIniBase& ini) {
 ZEMDBEntityDatabase* ZEMDBEntityDatabase::m_database = nullptr;
 
 ZEMDBEntityDatabase* ZEMDBEntityDatabase::GetInterFace() {
-    if (m_database == nullptr) {
-        m_database = new ZEMDBEntityDatabase();
-    }
+    static std::once_flag created;
+    std::call_once(created, [] { m_database = new ZEMDBEntityDatabase(); });
     return m_database;
 }
 

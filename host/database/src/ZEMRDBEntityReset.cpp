@@ -1,13 +1,13 @@
 #include <entitydb/ZEMRDBEntityReset.h>
 
+#include <mutex>
 #include <utility>
 
 ZEMRDBEntityReset* ZEMRDBEntityReset::m_reset = nullptr;
 
 ZEMRDBEntityReset* ZEMRDBEntityReset::getInstance() {
-    if (m_reset == nullptr) {
-        m_reset = new ZEMRDBEntityReset();
-    }
+    static std::once_flag created;
+    std::call_once(created, [] { m_reset = new ZEMRDBEntityReset(); });
     return m_reset;
 }
 

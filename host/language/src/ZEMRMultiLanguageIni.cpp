@@ -5,7 +5,7 @@
 #include <platform/Module.h>
 #include <platform/Profile.h>
 
-#include <new>
+#include <mutex>
 #include <vector>
 
 ZEMRMultiLanguageIni* ZEMRMultiLanguageIni::m_language = nullptr;
@@ -41,9 +41,8 @@ bool EqualsIgnoringAsciiCase(const std::string& left, const std::string& right) 
 } // namespace
 
 ZEMRMultiLanguageIni* ZEMRMultiLanguageIni::GetFileIniObject() {
-    if (m_language == nullptr) {
-        m_language = new (std::nothrow) ZEMRMultiLanguageIni();
-    }
+    static std::once_flag created;
+    std::call_once(created, [] { m_language = new ZEMRMultiLanguageIni(); });
     return m_language;
 }
 

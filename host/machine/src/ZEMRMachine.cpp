@@ -7,7 +7,7 @@
 #include <platform/Profile.h>
 
 #include <cmath>
-#include <new>
+#include <mutex>
 
 ZEMRMachine* ZEMRMachine::m_machine = nullptr;
 
@@ -31,9 +31,8 @@ double ReadSpeed(const std::string& path, const char* key, double fallback) {
 } // namespace
 
 ZEMRMachine* ZEMRMachine::GetMachine() {
-    if (m_machine == nullptr) {
-        m_machine = new (std::nothrow) ZEMRMachine();
-    }
+    static std::once_flag created;
+    std::call_once(created, [] { m_machine = new ZEMRMachine(); });
     return m_machine;
 }
 

@@ -3,7 +3,7 @@
 #include "GCodeLine.h"
 #include "PacketWriter.h"
 
-#include <new>
+#include <mutex>
 #include <optional>
 
 ZEMRMachineControl* ZEMRMachineControl::m_control = nullptr;
@@ -130,9 +130,8 @@ std::optional<machine::PacketWriter> MPacket(int number, const machine::GCodeLin
 } // namespace
 
 ZEMRMachineControl* ZEMRMachineControl::GetMachineControl() {
-    if (m_control == nullptr) {
-        m_control = new (std::nothrow) ZEMRMachineControl();
-    }
+    static std::once_flag created;
+    std::call_once(created, [] { m_control = new ZEMRMachineControl(); });
     return m_control;
 }
 

@@ -45,7 +45,7 @@ class ZEMRMODELOPERATION_EXPORT ZEMRModelEdit {
 public:
     using Selection = std::map<int, ZEMRDBEntity*>;
 
-    // The one instance, created on the first call.
+    // The one instance.
     static ZEMRModelEdit* GetModelEditObject();
 
     ZEMRModelEdit(const ZEMRModelEdit& other);
