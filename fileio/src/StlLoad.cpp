@@ -10,18 +10,41 @@ namespace zemr::stl {
 
 namespace {
 
-StlResult LoadOpened(StlFileSource& file, std::vector<Triangle>& triangles, std::size_t chunkSize,
-                     LineEnds lineEnds) {
-    char prefix[kFormatCheckBytes];
+StlResult OutOfMemory() {
+    StlResult result;
+    result.failure = StlFailure::OutOfMemory;
+    return result;
+}
+
+// Reads the file's first bytes into head; false when they cannot be read.
+bool ReadHead(StlFileSource& file, char (&prefix)[kFormatCheckBytes], std::string_view& head) {
     const std::size_t got = file.Read(prefix, sizeof prefix);
     if (got < sizeof prefix && file.Failed()) {
-        StlResult result;
-        result.failure = StlFailure::Unreadable;
-        result.fileSize = file.Size();
-        return result;
+        return false;
     }
-    const std::string_view head(prefix, got);
-    if (LooksLikeAscii(head, lineEnds)) {
+    head = std::string_view(prefix, got);
+    return true;
+}
+
+StlResult Unreadable(const StlFileSource& file) {
+    StlResult result;
+    result.failure = StlFailure::Unreadable;
+    result.fileSize = file.Size();
+    return result;
+}
+
+// Reads the opened file as format says; Unknown decides by the format check.
+StlResult LoadOpened(StlFileSource& file, StlFormat format, std::vector<Triangle>& triangles,
+                     std::size_t chunkSize, LineEnds lineEnds) {
+    char prefix[kFormatCheckBytes];
+    std::string_view head;
+    if (!ReadHead(file, prefix, head)) {
+        return Unreadable(file);
+    }
+    if (format == StlFormat::Unknown) {
+        format = LooksLikeAscii(head, lineEnds) ? StlFormat::Ascii : StlFormat::Binary;
+    }
+    if (format == StlFormat::Ascii) {
         StlResult ascii = ReadAsciiStl(file, triangles, chunkSize);
         if (!triangles.empty() || !HasExactBinarySize(head, file.Size())) {
             return ascii;
@@ -32,24 +55,52 @@ StlResult LoadOpened(StlFileSource& file, std::vector<Triangle>& triangles, std:
     return ReadBinaryStl(file, triangles, chunkSize);
 }
 
-} // namespace
-
-StlResult LoadStlFile(const std::string& path, std::vector<Triangle>& triangles,
-                      std::size_t chunkSize, LineEnds lineEnds) {
+StlResult Load(const std::string& path, StlFormat format, std::vector<Triangle>& triangles,
+               std::size_t chunkSize, LineEnds lineEnds) {
     try {
         StlFileSource file;
         StlResult opened = file.Open(path);
         if (!opened.Ok()) {
             return opened;
         }
-        return LoadOpened(file, triangles, chunkSize, lineEnds);
+        return LoadOpened(file, format, triangles, chunkSize, lineEnds);
     } catch (const std::exception&) {
         // Memory for a failure's text or the like: every large request is handled where
         // it is made, with its size.
         std::vector<Triangle>().swap(triangles);
-        StlResult result;
-        result.failure = StlFailure::OutOfMemory;
+        return OutOfMemory();
+    }
+}
+
+} // namespace
+
+StlResult LoadStlFile(const std::string& path, std::vector<Triangle>& triangles,
+                      std::size_t chunkSize, LineEnds lineEnds) {
+    return Load(path, StlFormat::Unknown, triangles, chunkSize, lineEnds);
+}
+
+StlResult LoadStlFileAs(const std::string& path, StlFormat format, std::vector<Triangle>& triangles,
+                        std::size_t chunkSize) {
+    return Load(path, format, triangles, chunkSize, LineEnds::Native);
+}
+
+StlResult CheckStlFormat(const std::string& path, LineEnds lineEnds) {
+    try {
+        StlFileSource file;
+        StlResult result = file.Open(path);
+        if (!result.Ok()) {
+            return result;
+        }
+        char prefix[kFormatCheckBytes];
+        std::string_view head;
+        if (!ReadHead(file, prefix, head)) {
+            return Unreadable(file);
+        }
+        result.fileSize = file.Size();
+        result.format = LooksLikeAscii(head, lineEnds) ? StlFormat::Ascii : StlFormat::Binary;
         return result;
+    } catch (const std::exception&) {
+        return OutOfMemory();
     }
 }
 

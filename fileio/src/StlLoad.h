@@ -21,4 +21,13 @@ StlResult LoadStlFile(const std::string& path, std::vector<Triangle>& triangles,
                       std::size_t chunkSize = kDefaultChunkSize,
                       LineEnds lineEnds = LineEnds::Native);
 
+//! The format check of LoadStlFile alone: opens the file (refusing what LoadStlFile
+//! refuses) and looks at its first bytes. When Ok(), format is Ascii or Binary.
+StlResult CheckStlFormat(const std::string& path, LineEnds lineEnds = LineEnds::Native);
+
+//! LoadStlFile with the format already decided (Ascii or Binary); an ASCII read keeps the
+//! binary fallback for a binary file whose header holds "facet".
+StlResult LoadStlFileAs(const std::string& path, StlFormat format, std::vector<Triangle>& triangles,
+                        std::size_t chunkSize = kDefaultChunkSize);
+
 } // namespace zemr::stl

@@ -26,6 +26,35 @@ ZEMRPrintMode::LoadReport::Format FormatOf(zemr::stl::StlFormat format) {
     return ZEMRPrintMode::LoadReport::Format::Unknown;
 }
 
+// Hands what the reader found out to report; on failure with its reason.
+void Fill(const zemr::stl::StlResult& result, ZEMRPrintMode::LoadReport& report) {
+    report.format =
+        result.Ok() ? FormatOf(result.format) : ZEMRPrintMode::LoadReport::Format::Unknown;
+    report.headerFacetCount = result.headerCount;
+    report.ignoredTrailingBytes = result.trailingBytes;
+    report.fileSize = result.fileSize;
+    report.why.clear();
+    if (!result.Ok()) {
+        try {
+            report.why = zemr::stl::Describe(result);
+        } catch (const std::exception&) {
+            report.why.clear(); // no memory even for the reason
+        }
+    }
+}
+
+// The reader's outcome: the triangles go to the mesh on success only.
+int Deliver(const zemr::stl::StlResult& result, std::vector<Triangle>&& triangles,
+            ZEMRGePrint& mesh, ZEMRPrintMode::LoadReport& report) {
+    Fill(result, report);
+    report.format = FormatOf(result.format);
+    if (!result.Ok()) {
+        return 0;
+    }
+    mesh.SetGePrint(std::move(triangles));
+    return 1;
+}
+
 } // namespace
 
 ZEMRPrintMode::ZEMRPrintMode() = default;
@@ -54,22 +83,30 @@ int ZEMRPrintMode::LoadStl(std::string path, ZEMRGePrint& mesh, std::string& why
 
 int ZEMRPrintMode::LoadStl(std::string path, ZEMRGePrint& mesh, LoadReport& report) {
     report = LoadReport{};
-    std::vector<Triangle> triangles;
-    const zemr::stl::StlResult result = zemr::stl::LoadStlFile(path, triangles);
-    report.format = FormatOf(result.format);
-    report.headerFacetCount = result.headerCount;
-    report.ignoredTrailingBytes = result.trailingBytes;
-    report.fileSize = result.fileSize;
-    if (!result.Ok()) {
-        try {
-            report.why = zemr::stl::Describe(result);
-        } catch (const std::exception&) {
-            report.why.clear(); // no memory even for the reason
-        }
+    const int ascii = IsASSCIIFile(path, report);
+    if (report.format == LoadReport::Format::Unknown) {
         return 0;
     }
-    mesh.SetGePrint(std::move(triangles));
-    return 1;
+    return ascii == 1 ? LoadASCII_STLFile(std::move(path), mesh, report)
+                      : LoadBINFile(std::move(path), mesh, report);
+}
+
+int ZEMRPrintMode::IsASSCIIFile(const std::string& path, LoadReport& report) {
+    const zemr::stl::StlResult result = zemr::stl::CheckStlFormat(path);
+    Fill(result, report);
+    return result.Ok() && result.format == zemr::stl::StlFormat::Ascii ? 1 : 0;
+}
+
+int ZEMRPrintMode::LoadBINFile(std::string path, ZEMRGePrint& mesh, LoadReport& report) {
+    std::vector<Triangle> triangles;
+    return Deliver(zemr::stl::LoadStlFileAs(path, zemr::stl::StlFormat::Binary, triangles),
+                   std::move(triangles), mesh, report);
+}
+
+int ZEMRPrintMode::LoadASCII_STLFile(std::string path, ZEMRGePrint& mesh, LoadReport& report) {
+    std::vector<Triangle> triangles;
+    return Deliver(zemr::stl::LoadStlFileAs(path, zemr::stl::StlFormat::Ascii, triangles),
+                   std::move(triangles), mesh, report);
 }
 
 int ZEMRPrintMode::SaveStl(std::string path, const ZEMRGePrint& mesh) {
@@ -78,6 +115,10 @@ int ZEMRPrintMode::SaveStl(std::string path, const ZEMRGePrint& mesh) {
 }
 
 int ZEMRPrintMode::SaveStl(std::string path, const ZEMRGePrint& mesh, std::string& why) {
+    return WriteBINFile(std::move(path), mesh, why);
+}
+
+int ZEMRPrintMode::WriteBINFile(std::string path, const ZEMRGePrint& mesh, std::string& why) {
     why.clear();
     try {
         if (path.empty()) {
