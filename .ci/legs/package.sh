@@ -82,7 +82,7 @@ MANWIDTH=1000 man --warnings -l "$usr/share/man/man1/zemr.1.gz" >"$scratch/man.t
 words() { tr -s ' \n' '  ' | sed 's/^ //; s/ $//'; }
 paragraph=$(sed -n '/^Program directory:/,/^$/p' "$scratch/help.txt" | words)
 [ -n "$paragraph" ] || fail "zemr --help says nothing on the program directory"
-words <"$scratch/man.txt" | grep -qF "$paragraph" || fail "zemr(1) is not the program's help"
+grep -qF "$paragraph" <<<"$(words <"$scratch/man.txt")" || fail "zemr(1) is not the program's help"
 
 echo "package: zemr as an unprivileged user with a fresh HOME"
 # As root: the user nobody, with a home of its own; otherwise this user.

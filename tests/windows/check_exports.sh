@@ -84,8 +84,8 @@ for dll in "$@"; do
 
   while read -r lib start; do
     [ "$lib" = "$dll" ] || continue
-    printf '%s\n' "$names" | grep -qF -- "$start" &&
-      printf '%s\n' "$names" | awk -v s="$start" 'index($0, s) == 1 { found = 1 } END { exit !found }' ||
+    # A here-string, not a pipe: grep -q stopping early would fail the pipeline.
+    awk -v s="$start" 'index($0, s) == 1 { found = 1 } END { exit !found }' <<<"$names" ||
       fail "$dll: does not export $start..."
   done < <(grep -v '^#' "$expected")
 
