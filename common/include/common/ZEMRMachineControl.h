@@ -4,8 +4,9 @@
 #include <common/ZEMRMachineOperationExport.h>
 
 #include <atomic>
-#include <deque>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -90,8 +91,19 @@ private:
 
     static ZEMRMachineControl* m_control;
 
+    // Adds the packet to the back records.
+    void AppendRecord(const Package& pack);
+
     mutable std::mutex m_mutex;
-    std::deque<Package> m_queue;
+    // The queue is m_front from its last packet to its first, then the packets
+    // of m_back in order. m_back holds a packet as a record: its Length as one
+    // byte and its first Length bytes when the rest of it is zero, else a
+    // marker byte and all of its bytes, in chunks that never move; m_backUsed
+    // holds how many bytes of each chunk are written.
+    std::vector<Package> m_front;
+    std::vector<std::unique_ptr<unsigned char[]>> m_back;
+    std::vector<std::size_t> m_backUsed;
+    std::size_t m_backCount = 0;
     ArrivalObserver m_observer;
     // Whether m_observer is set: a fill call without one takes no lock.
     std::atomic<bool> m_observed{false};

@@ -3,6 +3,7 @@
 #include "GCodeLine.h"
 #include "PacketWriter.h"
 
+#include <cstring>
 #include <mutex>
 #include <optional>
 
@@ -27,6 +28,23 @@ enum Command : unsigned char {
     kExtruderMove = 0x20,
     kExtruderAbort = 0x21,
 };
+
+constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+// A record's first byte for a packet kept whole; a short record's first byte
+// is its Length, at most the size of Data.
+constexpr unsigned char kLongRecord = 0xFF;
+constexpr std::size_t kLongRecordBytes = 1 + sizeof(Package);
+static_assert(sizeof(Package::Data) < kLongRecord);
+
+// True when Length is within Data, the bytes after it are zero and Extra is 0.
+bool IsShortRecord(const Package& pack) {
+    if (pack.Length < 0 || pack.Length > static_cast<int>(sizeof pack.Data) || pack.Extra != 0) {
+        return false;
+    }
+    static constexpr unsigned char kZeros[sizeof pack.Data] = {};
+    const auto length = static_cast<std::size_t>(pack.Length);
+    return std::memcmp(pack.Data + length, kZeros, sizeof pack.Data - length) == 0;
+}
 
 constexpr float kFanFullSpeed = 255.0f;
 constexpr unsigned char kHomeAllAxes = 0x07;
@@ -176,32 +194,75 @@ int ZEMRMachineControl::GetExtrudeHeaderAbortPackage(Package& pack) {
 
 void ZEMRMachineControl::InsertOperationPackage(const Package& pack) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.push_front(pack);
+    m_front.push_back(pack);
 }
 
 void ZEMRMachineControl::InsertOperationPackage(const std::vector<Package>& packs) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.insert(m_queue.begin(), packs.begin(), packs.end());
+    m_front.insert(m_front.end(), packs.rbegin(), packs.rend());
 }
 
 void ZEMRMachineControl::AddOperationPackage(const Package& pack) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.push_back(pack);
+    AppendRecord(pack);
 }
 
 void ZEMRMachineControl::AddOperationPackage(const std::vector<Package>& packs) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.insert(m_queue.end(), packs.begin(), packs.end());
+    for (const Package& pack : packs) {
+        AppendRecord(pack);
+    }
+}
+
+void ZEMRMachineControl::AppendRecord(const Package& pack) {
+    const bool shortForm = IsShortRecord(pack);
+    const std::size_t size =
+        shortForm ? 1 + static_cast<std::size_t>(pack.Length) : kLongRecordBytes;
+    if (m_back.empty() || kChunkBytes - m_backUsed.back() < size) {
+        m_back.push_back(std::make_unique_for_overwrite<unsigned char[]>(kChunkBytes));
+        m_backUsed.push_back(0);
+    }
+    unsigned char* const record = m_back.back().get() + m_backUsed.back();
+    m_backUsed.back() += size;
+    if (shortForm) {
+        record[0] = static_cast<unsigned char>(pack.Length);
+        std::memcpy(record + 1, pack.Data, static_cast<std::size_t>(pack.Length));
+    } else {
+        record[0] = kLongRecord;
+        std::memcpy(record + 1, &pack, sizeof pack);
+    }
+    ++m_backCount;
 }
 
 std::vector<Package> ZEMRMachineControl::GetQueue() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return std::vector<Package>(m_queue.begin(), m_queue.end());
+    std::vector<Package> queue(m_front.rbegin(), m_front.rend());
+    queue.reserve(m_front.size() + m_backCount);
+    for (std::size_t i = 0; i < m_back.size(); ++i) {
+        const unsigned char* p = m_back[i].get();
+        const unsigned char* const end = p + m_backUsed[i];
+        while (p < end) {
+            Package& pack = queue.emplace_back();
+            if (*p == kLongRecord) {
+                std::memcpy(&pack, p + 1, sizeof pack);
+                p += kLongRecordBytes;
+            } else {
+                pack = Package{};
+                pack.Length = *p;
+                std::memcpy(pack.Data, p + 1, *p);
+                p += 1 + *p;
+            }
+        }
+    }
+    return queue;
 }
 
 void ZEMRMachineControl::ClearQueue() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.clear();
+    m_front.clear();
+    m_back.clear();
+    m_backUsed.clear();
+    m_backCount = 0;
 }
 
 void ZEMRMachineControl::SetArrivalObserver(ArrivalObserver observer) {
