@@ -3,10 +3,10 @@
 #include <fileio/ZEMRFileIOExport.h>
 #include <fileio/ZEMRFileIniBase.h>
 
-//! The print-parameter file "ini\PrintParameter.ini" below the program directory.
+// The print-parameter file "ini\PrintParameter.ini" below the program directory.
 class ZEMRFILEIO_EXPORT ZEMRFileIni : public ZEMRFileIniBase {
 public:
-    //! The one instance.
+    // The one instance.
     static ZEMRFileIni* GetFileIniObject();
 
     ZEMRFileIni(const ZEMRFileIni& other);

@@ -7,56 +7,56 @@
 #include <cstdint>
 #include <string>
 
-//! Reads STL files (ASCII or binary) into meshes and writes meshes as binary STL.
-//! Keeps no state between calls; throws nothing.
+// Reads STL files (ASCII or binary) into meshes and writes meshes as binary STL.
+// Keeps no state between calls; throws nothing.
 class ZEMRFILEIO_EXPORT ZEMRPrintMode {
 public:
-    //! What a load found out about the file besides its facets. On failure it holds as
-    //! much as the load had found by then.
+    // What a load found out about the file besides its facets. On failure it holds as
+    // much as the load had found by then.
     struct LoadReport {
         enum class Format {
-            Unknown, //!< the file was not opened or not read
+            Unknown, // the file was not opened or not read
             Ascii,
             Binary
         };
-        Format format = Format::Unknown;    //!< the form the file was read in
-        std::uint32_t headerFacetCount = 0; //!< binary: the facet count of the header, as stored
-        std::uint64_t ignoredTrailingBytes = 0; //!< binary: bytes after the last counted facet
-        std::uint64_t fileSize = 0;             //!< once the file was opened
-        std::string why;                        //!< on failure one short reason; empty on success
+        Format format = Format::Unknown;        // the form the file was read in
+        std::uint32_t headerFacetCount = 0;     // binary: the facet count of the header, as stored
+        std::uint64_t ignoredTrailingBytes = 0; // binary: bytes after the last counted facet
+        std::uint64_t fileSize = 0;             // once the file was opened
+        std::string why;                        // on failure one short reason; empty on success
     };
 
-    //! The one instance.
+    // The one instance.
     static ZEMRPrintMode* GetLoadModeObject();
 
     ~ZEMRPrintMode();
     ZEMRPrintMode& operator=(const ZEMRPrintMode&);
 
-    //! Loads the file into mesh: 1 on success; 0 on failure with the mesh unchanged.
+    // Loads the file into mesh: 1 on success; 0 on failure with the mesh unchanged.
     int LoadStl(std::string path, ZEMRGePrint& mesh);
-    //! As LoadStl; on failure why holds one short reason, on success it is cleared.
+    // As LoadStl; on failure why holds one short reason, on success it is cleared.
     int LoadStl(std::string path, ZEMRGePrint& mesh, std::string& why);
-    //! As LoadStl, and report says what was read (its why as the overload above).
+    // As LoadStl, and report says what was read (its why as the overload above).
     int LoadStl(std::string path, ZEMRGePrint& mesh, LoadReport& report);
-    //! Writes mesh as binary STL through the platform's safe replace: 1 when written, 0
-    //! with the target untouched. A mesh with a coordinate or normal component that is
-    //! not finite or lies beyond the range of a 32-bit float is not written.
+    // Writes mesh as binary STL through the platform's safe replace: 1 when written, 0
+    // with the target untouched. A mesh with a coordinate or normal component that is
+    // not finite or lies beyond the range of a 32-bit float is not written.
     int SaveStl(std::string path, const ZEMRGePrint& mesh);
-    //! As SaveStl; on failure why holds one short reason, on success it is cleared.
+    // As SaveStl; on failure why holds one short reason, on success it is cleared.
     int SaveStl(std::string path, const ZEMRGePrint& mesh, std::string& why);
 
 private:
     ZEMRPrintMode();
 
-    //! The format check on the file's first lines: 1 when they name a facet (ASCII), 0 for
-    //! binary. A file that cannot be opened leaves report.format Unknown, with its why.
+    // The format check on the file's first lines: 1 when they name a facet (ASCII), 0 for
+    // binary. A file that cannot be opened leaves report.format Unknown, with its why.
     int IsASSCIIFile(const std::string& path, LoadReport& report);
-    //! Reads the file as binary STL into mesh: 1, or 0 with the mesh unchanged.
+    // Reads the file as binary STL into mesh: 1, or 0 with the mesh unchanged.
     int LoadBINFile(std::string path, ZEMRGePrint& mesh, LoadReport& report);
-    //! Reads the file as ASCII STL into mesh: 1, or 0 with the mesh unchanged. A binary
-    //! file whose header holds "facet" is read as binary.
+    // Reads the file as ASCII STL into mesh: 1, or 0 with the mesh unchanged. A binary
+    // file whose header holds "facet" is read as binary.
     int LoadASCII_STLFile(std::string path, ZEMRGePrint& mesh, LoadReport& report);
-    //! Writes mesh as binary STL through the safe replace: 1, or 0 with why.
+    // Writes mesh as binary STL through the safe replace: 1, or 0 with why.
     int WriteBINFile(std::string path, const ZEMRGePrint& mesh, std::string& why);
 
     static ZEMRPrintMode* m_loadObject;

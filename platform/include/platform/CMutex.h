@@ -6,7 +6,7 @@
 
 namespace platform {
 
-//! Unnamed mutex, not owned at creation, recursive for the owning thread.
+// Unnamed mutex, not owned at creation, recursive for the owning thread.
 class ZEMRPLATFORM_EXPORT CMutex {
 public:
     CMutex();
@@ -14,9 +14,9 @@ public:
     CMutex(const CMutex&) = delete;
     CMutex& operator=(const CMutex&) = delete;
 
-    //! Waits without a time limit until this thread owns the mutex; returns true.
+    // Waits without a time limit until this thread owns the mutex; returns true.
     bool Lock();
-    //! Releases one level of ownership; returns true.
+    // Releases one level of ownership; returns true.
     bool Unlock();
 
 private:

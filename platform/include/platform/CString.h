@@ -6,24 +6,24 @@
 
 namespace platform {
 
-//! Wide string of the exported interfaces: UTF-16 code units on every platform.
+// Wide string of the exported interfaces: UTF-16 code units on every platform.
 class ZEMRPLATFORM_EXPORT CString {
 public:
-    //! Empty string.
+    // Empty string.
     CString();
-    //! Copy of the units up to the first NUL; a null pointer gives an empty string.
+    // Copy of the units up to the first NUL; a null pointer gives an empty string.
     CString(const char16_t* text);
-    //! Copy of exactly length units, NULs included; a null pointer or length <= 0 gives empty.
+    // Copy of exactly length units, NULs included; a null pointer or length <= 0 gives empty.
     CString(const char16_t* text, int length);
 
-    //! Number of UTF-16 units.
+    // Number of UTF-16 units.
     int GetLength() const;
-    //! The units, always NUL-terminated.
+    // The units, always NUL-terminated.
     const char16_t* GetString() const;
-    //! True when the string holds no units.
+    // True when the string holds no units.
     bool IsEmpty() const;
 
-    //! Appends in place and returns this string.
+    // Appends in place and returns this string.
     CString& operator+=(const CString& other);
     CString& operator+=(const char16_t* other);
     CString& operator+=(char16_t unit);

@@ -10,52 +10,52 @@
 
 namespace platform {
 
-//! The outcome of a file operation: success, or the system's error code and its text.
+// The outcome of a file operation: success, or the system's error code and its text.
 struct FileResult {
-    //! 0 on success; otherwise errno on Linux, the Windows error code on Windows.
+    // 0 on success; otherwise errno on Linux, the Windows error code on Windows.
     int error = 0;
-    //! The system's text for error, such as "No such file or directory"; empty on success.
+    // The system's text for error, such as "No such file or directory"; empty on success.
     std::string reason;
 
-    //! True when the operation succeeded.
+    // True when the operation succeeded.
     bool Ok() const { return error == 0; }
 };
 
-//! The system's text for an error code (errno on Linux, a Windows error code on Windows).
+// The system's text for an error code (errno on Linux, a Windows error code on Windows).
 ZEMRPLATFORM_EXPORT std::string SystemErrorText(int error);
 
-//! The one safe replace: every write over a file goes through it. The content is written
-//! by write, which gets a binary stream and returns false when a write failed.
-//!
-//! A regular file or a path that does not exist yet: the content goes to a temporary file
-//! created exclusively beside the target, flushed to disk, renamed over the target, then
-//! the directory is synced, so a crash leaves the old file or the new one. On Linux:
-//! - a symbolic link is followed and its target written; the link stays a link (a dangling
-//!   link creates its target);
-//! - an existing file the process may not write, or one with no write permission bit at
-//!   all (even for root), is refused (EACCES), whatever its directory allows;
-//! - the new file keeps the old one's owner, group and mode as far as the process may set
-//!   them; a new file gets 0666 less the umask;
-//! - a character device (/dev/null, a terminal) or a FIFO is never replaced: the content is
-//!   written into it directly, as a shell redirection would. A FIFO without a reader fails
-//!   at once (ENXIO) instead of waiting, and one whose reader goes away fails with EPIPE
-//!   instead of ending the process with SIGPIPE;
-//! - a directory (EISDIR), a block device or a socket (ENODEV, with a reason naming the
-//!   kind) is refused.
-//! On Windows a read-only file or a directory ("Is a directory") is refused
-//! (ERROR_ACCESS_DENIED) and an existing file is replaced with its attributes kept.
-//! On failure the target is left as it was and the temporary file is removed.
+// The one safe replace: every write over a file goes through it. The content is written
+// by write, which gets a binary stream and returns false when a write failed.
+//
+// A regular file or a path that does not exist yet: the content goes to a temporary file
+// created exclusively beside the target, flushed to disk, renamed over the target, then
+// the directory is synced, so a crash leaves the old file or the new one. On Linux:
+// - a symbolic link is followed and its target written; the link stays a link (a dangling
+//   link creates its target);
+// - an existing file the process may not write, or one with no write permission bit at
+//   all (even for root), is refused (EACCES), whatever its directory allows;
+// - the new file keeps the old one's owner, group and mode as far as the process may set
+//   them; a new file gets 0666 less the umask;
+// - a character device (/dev/null, a terminal) or a FIFO is never replaced: the content is
+//   written into it directly, as a shell redirection would. A FIFO without a reader fails
+//   at once (ENXIO) instead of waiting, and one whose reader goes away fails with EPIPE
+//   instead of ending the process with SIGPIPE;
+// - a directory (EISDIR), a block device or a socket (ENODEV, with a reason naming the
+//   kind) is refused.
+// On Windows a read-only file or a directory ("Is a directory") is refused
+// (ERROR_ACCESS_DENIED) and an existing file is replaced with its attributes kept.
+// On failure the target is left as it was and the temporary file is removed.
 ZEMRPLATFORM_EXPORT FileResult SafeReplace(const std::string& path,
                                            const std::function<bool(std::FILE*)>& write);
 
-//! The safe replace with the whole content given as bytes.
+// The safe replace with the whole content given as bytes.
 ZEMRPLATFORM_EXPORT FileResult SafeReplace(const std::string& path, std::string_view bytes);
 
-//! Reads the whole of a regular file (links followed) into content, never waiting: a
-//! missing file fails with the system's reason (ENOENT on Linux), a directory with EISDIR,
-//! anything else that is not a regular file (a FIFO, a device, a socket) is not even
-//! opened and fails with ENODEV and a reason naming what it is, and a file larger than
-//! limit bytes fails with EFBIG ("File too large"). On failure content is left empty.
+// Reads the whole of a regular file (links followed) into content, never waiting: a
+// missing file fails with the system's reason (ENOENT on Linux), a directory with EISDIR,
+// anything else that is not a regular file (a FIFO, a device, a socket) is not even
+// opened and fails with ENODEV and a reason naming what it is, and a file larger than
+// limit bytes fails with EFBIG ("File too large"). On failure content is left empty.
 ZEMRPLATFORM_EXPORT FileResult ReadRegularFile(const std::string& path, std::uint64_t limit,
                                                std::string& content);
 
