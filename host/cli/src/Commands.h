@@ -15,7 +15,7 @@ std::unique_ptr<Command> MakeCheckCommand();
 std::unique_ptr<Command> MakeGcodeCommand();
 std::unique_ptr<Command> MakeParamCommand();
 
-// The help text of the command (its name without "zemr"), or empty for an unknown command.
+// The help text of the command (its name without "zemr"), or null for an unknown command.
 const char* CommandHelp(const std::string& command);
 
 } // namespace zemrcli
