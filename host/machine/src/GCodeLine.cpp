@@ -3,12 +3,21 @@
 #include <platform/LeadingNumber.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
 namespace machine {
 
 namespace {
+
+// Up to this many digits, with no exponent, a number is its digits as an
+// integer divided by a power of ten: both exact in a double, so the one
+// division rounds correctly.
+constexpr int kExactDigits = 15;
+constexpr unsigned kZero = static_cast<unsigned char>('0');
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -23,6 +32,36 @@ char ToUpper(char c) {
 // precision. An e not followed by a digit (after its sign) is not part of the
 // number: in "X5E-.25" it starts the next word.
 std::optional<double> ReadNumber(const char*& cursor, const char* end) {
+    // Most numbers in G-code are [+-]digits[.digits] with few digits: read
+    // here in one pass as the platform reader would, and the rest by it.
+    const char* p = cursor;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) {
+        ++p;
+    }
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    int afterPoint = 0;
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - kZero;
+        if (digit < 10u) {
+            mantissa = mantissa * 10 + digit;
+            ++digits;
+            fractionDigits += afterPoint;
+        } else if (*p == '.' && afterPoint == 0) {
+            afterPoint = 1;
+        } else {
+            break;
+        }
+    }
+    if (digits > 0 && digits <= kExactDigits && (p == end || (*p != 'e' && *p != 'E'))) {
+        // Below 1e15, so within single precision.
+        const auto whole = static_cast<double>(mantissa);
+        const double value = fractionDigits == 0 ? whole : whole / kPowersOfTen[fractionDigits];
+        cursor = p;
+        return negative ? -value : value;
+    }
     const platform::LeadingNumber number = platform::ReadLeadingNumber(
         std::string_view(cursor, static_cast<std::size_t>(end - cursor)),
         platform::NumberRule::DecimalWord);
