@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <random>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace {
 
@@ -88,6 +93,55 @@ INSTANTIATE_TEST_SUITE_P(UnknownOrMalformed, GCodeParserUnknownLine,
                                            "G1 X1 F99999999999999999999999999999999999999999",
                                            // An e with no digit after it is a word without number.
                                            "G1 X1e Y2", "G1 X1e+ Y2"));
+
+// The X of "G1 X<text>" in the packet is the text read as a double by
+// from_chars, then rounded to single precision: numbers of every length
+// around where the digits stop fitting a double exactly, with and without
+// point, sign and exponent.
+TEST(GCodeParser, ReadsEveryNumberAsFromCharsThenSinglePrecision) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "+7",
+                                      "1.",
+                                      ".5",
+                                      "-.25",
+                                      "007.0100",
+                                      "123456789012345",
+                                      "1234567890123456",
+                                      "0.1234567890123456789",
+                                      "99999999999999.9",
+                                      "2.5e-3",
+                                      "16777217",
+                                      "0.30000001192092896"};
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        const int whole = static_cast<int>(random() % 9);
+        const int fraction = static_cast<int>(random() % 12);
+        std::string text = (random() % 4 == 0) ? "-" : "";
+        for (int d = 0; d < whole; ++d) {
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (fraction > 0 || whole == 0) {
+            text += '.';
+            for (int d = 0; d < std::max(fraction, 1); ++d) {
+                text += static_cast<char>('0' + random() % 10);
+            }
+        }
+        texts.push_back(text);
+    }
+    ZEMRMachineControl* control = ZEMRMachineControl::GetMachineControl();
+    for (const std::string& text : texts) {
+        const char* first = text.c_str() + (text[0] == '+' ? 1 : 0);
+        double expected = 0.0;
+        ASSERT_EQ(std::from_chars(first, text.c_str() + text.size(), expected).ec, std::errc())
+            << text;
+        Package pack{};
+        ASSERT_EQ(control->GCodeParser("G1 X" + text, pack), 1) << text;
+        EXPECT_EQ(ValidBytes(pack),
+                  ExpectedFrame(0x02).Byte(kAxisX).Float(static_cast<float>(expected)).Bytes())
+            << text;
+    }
+}
 
 TEST(GCodeParser, WritesOnlyTheFrameAndLength) {
     Package pack = FilledPackage(0x5A);
