@@ -76,6 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"NoEquals", {"plate", "@cube", "--scale", "2"}, kUsage, {"AXIS=VALUE"}},
         BadInputCase{"ZeroScale", {"plate", "@cube", "--scale", "all=0"}, kUsage, {"--scale"}},
         BadInputCase{"MissingValue", {"plate", "@cube", "--move"}, kUsage, {"--move"}},
+        // A flag takes no value: "--drop=no" must not drop.
+        BadInputCase{"FlagWithValue", {"plate", "@cube", "--drop=no"}, kUsage, {"drop"}},
         BadInputCase{"SelectUnknownModel", {"plate", "@cube", "--select", "2"}, kUsage, {"2"}},
         BadInputCase{"SelectGarbage", {"plate", "@cube", "--select", "1,,x"}, kUsage, {"--select"}},
         BadInputCase{"BadReset", {"plate", "@cube", "--reset", "colour"}, kUsage, {"'colour'"}},

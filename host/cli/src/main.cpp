@@ -32,6 +32,8 @@ int RunCommand(const std::string& name, Command& command, std::vector<std::strin
     const CommandContext context("zemr " + name);
     CLI::App app("", context.Command());
     app.allow_windows_style_options(false);
+    // A flag takes no value: --drop=no would still drop.
+    app.option_defaults()->disable_flag_override();
     command.Define(app);
 
     const auto marker = std::find(args.begin(), args.end(), "--");
