@@ -494,6 +494,41 @@ FileResult ReadRegularFile(const std::string& path, std::uint64_t limit, std::st
 
 #endif
 
+std::FILE* CreateNewFile(const std::string& path, FileResult& result) {
+    result = FileResult{};
+#ifdef _WIN32
+    HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        result = Failure(static_cast<int>(LastErrorOr(ERROR_FILE_EXISTS)));
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+    }
+    std::FILE* file = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
+    if (file == nullptr && descriptor >= 0) {
+        _close(descriptor);
+    }
+    if (file == nullptr) {
+        result = Failure(ERROR_NOT_ENOUGH_MEMORY);
+    }
+#else
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        result = Failure(errno);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        result = Failure(errno);
+        close(descriptor);
+    }
+#endif
+    return file;
+}
+
 FileResult SafeReplace(const std::string& path, std::string_view bytes) {
     return SafeReplace(path, [bytes](std::FILE* file) {
         return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

@@ -260,6 +260,37 @@ TEST(SafeReplace, FileTheProcessMayNotWriteIsRefusedInAWritableFolder) {
 
 #endif
 
+TEST(CreateNewFile, MakesOnlyANewFileAndNeverFollowsALink) {
+    TempDirectory dir;
+    const std::string fresh = dir.File("fresh.bin");
+    platform::FileResult result;
+    std::FILE* file = platform::CreateNewFile(fresh, result);
+    ASSERT_NE(file, nullptr) << result.reason;
+    EXPECT_TRUE(result.Ok());
+    EXPECT_EQ(std::fwrite("made", 1, 4, file), 4u);
+    EXPECT_EQ(std::fclose(file), 0);
+    EXPECT_EQ(TempDirectory::Read(fresh), "made");
+
+    // An existing file is neither opened nor changed.
+    EXPECT_EQ(platform::CreateNewFile(fresh, result), nullptr);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(TempDirectory::Read(fresh), "made");
+#ifndef _WIN32
+    struct stat info {};
+    ASSERT_EQ(stat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // A planted link, dangling or not, is not followed.
+    const std::string target = dir.File("target.bin");
+    const std::string link = dir.File("planted.bin");
+    fs::create_symlink(target, link);
+    EXPECT_EQ(platform::CreateNewFile(link, result), nullptr);
+    EXPECT_EQ(result.error, EEXIST);
+    EXPECT_FALSE(fs::exists(target));
+#endif
+}
+
 TEST(ReadRegularFile, ReadsWithinTheLimitAndRefusesTheRest) {
     TempDirectory dir;
     const std::string path = dir.File("settings.ini");

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 
 #include <fileio/ZEMRPrintMode.h>
+#include <platform/File.h>
 
 #include <algorithm>
 #include <cctype>
@@ -67,10 +68,10 @@ TemporaryFile::~TemporaryFile() {
 
 void CopyStandardInput(const std::string& command, const std::string& path) {
     SetBinary(stdin);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
+    platform::FileResult created;
+    std::FILE* out = platform::CreateNewFile(path, created);
     if (out == nullptr) {
-        throw Failure(command + ": cannot make a temporary file " + path + ": " +
-                      std::strerror(errno));
+        throw Failure(command + ": cannot make a temporary file " + path + ": " + created.reason);
     }
     char buffer[1 << 16];
     std::size_t got = 0;

@@ -48,6 +48,12 @@ ZEMRPLATFORM_EXPORT std::string SystemErrorText(int error);
 ZEMRPLATFORM_EXPORT FileResult SafeReplace(const std::string& path,
                                            const std::function<bool(std::FILE*)>& write);
 
+// Creates a new file at path and opens it for binary writing. Fails (EEXIST on Linux,
+// ERROR_FILE_EXISTS on Windows) when anything already stands there, a symbolic link
+// included, so a name planted in a shared folder is never followed. On Linux only the
+// owner may read or write the new file. Null on failure, with result saying why.
+ZEMRPLATFORM_EXPORT std::FILE* CreateNewFile(const std::string& path, FileResult& result);
+
 // The safe replace with the whole content given as bytes.
 ZEMRPLATFORM_EXPORT FileResult SafeReplace(const std::string& path, std::string_view bytes);
 
