@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The machine-control singleton: turns G-code lines and extruder commands into
@@ -61,6 +62,8 @@ public:
     // Fills pack with the packet for the G-code line. Returns 1 when the line
     // was understood, 0 when the packet was left as it was.
     int GCodeParser(const std::string& line, Package& pack);
+    // GCodeParser for a line held anywhere, so the caller need not copy it.
+    int ParseGCodeLine(std::string_view line, Package& pack);
     // Fills pack with the extruder head's move packet. Returns 1.
     int GetExtrudeHeaderMovePackage(int head, float speed, int distance, Package& pack);
     // Fills pack with the extruder head's abort packet. Returns 1.

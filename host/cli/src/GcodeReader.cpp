@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace zemrcli {
 
@@ -14,9 +15,9 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
 constexpr std::size_t kBatchPackets = 4096;
 
 // True for a line that holds nothing but white space and a comment.
-bool IsBlankOrComment(const std::string& line) {
+bool IsBlankOrComment(std::string_view line) {
     const std::size_t first = line.find_first_not_of(" \t");
-    return first == std::string::npos || line[first] == ';' || line[first] == '(';
+    return first == std::string_view::npos || line[first] == ';' || line[first] == '(';
 }
 
 } // namespace
@@ -24,7 +25,6 @@ bool IsBlankOrComment(const std::string& line) {
 GcodeCounts QueueGcode(std::istream& in) {
     GcodeCounts counts;
     ZEMRMachineControl* control = ZEMRMachineControl::GetMachineControl();
-    std::string line;
     // Packets go to the queue in batches, one lock for each.
     std::vector<Package> batch;
     batch.reserve(kBatchPackets);
@@ -33,9 +33,9 @@ GcodeCounts QueueGcode(std::istream& in) {
         if (last > first && last[-1] == '\r') {
             --last;
         }
-        line.assign(first, last);
+        const std::string_view line(first, static_cast<std::size_t>(last - first));
         // The packet is filled in place, and dropped again when not understood.
-        if (control->GCodeParser(line, batch.emplace_back()) == 1) {
+        if (control->ParseGCodeLine(line, batch.emplace_back()) == 1) {
             if (batch.size() == kBatchPackets) {
                 control->AddOperationPackage(batch);
                 batch.clear();

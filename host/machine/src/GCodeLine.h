@@ -35,6 +35,10 @@ public:
         }
         return m_values[index];
     }
+    // Bit i set: the line holds letter 'A' + i.
+    std::uint32_t Present() const { return m_present; }
+    // The value of the letter (upper case), which Present says the line holds.
+    double Value(char letter) const { return m_values[static_cast<unsigned>(letter - 'A')]; }
 
 private:
     static constexpr int kLetters = 26;

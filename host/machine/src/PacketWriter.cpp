@@ -4,13 +4,21 @@
 
 namespace machine {
 
-PacketWriter::PacketWriter(unsigned char command) {
+PacketWriter::PacketWriter(Package& pack, unsigned char command)
+    : m_pack(pack) {
     AddByte(command);
+}
+
+PacketWriter::~PacketWriter() {
+    m_pack.Data[0] = kPacketStart;
+    m_pack.Data[1] = static_cast<unsigned char>(m_count);
+    m_pack.Data[2 + m_count] = kPacketEnd;
+    m_pack.Length = m_count + kFrameBytes;
 }
 
 void PacketWriter::AddByte(unsigned char value) {
     if (m_count < kMaxBody) {
-        m_body[m_count++] = value;
+        m_pack.Data[2 + m_count++] = value;
     }
 }
 
@@ -30,17 +38,9 @@ void PacketWriter::AddLittleEndian(std::uint32_t bits) {
         return;
     }
     for (int i = 0; i < 4; ++i) {
-        m_body[m_count + i] = static_cast<unsigned char>((bits >> (8 * i)) & 0xFFu);
+        m_pack.Data[2 + m_count + i] = static_cast<unsigned char>((bits >> (8 * i)) & 0xFFu);
     }
     m_count += 4;
-}
-
-void PacketWriter::WriteTo(Package& pack) const {
-    pack.Data[0] = kPacketStart;
-    pack.Data[1] = static_cast<unsigned char>(m_count);
-    std::memcpy(pack.Data + 2, m_body, static_cast<std::size_t>(m_count));
-    pack.Data[2 + m_count] = kPacketEnd;
-    pack.Length = m_count + kFrameBytes;
 }
 
 } // namespace machine

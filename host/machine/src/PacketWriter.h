@@ -9,17 +9,20 @@ namespace machine {
 inline constexpr unsigned char kPacketStart = 0xD5;
 inline constexpr unsigned char kPacketEnd = 0xA4;
 
-// Writes one packet frame into a Package: start byte, count, command,
-// arguments, end byte. Only the bytes of the frame and Length are written.
+// Writes one packet frame straight into a Package: start byte, count, command,
+// arguments, end byte. Only the bytes of the frame and Length are written,
+// the count, end byte and Length when the writer goes out of scope.
 class PacketWriter {
 public:
-    explicit PacketWriter(unsigned char command);
+    PacketWriter(Package& pack, unsigned char command);
+    ~PacketWriter();
+
+    PacketWriter(const PacketWriter&) = delete;
+    PacketWriter& operator=(const PacketWriter&) = delete;
 
     void AddByte(unsigned char value);
     void AddFloat(float value);
     void AddInt(std::int32_t value);
-    // Writes the frame into pack.
-    void WriteTo(Package& pack) const;
 
 private:
     // The four bytes of the value, lowest first.
@@ -29,8 +32,8 @@ private:
     static constexpr int kFrameBytes = 3;
     static constexpr int kMaxBody = static_cast<int>(sizeof(Package::Data)) - kFrameBytes;
 
-    unsigned char m_body[kMaxBody]; // the first m_count bytes are written
-    int m_count = 0;
+    Package& m_pack;
+    int m_count = 0; // bytes of command and arguments written from Data[2]
 };
 
 } // namespace machine

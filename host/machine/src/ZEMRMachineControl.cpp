@@ -3,9 +3,9 @@
 #include "GCodeLine.h"
 #include "PacketWriter.h"
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <optional>
 
 ZEMRMachineControl* ZEMRMachineControl::m_control = nullptr;
 
@@ -49,71 +49,70 @@ bool IsShortRecord(const Package& pack) {
 constexpr float kFanFullSpeed = 255.0f;
 constexpr unsigned char kHomeAllAxes = 0x07;
 
-// Writes the axis mask of the letters present (one bit per letter, in their
-// order), then their values.
-void AddAxes(machine::PacketWriter& writer, const machine::GCodeLine& words, const char* letters) {
-    float values[8]; // letters holds at most five
-    int count = 0;
-    unsigned char mask = 0;
-    for (int bit = 0; letters[bit] != '\0'; ++bit) {
-        if (const std::optional<double> value = words.Find(letters[bit])) {
-            mask = static_cast<unsigned char>(mask | (1u << bit));
-            values[count++] = static_cast<float>(*value);
-        }
-    }
-    writer.AddByte(mask);
-    for (int i = 0; i < count; ++i) {
-        writer.AddFloat(values[i]);
-    }
+constexpr std::uint32_t Bit(char letter) {
+    return std::uint32_t{1} << (letter - 'A');
 }
 
-// One bit per letter, in their order, for those the line holds.
-unsigned char AxisMask(const machine::GCodeLine& words, const char* letters) {
-    unsigned char mask = 0;
-    for (int bit = 0; letters[bit] != '\0'; ++bit) {
-        if (words.Find(letters[bit])) {
-            mask = static_cast<unsigned char>(mask | (1u << bit));
+// The axis mask of the letters X Y Z E F the line holds: bit 0 X ... bit 4 F.
+unsigned char AxisMask(const machine::GCodeLine& words) {
+    static_assert(Bit('Y') == Bit('X') << 1 && Bit('Z') == Bit('X') << 2);
+    static_assert(Bit('F') == Bit('E') << 1);
+    const std::uint32_t present = words.Present();
+    return static_cast<unsigned char>(((present / Bit('X')) & 0x07u) |
+                                      (((present / Bit('E')) & 0x03u) << 3));
+}
+
+// Writes the axis mask, then the value of each axis in it, in mask order.
+void AddAxes(machine::PacketWriter& writer, const machine::GCodeLine& words, unsigned char mask) {
+    static constexpr char kAxes[] = "XYZEF";
+    writer.AddByte(mask);
+    for (int bit = 0; bit < 5; ++bit) {
+        if ((mask & (1u << bit)) != 0) {
+            writer.AddFloat(static_cast<float>(words.Value(kAxes[bit])));
         }
     }
-    return mask;
 }
 
 void AddS(machine::PacketWriter& writer, const machine::GCodeLine& words, float fallback) {
-    const std::optional<double> s = words.Find('S');
-    writer.AddFloat(s ? static_cast<float>(*s) : fallback);
+    writer.AddFloat((words.Present() & Bit('S')) != 0 ? static_cast<float>(words.Value('S'))
+                                                      : fallback);
 }
 
-// The packet for a G word, if the number is one of those known.
-std::optional<machine::PacketWriter> GPacket(int number, const machine::GCodeLine& words) {
+// Writes the packet for a G word into pack; false, writing nothing, when the
+// number is not one of those known.
+bool WriteGPacket(int number, const machine::GCodeLine& words, Package& pack) {
     switch (number) {
     case 0:
     case 1: {
-        machine::PacketWriter writer(number == 0 ? kRapidMove : kLinearMove);
-        AddAxes(writer, words, "XYZEF");
-        return writer;
+        machine::PacketWriter writer(pack, number == 0 ? kRapidMove : kLinearMove);
+        AddAxes(writer, words, AxisMask(words));
+        return true;
     }
     case 28: {
-        machine::PacketWriter writer(kHome);
-        const unsigned char mask = AxisMask(words, "XYZ");
+        machine::PacketWriter writer(pack, kHome);
+        const unsigned char mask = AxisMask(words) & 0x07u;
         writer.AddByte(mask == 0 ? kHomeAllAxes : mask);
-        return writer;
+        return true;
     }
     case 90:
-        return machine::PacketWriter(kAbsolute);
+        machine::PacketWriter(pack, kAbsolute);
+        return true;
     case 91:
-        return machine::PacketWriter(kRelative);
+        machine::PacketWriter(pack, kRelative);
+        return true;
     case 92: {
-        machine::PacketWriter writer(kSetPosition);
-        AddAxes(writer, words, "XYZE");
-        return writer;
+        machine::PacketWriter writer(pack, kSetPosition);
+        AddAxes(writer, words, AxisMask(words) & 0x0Fu);
+        return true;
     }
     default:
-        return std::nullopt;
+        return false;
     }
 }
 
-// The packet for an M word, if the number is one of those known.
-std::optional<machine::PacketWriter> MPacket(int number, const machine::GCodeLine& words) {
+// Writes the packet for an M word into pack; false, writing nothing, when the
+// number is not one of those known.
+bool WriteMPacket(int number, const machine::GCodeLine& words, Package& pack) {
     unsigned char command = 0;
     switch (number) {
     case 104:
@@ -129,20 +128,22 @@ std::optional<machine::PacketWriter> MPacket(int number, const machine::GCodeLin
         command = kBedTemperatureWait;
         break;
     case 106: {
-        machine::PacketWriter writer(kFanOn);
+        machine::PacketWriter writer(pack, kFanOn);
         AddS(writer, words, kFanFullSpeed);
-        return writer;
+        return true;
     }
     case 107:
-        return machine::PacketWriter(kFanOff);
+        machine::PacketWriter(pack, kFanOff);
+        return true;
     case 84:
-        return machine::PacketWriter(kMotorsOff);
+        machine::PacketWriter(pack, kMotorsOff);
+        return true;
     default:
-        return std::nullopt;
+        return false;
     }
-    machine::PacketWriter writer(command);
+    machine::PacketWriter writer(pack, command);
     AddS(writer, words, 0.0f);
-    return writer;
+    return true;
 }
 
 } // namespace
@@ -154,6 +155,10 @@ ZEMRMachineControl* ZEMRMachineControl::GetMachineControl() {
 }
 
 int ZEMRMachineControl::GCodeParser(const std::string& line, Package& pack) {
+    return ParseGCodeLine(line, pack);
+}
+
+int ZEMRMachineControl::ParseGCodeLine(std::string_view line, Package& pack) {
     Observe(pack);
     const machine::GCodeLine words(line);
     if (words.IsEmpty()) {
@@ -164,31 +169,26 @@ int ZEMRMachineControl::GCodeParser(const std::string& line, Package& pack) {
     if (!(number >= 0.0 && number <= 999.0) || static_cast<int>(number) != number) {
         return 0;
     }
-    const std::optional<machine::PacketWriter> writer =
-        command.letter == 'G'   ? GPacket(static_cast<int>(number), words)
-        : command.letter == 'M' ? MPacket(static_cast<int>(number), words)
-                                : std::nullopt;
-    if (!writer) {
-        return 0;
-    }
-    writer->WriteTo(pack);
-    return 1;
+    const bool written = command.letter == 'G' ? WriteGPacket(static_cast<int>(number), words, pack)
+                         : command.letter == 'M'
+                             ? WriteMPacket(static_cast<int>(number), words, pack)
+                             : false;
+    return written ? 1 : 0;
 }
 
 int ZEMRMachineControl::GetExtrudeHeaderMovePackage(int head, float speed, int distance,
                                                     Package& pack) {
     Observe(pack);
-    machine::PacketWriter writer(kExtruderMove);
+    machine::PacketWriter writer(pack, kExtruderMove);
     writer.AddInt(head);
     writer.AddFloat(speed);
     writer.AddInt(distance);
-    writer.WriteTo(pack);
     return 1;
 }
 
 int ZEMRMachineControl::GetExtrudeHeaderAbortPackage(Package& pack) {
     Observe(pack);
-    machine::PacketWriter(kExtruderAbort).WriteTo(pack);
+    machine::PacketWriter(pack, kExtruderAbort);
     return 1;
 }
 
