@@ -3,6 +3,7 @@
 #include <common/Package.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace machine {
 
@@ -14,19 +15,44 @@ inline constexpr unsigned char kPacketEnd = 0xA4;
 // the count, end byte and Length when the writer goes out of scope.
 class PacketWriter {
 public:
-    PacketWriter(Package& pack, unsigned char command);
-    ~PacketWriter();
+    PacketWriter(Package& pack, unsigned char command)
+        : m_pack(pack) {
+        AddByte(command);
+    }
+    ~PacketWriter() {
+        m_pack.Data[0] = kPacketStart;
+        m_pack.Data[1] = static_cast<unsigned char>(m_count);
+        m_pack.Data[2 + m_count] = kPacketEnd;
+        m_pack.Length = m_count + kFrameBytes;
+    }
 
     PacketWriter(const PacketWriter&) = delete;
     PacketWriter& operator=(const PacketWriter&) = delete;
 
-    void AddByte(unsigned char value);
-    void AddFloat(float value);
-    void AddInt(std::int32_t value);
+    void AddByte(unsigned char value) {
+        if (m_count < kMaxBody) {
+            m_pack.Data[2 + m_count++] = value;
+        }
+    }
+    void AddFloat(float value) {
+        std::uint32_t bits = 0;
+        static_assert(sizeof(bits) == sizeof(value));
+        std::memcpy(&bits, &value, sizeof(bits));
+        AddLittleEndian(bits);
+    }
+    void AddInt(std::int32_t value) { AddLittleEndian(static_cast<std::uint32_t>(value)); }
 
 private:
     // The four bytes of the value, lowest first.
-    void AddLittleEndian(std::uint32_t bits);
+    void AddLittleEndian(std::uint32_t bits) {
+        if (m_count + 4 > kMaxBody) {
+            return;
+        }
+        for (int i = 0; i < 4; ++i) {
+            m_pack.Data[2 + m_count + i] = static_cast<unsigned char>((bits >> (8 * i)) & 0xFFu);
+        }
+        m_count += 4;
+    }
 
     // Start, count and end byte around command and arguments.
     static constexpr int kFrameBytes = 3;
