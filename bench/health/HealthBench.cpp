@@ -10,14 +10,13 @@
 #include <health/MeshHealth.h>
 
 #include <benchmark/benchmark.h>
+#include <support/CountingHeap.h>
+#include <support/TorusMesh.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,99 +25,14 @@
 #include <admesh/stl.h>
 #endif
 
-// Counting heap: every allocation of the process passes through here.
-namespace {
-std::atomic<std::size_t> g_liveBytes{0};
-std::atomic<std::size_t> g_peakBytes{0};
-
-void* CountedAllocate(std::size_t size) {
-    void* block = std::malloc(size + sizeof(std::max_align_t));
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    *static_cast<std::size_t*>(block) = size;
-    const std::size_t live = g_liveBytes.fetch_add(size) + size;
-    std::size_t peak = g_peakBytes.load();
-    while (live > peak && !g_peakBytes.compare_exchange_weak(peak, live)) {
-    }
-    return static_cast<char*>(block) + sizeof(std::max_align_t);
-}
-
-void CountedFree(void* pointer) {
-    if (pointer == nullptr) {
-        return;
-    }
-    void* block = static_cast<char*>(pointer) - sizeof(std::max_align_t);
-    g_liveBytes.fetch_sub(*static_cast<std::size_t*>(block));
-    std::free(block);
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return CountedAllocate(size);
-}
-void* operator new[](std::size_t size) {
-    return CountedAllocate(size);
-}
-void operator delete(void* pointer) noexcept {
-    CountedFree(pointer);
-}
-void operator delete[](void* pointer) noexcept {
-    CountedFree(pointer);
-}
-void operator delete(void* pointer, std::size_t) noexcept {
-    CountedFree(pointer);
-}
-void operator delete[](void* pointer, std::size_t) noexcept {
-    CountedFree(pointer);
-}
-
 namespace {
 
-constexpr int kRingSteps = 1000; // around the torus
-constexpr int kTubeSteps = 500;  // around the tube: 2 x 1000 x 500 = 1,000,000 facets
-constexpr double kRingRadius = 50.0;
-constexpr double kTubeRadius = 12.5;
-constexpr double kPi = 3.14159265358979;
 constexpr double kVolumeAgreement = 0.001; // relative, against admesh
 
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-std::vector<Triangle> Torus() {
-    auto point = [](int i, int j) {
-        const double u = 2 * kPi * (i % kRingSteps) / kRingSteps;
-        const double v = 2 * kPi * (j % kTubeSteps) / kTubeSteps;
-        const double r = kRingRadius + kTubeRadius * std::cos(v);
-        return ZEMRGePoint3d(r * std::cos(u), r * std::sin(u), kTubeRadius * std::sin(v));
-    };
-    auto normal = [](int i, int j) {
-        const double u = 2 * kPi * (i + 0.5) / kRingSteps;
-        const double v = 2 * kPi * (j + 0.5) / kTubeSteps;
-        return ZEMRGeVector3d(std::cos(v) * std::cos(u), std::cos(v) * std::sin(u), std::sin(v));
-    };
-    std::vector<Triangle> triangles;
-    triangles.reserve(2u * kRingSteps * kTubeSteps);
-    for (int i = 0; i < kRingSteps; ++i) {
-        for (int j = 0; j < kTubeSteps; ++j) {
-            Triangle a;
-            a.vertex[0] = point(i, j);
-            a.vertex[1] = point(i + 1, j);
-            a.vertex[2] = point(i + 1, j + 1);
-            a.normal = normal(i, j);
-            Triangle b;
-            b.vertex[0] = point(i, j);
-            b.vertex[1] = point(i + 1, j + 1);
-            b.vertex[2] = point(i, j + 1);
-            b.normal = a.normal;
-            triangles.push_back(a);
-            triangles.push_back(b);
-        }
-    }
-    return triangles;
 }
 
 // The torus as binary STL files, in order and shuffled, made once and removed at exit.
@@ -133,7 +47,7 @@ struct TorusFiles {
         std::filesystem::create_directory(directory);
         ordered = (directory / "torus.stl").string();
         shuffled = (directory / "torus_shuffled.stl").string();
-        std::vector<Triangle> triangles = Torus();
+        std::vector<Triangle> triangles = ZEMRBench::TorusMesh();
         ZEMRGePrint mesh;
         mesh.SetGePrint(triangles);
         ZEMRPrintMode::GetLoadModeObject()->SaveStl(ordered, mesh);
@@ -173,12 +87,11 @@ void CheckAgainstBaselines(benchmark::State& state, const std::string& path) {
         loadTotal += Seconds(start);
         facets = mesh.GetGePrint().size();
 
-        const std::size_t before = g_liveBytes.load();
-        g_peakBytes.store(before);
+        const std::size_t before = ZEMRBench::StartHeapPeak();
         start = Clock::now();
         result = health::CheckMeshHealth(mesh.GetGePrint());
         checkTotal += Seconds(start);
-        extraBytes = std::max(extraBytes, static_cast<double>(g_peakBytes.load() - before));
+        extraBytes = std::max(extraBytes, static_cast<double>(ZEMRBench::PeakHeapBytes() - before));
         benchmark::DoNotOptimize(result);
 
 #ifdef ZEMR_BENCH_WITH_ADMESH

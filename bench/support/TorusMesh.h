@@ -1,0 +1,50 @@
+// A closed torus of 1,000,000 facets: 1000 steps around the ring, 500 around the tube. The
+// last step of each turn meets the first at the same vertex, so every edge is shared exactly.
+#pragma once
+
+#include <geometry/ZEMRGePrint.h>
+
+#include <cmath>
+#include <vector>
+
+namespace ZEMRBench {
+
+inline std::vector<Triangle> TorusMesh() {
+    constexpr int kRingSteps = 1000;
+    constexpr int kTubeSteps = 500;
+    constexpr double kRingRadius = 50.0;
+    constexpr double kTubeRadius = 12.5;
+    constexpr double kPi = 3.14159265358979;
+    auto point = [](int i, int j) {
+        const double u = 2 * kPi * (i % kRingSteps) / kRingSteps;
+        const double v = 2 * kPi * (j % kTubeSteps) / kTubeSteps;
+        const double r = kRingRadius + kTubeRadius * std::cos(v);
+        return ZEMRGePoint3d(r * std::cos(u), r * std::sin(u), kTubeRadius * std::sin(v));
+    };
+    auto normal = [](int i, int j) {
+        const double u = 2 * kPi * (i + 0.5) / kRingSteps;
+        const double v = 2 * kPi * (j + 0.5) / kTubeSteps;
+        return ZEMRGeVector3d(std::cos(v) * std::cos(u), std::cos(v) * std::sin(u), std::sin(v));
+    };
+    std::vector<Triangle> triangles;
+    triangles.reserve(2u * kRingSteps * kTubeSteps);
+    for (int i = 0; i < kRingSteps; ++i) {
+        for (int j = 0; j < kTubeSteps; ++j) {
+            Triangle a;
+            a.vertex[0] = point(i, j);
+            a.vertex[1] = point(i + 1, j);
+            a.vertex[2] = point(i + 1, j + 1);
+            a.normal = normal(i, j);
+            Triangle b;
+            b.vertex[0] = point(i, j);
+            b.vertex[1] = point(i + 1, j + 1);
+            b.vertex[2] = point(i, j + 1);
+            b.normal = a.normal;
+            triangles.push_back(a);
+            triangles.push_back(b);
+        }
+    }
+    return triangles;
+}
+
+} // namespace ZEMRBench
