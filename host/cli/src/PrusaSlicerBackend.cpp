@@ -82,26 +82,9 @@ std::string Number(double value) {
 }
 
 // The argument as a POSIX shell (or, on Windows, a command-line parser) reads
-// it back: plain when it holds only safe characters, else in single quotes.
+// it back.
 std::string QuoteForShell(const std::string& arg) {
-    if (kWindows) {
-        return platform::QuoteWindowsArgument(arg);
-    }
-    const bool plain =
-        !arg.empty() && arg.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                              "0123456789_@%+=:,./-") == std::string::npos;
-    if (plain) {
-        return arg;
-    }
-    std::string quoted = "'";
-    for (char c : arg) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
+    return kWindows ? platform::QuoteWindowsArgument(arg) : QuotePosixArgument(arg);
 }
 
 // The config file --profile names: the name itself, or with ".ini" added.
