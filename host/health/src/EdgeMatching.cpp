@@ -1,5 +1,7 @@
 #include "EdgeMatching.h"
 
+#include "Direction.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -64,22 +66,6 @@ struct Wedge {
     bool runsUp;
     std::uint32_t facet;
 };
-
-struct Direction {
-    double x, y, z;
-};
-
-Direction Between(const ZEMRGePoint3d& from, const ZEMRGePoint3d& to) {
-    return {to.x - from.x, to.y - from.y, to.z - from.z};
-}
-
-Direction Cross(const Direction& u, const Direction& v) {
-    return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-}
-
-double Dot(const Direction& u, const Direction& v) {
-    return u.x * v.x + u.y * v.y + u.z * v.z;
-}
 
 const ZEMRGePoint3d& Corner(const std::vector<Triangle>& mesh, std::uint32_t corner) {
     return mesh[corner / 3].vertex[corner % 3];

@@ -1,5 +1,6 @@
 #include <health/MeshHealth.h>
 
+#include "Direction.h"
 #include "EdgeMatching.h"
 #include "VertexWelding.h"
 
@@ -9,23 +10,7 @@ namespace health {
 
 namespace {
 
-struct Vector {
-    double x, y, z;
-};
-
-Vector Between(const ZEMRGePoint3d& from, const ZEMRGePoint3d& to) {
-    return {to.x - from.x, to.y - from.y, to.z - from.z};
-}
-
-Vector Cross(const Vector& u, const Vector& v) {
-    return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
-}
-
-double Dot(const Vector& u, const Vector& v) {
-    return u.x * v.x + u.y * v.y + u.z * v.z;
-}
-
-bool IsZero(const Vector& v) {
+bool IsZero(const Direction& v) {
     return v.x == 0 && v.y == 0 && v.z == 0;
 }
 
@@ -56,7 +41,7 @@ MeshHealth CheckMeshHealth(const std::vector<Triangle>& facets) {
     double twiceArea = 0;
     for (std::size_t f = 0; f < facets.size(); ++f) {
         const Triangle& t = facets[f];
-        const Vector winding =
+        const Direction winding =
             Cross(Between(t.vertex[0], t.vertex[1]), Between(t.vertex[0], t.vertex[2]));
         sixfoldVolume += Dot(Between(apex, t.vertex[0]), winding);
         twiceArea += std::sqrt(Dot(winding, winding));
@@ -67,7 +52,7 @@ MeshHealth CheckMeshHealth(const std::vector<Triangle>& facets) {
             corner[2] == corner[0]) {
             ++health.degenerateFacets;
         }
-        const Vector stored{t.normal.x, t.normal.y, t.normal.z};
+        const Direction stored{t.normal.x, t.normal.y, t.normal.z};
         if (IsZero(stored) || (!zeroArea && !(Dot(stored, winding) > 0))) {
             ++health.normalsDisagreeing;
         }
