@@ -94,12 +94,14 @@ bool WriteGPacket(int number, const machine::GCodeLine& words, Package& pack) {
         writer.AddByte(mask == 0 ? kHomeAllAxes : mask);
         return true;
     }
-    case 90:
-        machine::PacketWriter(pack, kAbsolute);
+    case 90: {
+        const machine::PacketWriter writer(pack, kAbsolute);
         return true;
-    case 91:
-        machine::PacketWriter(pack, kRelative);
+    }
+    case 91: {
+        const machine::PacketWriter writer(pack, kRelative);
         return true;
+    }
     case 92: {
         machine::PacketWriter writer(pack, kSetPosition);
         AddAxes(writer, words, AxisMask(words) & 0x0Fu);
@@ -132,12 +134,14 @@ bool WriteMPacket(int number, const machine::GCodeLine& words, Package& pack) {
         AddS(writer, words, kFanFullSpeed);
         return true;
     }
-    case 107:
-        machine::PacketWriter(pack, kFanOff);
+    case 107: {
+        const machine::PacketWriter writer(pack, kFanOff);
         return true;
-    case 84:
-        machine::PacketWriter(pack, kMotorsOff);
+    }
+    case 84: {
+        const machine::PacketWriter writer(pack, kMotorsOff);
         return true;
+    }
     default:
         return false;
     }
@@ -188,7 +192,7 @@ int ZEMRMachineControl::GetExtrudeHeaderMovePackage(int head, float speed, int d
 
 int ZEMRMachineControl::GetExtrudeHeaderAbortPackage(Package& pack) {
     Observe(pack);
-    machine::PacketWriter(pack, kExtruderAbort);
+    const machine::PacketWriter writer(pack, kExtruderAbort);
     return 1;
 }
 
