@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <support/CountingHeap.h>
+#include <support/ScratchFolder.h>
 #include <support/TorusMesh.h>
 
 #include <chrono>
@@ -27,26 +28,16 @@ namespace {
 
 constexpr double kAllowanceBytes = 16.0 * 1024 * 1024;
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
+using ZEMRBench::Clock;
 
 // The two files of the torus, made once and removed at exit.
 struct TorusFiles {
-    std::filesystem::path directory;
-    std::string binary;
-    std::string ascii;
-    std::string saved;
+    ZEMRBench::ScratchFolder folder{"zemr-stl-bench"};
+    std::string binary = folder.File("torus_binary.stl");
+    std::string ascii = folder.File("torus_ascii.stl");
+    std::string saved = folder.File("torus_saved.stl");
 
     TorusFiles() {
-        directory = std::filesystem::temp_directory_path() /
-                    ("zemr-stl-bench-" + std::to_string(std::random_device()()));
-        std::filesystem::create_directory(directory);
-        binary = (directory / "torus_binary.stl").string();
-        ascii = (directory / "torus_ascii.stl").string();
-        saved = (directory / "torus_saved.stl").string();
         const std::vector<Triangle> triangles = ZEMRBench::TorusMesh();
 
         ZEMRGePrint mesh;
@@ -66,10 +57,6 @@ struct TorusFiles {
         std::fprintf(file, "endsolid torus\n");
         std::fclose(file);
     }
-    ~TorusFiles() {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory, ignored);
-    }
 };
 
 TorusFiles& Files() {
@@ -87,7 +74,7 @@ double TimeOneFread(const std::string& path) {
     std::fclose(file);
     benchmark::DoNotOptimize(bytes.get());
     benchmark::DoNotOptimize(got);
-    return Seconds(start);
+    return ZEMRBench::SecondsSince(start);
 }
 
 void LoadAgainstFread(benchmark::State& state, const std::string& path) {
@@ -106,7 +93,7 @@ void LoadAgainstFread(benchmark::State& state, const std::string& path) {
             state.SkipWithError("load failed");
             return;
         }
-        loadTotal += Seconds(start);
+        loadTotal += ZEMRBench::SecondsSince(start);
         const double peak = static_cast<double>(ZEMRBench::PeakHeapBytes() - before);
         const double meshBytes = static_cast<double>(mesh.GetGePrint().size() * sizeof(Triangle));
         peakRatio = std::max(peakRatio, peak / (meshBytes + kAllowanceBytes));
@@ -142,13 +129,13 @@ void LoadAgainstAdmesh(benchmark::State& state, const std::string& path) {
         auto start = Clock::now();
         ZEMRGePrint mesh;
         stl->LoadStl(path, mesh);
-        oursTotal += Seconds(start);
+        oursTotal += ZEMRBench::SecondsSince(start);
 
         start = Clock::now();
         stl_file admesh{};
         std::string name = path;
         stl_open(&admesh, name.data());
-        admeshTotal += Seconds(start);
+        admeshTotal += ZEMRBench::SecondsSince(start);
         if (stl_get_error(&admesh) != 0 ||
             static_cast<std::size_t>(admesh.stats.number_of_facets) != mesh.GetGePrint().size()) {
             stl_close(&admesh);
@@ -193,11 +180,11 @@ void BM_BinarySave(benchmark::State& state) {
             state.SkipWithError("save failed");
             break;
         }
-        oursTotal += Seconds(start);
+        oursTotal += ZEMRBench::SecondsSince(start);
 #ifdef ZEMR_BENCH_WITH_ADMESH
         start = Clock::now();
         stl_write_binary(&admesh, admeshTarget.c_str(), "bench");
-        admeshTotal += Seconds(start);
+        admeshTotal += ZEMRBench::SecondsSince(start);
 #endif
     }
     const double iterations = static_cast<double>(state.iterations());

@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 #include <support/CountingHeap.h>
+#include <support/ScratchFolder.h>
 #include <support/TorusMesh.h>
 
 #include <algorithm>
@@ -29,24 +30,15 @@ namespace {
 
 constexpr double kVolumeAgreement = 0.001; // relative, against admesh
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
+using ZEMRBench::Clock;
 
 // The torus as binary STL files, in order and shuffled, made once and removed at exit.
 struct TorusFiles {
-    std::filesystem::path directory;
-    std::string ordered;
-    std::string shuffled;
+    ZEMRBench::ScratchFolder folder{"zemr-health-bench"};
+    std::string ordered = folder.File("torus.stl");
+    std::string shuffled = folder.File("torus_shuffled.stl");
 
     TorusFiles() {
-        directory = std::filesystem::temp_directory_path() /
-                    ("zemr-health-bench-" + std::to_string(std::random_device()()));
-        std::filesystem::create_directory(directory);
-        ordered = (directory / "torus.stl").string();
-        shuffled = (directory / "torus_shuffled.stl").string();
         std::vector<Triangle> triangles = ZEMRBench::TorusMesh();
         ZEMRGePrint mesh;
         mesh.SetGePrint(triangles);
@@ -55,10 +47,6 @@ struct TorusFiles {
         std::shuffle(triangles.begin(), triangles.end(), random);
         mesh.SetGePrint(std::move(triangles));
         ZEMRPrintMode::GetLoadModeObject()->SaveStl(shuffled, mesh);
-    }
-    ~TorusFiles() {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory, ignored);
     }
 };
 
@@ -84,13 +72,13 @@ void CheckAgainstBaselines(benchmark::State& state, const std::string& path) {
             state.SkipWithError("load failed");
             return;
         }
-        loadTotal += Seconds(start);
+        loadTotal += ZEMRBench::SecondsSince(start);
         facets = mesh.GetGePrint().size();
 
         const std::size_t before = ZEMRBench::StartHeapPeak();
         start = Clock::now();
         result = health::CheckMeshHealth(mesh.GetGePrint());
-        checkTotal += Seconds(start);
+        checkTotal += ZEMRBench::SecondsSince(start);
         extraBytes = std::max(extraBytes, static_cast<double>(ZEMRBench::PeakHeapBytes() - before));
         benchmark::DoNotOptimize(result);
 
@@ -101,7 +89,7 @@ void CheckAgainstBaselines(benchmark::State& state, const std::string& path) {
         stl_open(&admesh, name.data());
         stl_check_facets_exact(&admesh);
         stl_calculate_volume(&admesh);
-        admeshTotal += Seconds(start);
+        admeshTotal += ZEMRBench::SecondsSince(start);
         const bool sameModel = stl_get_error(&admesh) == 0 &&
                                static_cast<std::size_t>(admesh.stats.number_of_facets) == facets;
         const double admeshVolume = admesh.stats.volume;
