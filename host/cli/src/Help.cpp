@@ -90,7 +90,7 @@ Edits (AXIS is x, y, z or all):
                         undo a kind of edit of the selected model with the lowest id
   --drop                set the selected models down on the platform
   --center              centre the selected model with the lowest id on the platform
-  --arrange             arrange all models side by side on the platform
+  --arrange             pack all models' outlines on the platform, largest first
 
   -o, --output OUT      write the merged model to OUT ('-': standard output,
                         the rows then go to standard error)
