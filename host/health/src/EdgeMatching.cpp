@@ -6,11 +6,15 @@
 #include <cmath>
 #include <cstddef>
 #include <numeric>
+#include <span>
 #include <utility>
 
 namespace health {
 
 namespace {
+
+// Passes over the edges that file them; each files the edges of a range of lower vertices.
+constexpr std::uint32_t kFilingRounds = 3;
 
 // The corner an edge runs to: edge i of a facet runs from corner i to the next one.
 std::uint32_t EndCorner(std::uint32_t edge) {
@@ -119,7 +123,8 @@ EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::
     EdgeCounts counts;
     const auto edges = static_cast<std::uint32_t>(vertexOf.size());
 
-    // Every edge is filed under its lower vertex: a counting sort into one flat array.
+    // Every edge is filed under its lower vertex: a counting sort, a range of lower vertices at a
+    // time, so that the filed edges need a third of the room of all of them.
     std::vector<std::uint32_t> start(std::size_t{vertexCount} + 1, 0);
     for (std::uint32_t edge = 0; edge < edges; ++edge) {
         const std::uint32_t a = vertexOf[edge];
@@ -130,57 +135,70 @@ EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::
             ++start[std::min(a, b) + 1];
         }
     }
-    std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<std::uint32_t> filed(start.back());
-    for (std::uint32_t edge = 0; edge < edges; ++edge) {
-        const std::uint32_t a = vertexOf[edge];
-        const std::uint32_t b = vertexOf[EndCorner(edge)];
-        if (a != b) {
-            filed[start[std::min(a, b)]++] = edge;
-        }
+    std::uint32_t largest = 0;
+    for (std::uint32_t lower = 0; lower < vertexCount; ++lower) {
+        largest = std::max(largest, start[lower + 1]);
     }
-    // Filing moved each start to the next vertex's start; move them back.
-    std::copy_backward(start.begin(), start.end() - 1, start.end());
-    start[0] = 0;
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    const std::uint32_t room = std::max(largest, start.back() / kFilingRounds + 1);
+    std::vector<EdgeEnd> filed(room);
 
     Shells shells(edges / 3);
-    // Scratch space, reused: it grows to the largest fan of a vertex, or of a non-manifold edge.
-    std::vector<EdgeEnd> around;
+    // Scratch space, reused: it grows to the largest non-manifold edge.
     std::vector<EdgeEnd> fan;
     std::vector<Wedge> wedges;
-    for (std::uint32_t lower = 0; lower < vertexCount; ++lower) {
-        around.clear();
-        for (std::uint32_t i = start[lower]; i < start[lower + 1]; ++i) {
-            const std::uint32_t edge = filed[i];
-            const std::uint32_t a = vertexOf[edge];
-            around.push_back({a == lower ? vertexOf[EndCorner(edge)] : a, edge});
+    for (std::uint32_t first = 0; first < vertexCount;) {
+        const std::uint32_t base = start[first];
+        std::uint32_t last = first;
+        while (last < vertexCount && start[last + 1] - base <= room) {
+            ++last;
         }
-        std::sort(around.begin(), around.end(),
-                  [](const EdgeEnd& l, const EdgeEnd& r) { return l.upper < r.upper; });
-        for (std::size_t first = 0; first < around.size();) {
-            std::size_t last = first + 1;
-            while (last < around.size() && around[last].upper == around[first].upper) {
-                ++last;
-            }
-            const std::size_t facets = last - first;
-            if (facets == 1) {
-                ++counts.openEdges;
-            } else if (facets == 2) {
-                const std::uint32_t one = around[first].edge;
-                const std::uint32_t other = around[first + 1].edge;
-                shells.Join(one / 3, other / 3);
-                // Neighbours that agree run along the shared edge in opposite directions.
-                if ((vertexOf[one] == lower) == (vertexOf[other] == lower)) {
-                    ++counts.inconsistentEdges;
+        for (std::uint32_t facet = 0; 3 * facet < edges; ++facet) {
+            const std::uint32_t* corner = &vertexOf[3 * facet];
+            for (std::uint32_t i = 0; i < 3; ++i) {
+                const std::uint32_t a = corner[i];
+                const std::uint32_t b = corner[i == 2 ? 0 : i + 1];
+                const std::uint32_t lower = std::min(a, b);
+                if (a != b && lower - first < last - first) {
+                    filed[start[lower]++ - base] = {std::max(a, b), 3 * facet + i};
                 }
-            } else {
-                ++counts.nonmanifoldEdges;
-                fan.assign(around.begin() + static_cast<std::ptrdiff_t>(first),
-                           around.begin() + static_cast<std::ptrdiff_t>(last));
-                JoinSolidWedges(mesh, vertexOf, lower, fan, wedges, shells);
             }
-            first = last;
         }
+        // Filing moved each start to the next vertex's start; move them back.
+        std::copy_backward(start.begin() + first, start.begin() + last - 1, start.begin() + last);
+        start[first] = base;
+
+        for (std::uint32_t lower = first; lower < last; ++lower) {
+            const std::span<EdgeEnd> around(filed.data() + (start[lower] - base),
+                                            start[lower + 1] - start[lower]);
+            std::sort(around.begin(), around.end(),
+                      [](const EdgeEnd& l, const EdgeEnd& r) { return l.upper < r.upper; });
+            for (std::size_t one = 0; one < around.size();) {
+                std::size_t end = one + 1;
+                while (end < around.size() && around[end].upper == around[one].upper) {
+                    ++end;
+                }
+                const std::size_t facets = end - one;
+                if (facets == 1) {
+                    ++counts.openEdges;
+                } else if (facets == 2) {
+                    const std::uint32_t edge = around[one].edge;
+                    const std::uint32_t other = around[one + 1].edge;
+                    shells.Join(edge / 3, other / 3);
+                    // Neighbours that agree run along the shared edge in opposite directions.
+                    if ((vertexOf[edge] == lower) == (vertexOf[other] == lower)) {
+                        ++counts.inconsistentEdges;
+                    }
+                } else {
+                    ++counts.nonmanifoldEdges;
+                    fan.assign(around.begin() + static_cast<std::ptrdiff_t>(one),
+                               around.begin() + static_cast<std::ptrdiff_t>(end));
+                    JoinSolidWedges(mesh, vertexOf, lower, fan, wedges, shells);
+                }
+                one = end;
+            }
+        }
+        first = last;
     }
     counts.shells = shells.Count();
     return counts;
