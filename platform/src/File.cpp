@@ -109,10 +109,12 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
     }
     const std::wstring folder = FolderOf(target);
     std::random_device random;
+    std::string name;
     std::wstring temporary;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        temporary = folder + WidePath(TemporaryName(random));
+        name = TemporaryName(random);
+        temporary = folder + WidePath(name);
         handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
@@ -156,6 +158,18 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
                    : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
         if (moved == 0) {
             error = LastErrorOr(ERROR_WRITE_FAULT);
+        }
+        // These two leave the target name without its file: the new content is moved
+        // there instead, and never deleted while it is the only copy.
+        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+            error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+            if (MoveFileExW(temporary.c_str(), target.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+                return FileResult{};
+            }
+            return Failure(static_cast<int>(error),
+                           SystemErrorText(static_cast<int>(error)) + "; the new content is in " +
+                               path.substr(0, path.find_last_of("/\\:") + 1) + name);
         }
     }
     if (error != 0) {
