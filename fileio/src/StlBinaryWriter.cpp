@@ -84,7 +84,7 @@ void FillBinaryHeader(unsigned char* out) {
 }
 
 bool WriteBinaryStl(std::FILE* file, const std::vector<Triangle>& triangles) {
-    if (!WhyNotWritable(triangles).empty()) {
+    if (triangles.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         return false;
     }
     unsigned char preamble[kBinaryPreambleSize];

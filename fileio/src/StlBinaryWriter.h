@@ -17,8 +17,8 @@ void FillBinaryHeader(unsigned char* out);
 std::string WhyNotWritable(const std::vector<Triangle>& triangles);
 
 //! Writes triangles as a binary STL to an open file: header, count, facets with each
-//! double rounded to the nearest float and a zero attribute word. False when a write
-//! fails or WhyNotWritable has a reason.
+//! double rounded to the nearest float and a zero attribute word. The caller asks
+//! WhyNotWritable first; false when a write fails or the count does not fit.
 bool WriteBinaryStl(std::FILE* file, const std::vector<Triangle>& triangles);
 
 } // namespace zemr::stl

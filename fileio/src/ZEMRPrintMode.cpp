@@ -28,8 +28,7 @@ ZEMRPrintMode::LoadReport::Format FormatOf(zemr::stl::StlFormat format) {
 
 // Hands what the reader found out to report; on failure with its reason.
 void Fill(const zemr::stl::StlResult& result, ZEMRPrintMode::LoadReport& report) {
-    report.format =
-        result.Ok() ? FormatOf(result.format) : ZEMRPrintMode::LoadReport::Format::Unknown;
+    report.format = FormatOf(result.format);
     report.headerFacetCount = result.headerCount;
     report.ignoredTrailingBytes = result.trailingBytes;
     report.fileSize = result.fileSize;
@@ -47,7 +46,6 @@ void Fill(const zemr::stl::StlResult& result, ZEMRPrintMode::LoadReport& report)
 int Deliver(const zemr::stl::StlResult& result, std::vector<Triangle>&& triangles,
             ZEMRGePrint& mesh, ZEMRPrintMode::LoadReport& report) {
     Fill(result, report);
-    report.format = FormatOf(result.format);
     if (!result.Ok()) {
         return 0;
     }
