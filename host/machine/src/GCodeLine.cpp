@@ -99,13 +99,13 @@ GCodeLine::GCodeLine(std::string_view line) {
         }
         const auto index = static_cast<unsigned>(ToUpper(c) - 'A');
         if (index >= static_cast<unsigned>(kLetters)) {
-            *this = GCodeLine({});
+            Clear();
             return;
         }
         ++p;
         const std::optional<double> value = ReadNumber(p, end);
         if (!value) {
-            *this = GCodeLine({});
+            Clear();
             return;
         }
         if ((m_present & (1u << index)) == 0) {

@@ -43,6 +43,13 @@ public:
 private:
     static constexpr int kLetters = 26;
 
+    // A malformed line holds no word.
+    void Clear() {
+        m_present = 0;
+        m_command = GCodeWord{'\0', 0.0};
+        m_hasCommand = false;
+    }
+
     std::array<double, kLetters> m_values; // set where m_present says so
     std::uint32_t m_present = 0;           // bit i: letter 'A' + i was read
     GCodeWord m_command{'\0', 0.0};
