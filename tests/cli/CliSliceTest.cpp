@@ -435,8 +435,10 @@ TEST_P(CliSliceUsage, IsRefusedBeforeAnythingIsWritten) {
     const std::string model = sandbox.WriteFile("in.stl", ReadFile(SamplePath("cube.stl")));
     const fs::path output = sandbox.Root() / "m.stl";
     std::vector<std::string> args = {"slice", model, "-o", output.string()};
+    // IN: the model; DEFAULT_GCODE: where the G-code goes when --gcode is not given.
+    const std::string defaultGcode = (sandbox.Root() / "m.gcode").string();
     for (const std::string& arg : c.args) {
-        args.push_back(arg == "IN" ? model : arg);
+        args.push_back(arg == "IN" ? model : arg == "DEFAULT_GCODE" ? defaultGcode : arg);
     }
 
     const RunResult run = sandbox.Run(args);
@@ -467,6 +469,9 @@ INSTANTIATE_TEST_SUITE_P(
             "FractionalShells", {"--slicer", "prusa-slicer", "--shells", "1.5"}, "--shells"},
         SliceUsageCase{"GcodeOverTheInput",
                        {"--slicer", "prusa-slicer", "--gcode", "IN"},
+                       "names the same file"},
+        SliceUsageCase{"DefaultGcodeOverThePreview",
+                       {"--slicer", "prusa-slicer", "--preview", "DEFAULT_GCODE"},
                        "names the same file"}),
     [](const testing::TestParamInfo<SliceUsageCase>& info) {
         return std::string(info.param.name);

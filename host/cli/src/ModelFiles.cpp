@@ -94,6 +94,9 @@ void CopyToStandardOutput(const std::string& command, const std::string& path) {
     std::fflush(stdout);
     SetBinary(stdout);
     std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw Failure(command + ": cannot read the merged model " + path);
+    }
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         const auto got = static_cast<std::size_t>(in.gcount());

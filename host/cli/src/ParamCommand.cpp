@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "PrintSettings.h"
+#include "SaveGuard.h"
 #include "Text.h"
 
 #include <fileio/ZEMRFileIni.h>
@@ -110,6 +111,8 @@ int ParamCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
     std::filesystem::create_directories(std::filesystem::path(PrintParameterFile()).parent_path(),
                                         error);
     std::string why;
+    // A signal waits until the write has finished or cleaned up after itself.
+    const SaveGuard guard;
     if (ini->WriteIniProfileString(section, key, value, why) != 1) {
         throw Failure(context.Command() + ": cannot write " + PrintParameterFile() + ": " + why);
     }

@@ -187,7 +187,7 @@ void CheckGcodeTarget(const CommandContext& context, const std::string& gcode,
     others.push_back(options.preview);
     for (const std::string& other : others) {
         if (!other.empty() && other != kStandardStream && IsSameFile(gcode, other)) {
-            context.Fail("--gcode " + ValidUtf8(gcode) + " names the same file as " +
+            context.Fail("the G-code file " + ValidUtf8(gcode) + " names the same file as " +
                          ValidUtf8(other));
         }
     }
@@ -279,8 +279,10 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
     job.program = slice.program;
     job.gcode = slice.gcode;
     backend->CheckOptions(job);
-    if (!slice.gcode.empty()) {
-        CheckGcodeTarget(context, slice.gcode, options);
+    // The default G-code file follows the model's name, so it is checked too.
+    job.model = options.modelPath;
+    if (const std::string gcode = backend->GcodePath(job); !gcode.empty()) {
+        CheckGcodeTarget(context, gcode, options);
     }
     std::string program;
     if (slice.run) {

@@ -47,6 +47,9 @@ sigset_t HeldSignals() {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGHUP);
+    // A reader of standard output that goes away: the write fails instead, and the
+    // temporary copy is removed before the signal ends the program.
+    sigaddset(&signals, SIGPIPE);
     return signals;
 }
 
