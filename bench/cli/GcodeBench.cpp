@@ -1,6 +1,7 @@
 // zemr gcode on a 1,000,000-line file of slicer-like G-code, against reading
 // the same file's lines (std::getline), measured in the same run. Counters:
 //   ratio_to_reading   reading the file into machine packets / reading its lines
+//   ratio_one_parser   the same with one thread parsing / reading its lines
 //   ratio_with_output  the same plus printing the packets as hex (to the null
 //                      device) / reading its lines
 #include "GcodeReader.h"
@@ -102,12 +103,13 @@ double TimeReadingLines(const std::filesystem::path& path) {
     return Seconds(start);
 }
 
-double TimeQueueing(const std::filesystem::path& path, bool print) {
+double TimeQueueing(const std::filesystem::path& path, bool print,
+                    unsigned parsers = zemrcli::DefaultGcodeParsers()) {
     ZEMRMachineControl* control = ZEMRMachineControl::GetMachineControl();
     control->ClearQueue();
     const auto start = Clock::now();
     std::ifstream in(path, std::ios::binary);
-    const zemrcli::GcodeCounts counts = zemrcli::QueueGcode(in);
+    const zemrcli::GcodeCounts counts = zemrcli::QueueGcode(in, parsers);
     benchmark::DoNotOptimize(counts);
     if (print) {
         std::FILE* out = std::fopen(kNullDevice, "wb");
@@ -123,13 +125,17 @@ void GcodeAgainstReadingLines(benchmark::State& state) {
     const auto& path = File().path;
     double reading = 0;
     double queueing = 0;
+    double oneParser = 0;
     double printing = 0;
     for (auto _ : state) {
         reading += TimeReadingLines(path);
         queueing += TimeQueueing(path, false);
+        oneParser += TimeQueueing(path, false, 1);
         printing += TimeQueueing(path, true);
     }
     state.counters["ratio_to_reading"] = queueing / reading;
+    state.counters["ratio_one_parser"] = oneParser / reading;
+    state.counters["parsers"] = zemrcli::DefaultGcodeParsers();
     state.counters["ratio_with_output"] = printing / reading;
     state.counters["reading_s"] = reading / static_cast<double>(state.iterations());
     state.counters["lines"] = kLines;

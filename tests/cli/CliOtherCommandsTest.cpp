@@ -122,15 +122,20 @@ TEST(CliGcode, SlicerOutputKeepsTheMachinesCommandsAndCountsTheRest) {
 
 TEST(CliGcode, LongFileGivesThePacketOfEveryMoveInOrder) {
     Sandbox sandbox;
-    // Lines of many lengths over several hundred kilobytes, CRLF and LF ends,
-    // the last line without an end.
+    // Lines of many lengths over several megabytes, read and parsed a block
+    // at a time: CRLF and LF ends, a comment line longer than a block, the
+    // last line without an end.
+    constexpr int kMoves = 160000;
     std::string text;
     std::vector<std::string> expected;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < kMoves; ++i) {
         const std::string move = "G1 X" + std::to_string(i) + ".5 Y" + std::to_string(i % 7) +
                                  " E" + std::to_string(i * 0.01);
         text += std::string(static_cast<std::size_t>(i % 13), ';') + "\n" + move;
-        text += i + 1 < 20000 ? (i % 2 ? "\r\n" : "\n") : "";
+        text += i + 1 < kMoves ? (i % 2 ? "\r\n" : "\n") : "";
+        if (i == kMoves / 2) {
+            text += ";" + std::string(std::size_t{3} << 19, 'c') + "\r\n";
+        }
         expected.push_back(Hex(ZEMRCAD::GetPack(move)));
     }
     const std::string path = sandbox.WriteFile("long.gcode", text);
@@ -139,6 +144,9 @@ TEST(CliGcode, LongFileGivesThePacketOfEveryMoveInOrder) {
 
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(SplitLines(run.out), expected);
+    EXPECT_NE(run.err.find("skipped 160001 of 320001 lines: 160001 blank or comment, 0 not"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST(CliParam, SetValueIsReadBackFromTheProgramsParameterFile) {

@@ -4,15 +4,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <future>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace zemrcli {
 
 namespace {
 
-constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
-constexpr std::size_t kBatchPackets = 4096;
+// Text is read in blocks of about this size, cut after their last line end.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 19;
+// Beyond this many parsing threads the reading thread cannot keep up.
+constexpr unsigned kMostParsers = 4;
+// A slicer's G-code takes about this many bytes a line.
+constexpr std::size_t kBytesPerLineGuess = 24;
 
 // True for a line that holds nothing but white space and a comment.
 bool IsBlankOrComment(std::string_view line) {
@@ -20,65 +28,116 @@ bool IsBlankOrComment(std::string_view line) {
     return first == std::string_view::npos || line[first] == ';' || line[first] == '(';
 }
 
-} // namespace
-
-GcodeCounts QueueGcode(std::istream& in) {
+// The packets and counts of the lines of one block.
+struct ParsedBlock {
+    std::vector<Package> packets;
     GcodeCounts counts;
+};
+
+// Parses the lines of text: each ends with LF or CRLF, the last one perhaps
+// with no end.
+ParsedBlock ParseLines(const std::string& text) {
     ZEMRMachineControl* control = ZEMRMachineControl::GetMachineControl();
-    // Packets go to the queue in batches, one lock for each.
-    std::vector<Package> batch;
-    batch.reserve(kBatchPackets);
-    const auto take = [&](const char* first, const char* last) {
-        ++counts.lines;
-        if (last > first && last[-1] == '\r') {
+    ParsedBlock block;
+    block.packets.reserve(text.size() / kBytesPerLineGuess + 1);
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const auto* newline =
+            static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* last = newline != nullptr ? newline : end;
+        const char* const next = newline != nullptr ? newline + 1 : end;
+        if (last > p && last[-1] == '\r') {
             --last;
         }
-        const std::string_view line(first, static_cast<std::size_t>(last - first));
+        const std::string_view line(p, static_cast<std::size_t>(last - p));
+        p = next;
+        ++block.counts.lines;
         // The packet is filled in place, and dropped again when not understood.
-        if (control->ParseGCodeLine(line, batch.emplace_back()) == 1) {
-            if (batch.size() == kBatchPackets) {
-                control->AddOperationPackage(batch);
-                batch.clear();
-            }
-            ++counts.packets;
-            return;
+        if (control->ParseGCodeLine(line, block.packets.emplace_back()) == 1) {
+            ++block.counts.packets;
+            continue;
         }
-        batch.pop_back();
+        block.packets.pop_back();
         if (IsBlankOrComment(line)) {
-            ++counts.comments;
+            ++block.counts.comments;
         } else {
-            ++counts.unknown;
+            ++block.counts.unknown;
         }
+    }
+    return block;
+}
+
+} // namespace
+
+unsigned DefaultGcodeParsers() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMostParsers);
+}
+
+GcodeCounts QueueGcode(std::istream& in, unsigned parsers) {
+    ZEMRMachineControl* control = ZEMRMachineControl::GetMachineControl();
+    parsers = std::max(parsers, 1u);
+    GcodeCounts counts;
+    // Blocks being parsed, in the order of the text; each one's packets go to
+    // the queue when it is done and all before it are queued.
+    struct Parse {
+        std::string text;
+        std::future<ParsedBlock> parsed;
     };
-    // Blocks of the stream split at line ends; a line cut by a block's end
-    // waits in rest for the next block.
-    std::vector<char> block(kBlockBytes);
+    std::deque<Parse> parsing;
+    const auto queueFirst = [&] {
+        const ParsedBlock block = parsing.front().parsed.get();
+        parsing.pop_front();
+        control->AddOperationPackage(block.packets);
+        counts.lines += block.counts.lines;
+        counts.packets += block.counts.packets;
+        counts.comments += block.counts.comments;
+        counts.unknown += block.counts.unknown;
+    };
+    // A block begins with the line the last one cut, which waits in rest.
     std::string rest;
     while (in) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const char* p = block.data();
-        const char* const end = p + in.gcount();
-        while (p < end) {
-            const auto* newline =
-                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            if (newline == nullptr) {
-                rest.append(p, end);
-                break;
+        std::string text = std::move(rest);
+        rest.clear();
+        const std::size_t kept = text.size();
+        text.resize(kept + kBlockBytes);
+        in.read(text.data() + kept, static_cast<std::streamsize>(kBlockBytes));
+        text.resize(kept + static_cast<std::size_t>(in.gcount()));
+        if (in) {
+            const std::size_t lastEnd = text.rfind('\n');
+            if (lastEnd == std::string::npos) {
+                rest = std::move(text);
+                continue;
             }
-            if (rest.empty()) {
-                take(p, newline);
-            } else {
-                rest.append(p, newline);
-                take(rest.data(), rest.data() + rest.size());
-                rest.clear();
+            rest.assign(text, lastEnd + 1);
+            text.resize(lastEnd + 1);
+        }
+        if (text.empty()) {
+            continue;
+        }
+        // The text stays in its place in the deque while a thread reads it.
+        Parse& parse = parsing.emplace_back();
+        parse.text = std::move(text);
+        const auto parseText = [&text = parse.text] { return ParseLines(text); };
+        // With one parser, or for the only block of the text, no thread is
+        // started; nor when the system cannot start one.
+        const bool onlyBlock = parsing.size() == 1 && !in;
+        if (parsers > 1 && !onlyBlock) {
+            try {
+                parse.parsed = std::async(std::launch::async, parseText);
+            } catch (const std::system_error&) {
             }
-            p = newline + 1;
+        }
+        if (!parse.parsed.valid()) {
+            parse.parsed = std::async(std::launch::deferred, parseText);
+        }
+        if (parsing.size() >= parsers) {
+            queueFirst();
         }
     }
-    if (!rest.empty()) {
-        take(rest.data(), rest.data() + rest.size());
+    while (!parsing.empty()) {
+        queueFirst();
     }
-    control->AddOperationPackage(batch);
     return counts;
 }
 

@@ -17,10 +17,17 @@ struct GcodeCounts {
     std::size_t unknown = 0;  // commands the machine does not know, malformed lines
 };
 
+// Threads that parse G-code at once unless told otherwise: as many as the
+// machine runs at once, at most 4.
+unsigned DefaultGcodeParsers();
+
 // Reads G-code line by line (LF or CRLF ends) and adds the packet of every
 // line the machine understands to the back of the machine's queue; the other
-// lines are counted and skipped. The caller checks the stream for errors.
-GcodeCounts QueueGcode(std::istream& in);
+// lines are counted and skipped. The text is read in blocks of about 512 KiB,
+// up to `parsers` of them parsed at once on threads of their own; the packets
+// reach the queue in the order of their lines. The caller checks the stream
+// for errors.
+GcodeCounts QueueGcode(std::istream& in, unsigned parsers = DefaultGcodeParsers());
 
 // Writes each packet as one line of hex bytes separated by spaces; false when
 // the stream reports a write error.

@@ -48,9 +48,11 @@ private:
         if (m_count + 4 > kMaxBody) {
             return;
         }
-        for (int i = 0; i < 4; ++i) {
-            m_pack.Data[2 + m_count + i] = static_cast<unsigned char>((bits >> (8 * i)) & 0xFFu);
-        }
+        const unsigned char bytes[4] = {static_cast<unsigned char>(bits & 0xFFu),
+                                        static_cast<unsigned char>((bits >> 8) & 0xFFu),
+                                        static_cast<unsigned char>((bits >> 16) & 0xFFu),
+                                        static_cast<unsigned char>(bits >> 24)};
+        std::memcpy(m_pack.Data + 2 + m_count, bytes, sizeof bytes);
         m_count += 4;
     }
 

@@ -3,6 +3,9 @@
 #include "GCodeLine.h"
 #include "PacketWriter.h"
 
+#include <platform/Memory.h>
+
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -29,21 +32,47 @@ enum Command : unsigned char {
     kExtruderAbort = 0x21,
 };
 
-constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+// Chunks double in size from the first to the largest, which holds whole
+// large pages the system may back it with.
+constexpr std::size_t kFirstChunkBytes = std::size_t{1} << 16;
+constexpr std::size_t kLargestChunkBytes = std::size_t{1} << 23;
+
+std::size_t ChunkBytes(std::size_t index) {
+    return index >= 7 ? kLargestChunkBytes : kFirstChunkBytes << index;
+}
+static_assert(kFirstChunkBytes << 7 == kLargestChunkBytes);
 // A record's first byte for a packet kept whole; a short record's first byte
 // is its Length, at most the size of Data.
 constexpr unsigned char kLongRecord = 0xFF;
 constexpr std::size_t kLongRecordBytes = 1 + sizeof(Package);
 static_assert(sizeof(Package::Data) < kLongRecord);
 
+// Bytes 0..63 zero, 64..127 all ones: from kTailMask + 64 - n, the mask of
+// the bytes of Data from n on.
+constexpr auto kTailMask = [] {
+    std::array<unsigned char, 2 * sizeof(Package::Data)> mask{};
+    for (std::size_t i = sizeof(Package::Data); i < mask.size(); ++i) {
+        mask[i] = 0xFF;
+    }
+    return mask;
+}();
+
 // True when Length is within Data, the bytes after it are zero and Extra is 0.
 bool IsShortRecord(const Package& pack) {
     if (pack.Length < 0 || pack.Length > static_cast<int>(sizeof pack.Data) || pack.Extra != 0) {
         return false;
     }
-    static constexpr unsigned char kZeros[sizeof pack.Data] = {};
-    const auto length = static_cast<std::size_t>(pack.Length);
-    return std::memcmp(pack.Data + length, kZeros, sizeof pack.Data - length) == 0;
+    const unsigned char* const mask =
+        kTailMask.data() + sizeof pack.Data - static_cast<std::size_t>(pack.Length);
+    std::uint64_t tail = 0;
+    for (std::size_t i = 0; i < sizeof pack.Data; i += sizeof tail) {
+        std::uint64_t data = 0;
+        std::uint64_t keep = 0;
+        std::memcpy(&data, pack.Data + i, sizeof data);
+        std::memcpy(&keep, mask + i, sizeof keep);
+        tail |= data & keep;
+    }
+    return tail == 0;
 }
 
 constexpr float kFanFullSpeed = 255.0f;
@@ -222,15 +251,18 @@ void ZEMRMachineControl::AppendRecord(const Package& pack) {
     const bool shortForm = IsShortRecord(pack);
     const std::size_t size =
         shortForm ? 1 + static_cast<std::size_t>(pack.Length) : kLongRecordBytes;
-    if (m_back.empty() || kChunkBytes - m_backUsed.back() < size) {
-        m_back.push_back(std::make_unique_for_overwrite<unsigned char[]>(kChunkBytes));
+    // Room for a long record, so a short one can take all of Data in one copy.
+    if (m_back.empty() || ChunkBytes(m_back.size() - 1) - m_backUsed.back() < kLongRecordBytes) {
+        const std::size_t bytes = ChunkBytes(m_back.size());
+        m_back.push_back(std::make_unique_for_overwrite<unsigned char[]>(bytes));
+        platform::AdviseLargeFill(m_back.back().get(), bytes);
         m_backUsed.push_back(0);
     }
     unsigned char* const record = m_back.back().get() + m_backUsed.back();
     m_backUsed.back() += size;
     if (shortForm) {
         record[0] = static_cast<unsigned char>(pack.Length);
-        std::memcpy(record + 1, pack.Data, static_cast<std::size_t>(pack.Length));
+        std::memcpy(record + 1, pack.Data, sizeof pack.Data);
     } else {
         record[0] = kLongRecord;
         std::memcpy(record + 1, &pack, sizeof pack);
