@@ -89,6 +89,7 @@ TEST(CliGcode, SlicerOutputKeepsTheMachinesCommandsAndCountsTheRest) {
         {"G28 ; home all axes", true},
         {"G92 E0", true},
         {"", false},
+        {"\v\r\f", false},
         {";LAYER_CHANGE", false},
         {"G1 Z.3 F7800", true},
         {"G1 X91.358 Y93.142 E.03123", true},
@@ -115,7 +116,7 @@ TEST(CliGcode, SlicerOutputKeepsTheMachinesCommandsAndCountsTheRest) {
     EXPECT_EQ(SplitLines(run.out), expected);
     const auto err = SplitLines(run.err);
     ASSERT_EQ(err.size(), 1u) << run.err;
-    EXPECT_NE(err[0].find("skipped 9 of 23 lines: 3 blank or comment, 6 not understood"),
+    EXPECT_NE(err[0].find("skipped 10 of 24 lines: 4 blank or comment, 6 not understood"),
               std::string::npos)
         << err[0];
 }
@@ -147,6 +148,21 @@ TEST(CliGcode, LongFileGivesThePacketOfEveryMoveInOrder) {
     EXPECT_NE(run.err.find("skipped 160001 of 320001 lines: 160001 blank or comment, 0 not"),
               std::string::npos)
         << run.err;
+}
+
+TEST(CliGcode, DashReadsStandardInput) {
+    Sandbox sandbox;
+    const std::string path = sandbox.WriteFile("job.gcode", "G28\r\n;move\nG1 X1.5 Y2\nM84");
+    RunResult piped;
+    if (!sandbox.RunWithInputFrom({"gcode", "-"}, path, piped)) {
+        GTEST_SKIP() << "no shell to connect standard input";
+    }
+    const RunResult named = sandbox.Run({"gcode", path});
+
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(SplitLines(piped.out), SplitLines(named.out));
+    EXPECT_EQ(SplitLines(piped.out).size(), 3u);
+    EXPECT_NE(piped.err.find("skipped 1 of 4 lines"), std::string::npos) << piped.err;
 }
 
 TEST(CliParam, SetValueIsReadBackFromTheProgramsParameterFile) {

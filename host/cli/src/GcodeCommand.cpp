@@ -1,13 +1,17 @@
 #include "Commands.h"
 #include "GcodeReader.h"
+#include "ModelFiles.h"
 
 #include <common/ZEMRMachineControl.h>
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 namespace zemrcli {
@@ -19,6 +23,11 @@ public:
     void Define(CLI::App& app) override { DefineOperands(app, "file"); }
     int Run(const CLI::App& app, const CommandContext& context) override;
 };
+
+// ": " and the system's text for errno, or nothing when it is 0.
+std::string SystemReason(int error) {
+    return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+}
 
 } // namespace
 
@@ -35,21 +44,32 @@ int GcodeCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
         context.Fail("one G-code file only");
     }
     const std::string& path = m_operands.front();
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) {
-        throw Failure(context.Command() + ": cannot read " + path + ": the file does not exist");
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        throw Failure(context.Command() + ": cannot read " + path + ": not a regular file");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw Failure(context.Command() + ": cannot read " + path);
-    }
-    const GcodeCounts counts = QueueGcode(in);
-    if (in.bad()) {
-        throw Failure(context.Command() + ": cannot read " + path);
+    GcodeCounts counts;
+    if (path == kStandardStream) {
+        SetBinary(stdin);
+        counts = QueueGcode(std::cin);
+        if (std::cin.bad()) {
+            throw Failure(context.Command() + ": cannot read standard input" + SystemReason(errno));
+        }
+    } else {
+        std::error_code error;
+        const auto status = std::filesystem::status(path, error);
+        if (!std::filesystem::exists(status)) {
+            throw Failure(context.Command() + ": cannot read " + path +
+                          ": the file does not exist");
+        }
+        if (!std::filesystem::is_regular_file(status)) {
+            throw Failure(context.Command() + ": cannot read " + path + ": not a regular file");
+        }
+        errno = 0;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            throw Failure(context.Command() + ": cannot read " + path + SystemReason(errno));
+        }
+        counts = QueueGcode(in);
+        if (in.bad()) {
+            throw Failure(context.Command() + ": cannot read " + path + SystemReason(errno));
+        }
     }
     if (counts.comments + counts.unknown > 0) {
         std::fprintf(stderr,

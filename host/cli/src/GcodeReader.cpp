@@ -24,7 +24,7 @@ constexpr std::size_t kBytesPerLineGuess = 24;
 
 // True for a line that holds nothing but white space and a comment.
 bool IsBlankOrComment(std::string_view line) {
-    const std::size_t first = line.find_first_not_of(" \t");
+    const std::size_t first = line.find_first_not_of(" \t\r\v\f");
     return first == std::string_view::npos || line[first] == ';' || line[first] == '(';
 }
 

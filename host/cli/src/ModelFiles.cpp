@@ -23,11 +23,6 @@
 
 namespace zemrcli {
 
-namespace {
-
-constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979;
-
-// Standard streams carry bytes as they are (no line-end translation on Windows).
 void SetBinary(std::FILE* stream) {
 #ifdef _WIN32
     _setmode(_fileno(stream), _O_BINARY);
@@ -35,6 +30,10 @@ void SetBinary(std::FILE* stream) {
     static_cast<void>(stream);
 #endif
 }
+
+namespace {
+
+constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979;
 
 // Why the loaded mesh is no model, or empty.
 std::string NoModelWhy(const ZEMRGePrint& mesh) {

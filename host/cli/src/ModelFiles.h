@@ -3,6 +3,7 @@
 #include <fileio/ZEMRPrintMode.h>
 #include <geometry/ZEMRGePrint.h>
 
+#include <cstdio>
 #include <string>
 
 namespace zemrcli {
@@ -25,6 +26,8 @@ private:
     std::string m_path;
 };
 
+// Makes a standard stream carry bytes as they are (no line-end translation on Windows).
+void SetBinary(std::FILE* stream);
 // Copies all of standard input into the file; a Failure says why it could not.
 void CopyStandardInput(const std::string& command, const std::string& path);
 // Copies the file to standard output as it is.
