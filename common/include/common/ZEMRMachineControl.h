@@ -54,6 +54,8 @@
 class ZEMRMACHINEOPERATION_EXPORT ZEMRMachineControl {
 public:
     // Called with each packet as it arrives at a fill call, before it is written.
+    // The fill calls may run on several threads at once, and the observer is
+    // then called on each of them.
     using ArrivalObserver = std::function<void(const Package&)>;
 
     // The one instance.

@@ -5,6 +5,7 @@
 
 #include <platform/Memory.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -32,15 +33,14 @@ enum Command : unsigned char {
     kExtruderAbort = 0x21,
 };
 
-// Chunks double in size from the first to the largest, which holds whole
-// large pages the system may back it with.
+// Chunks double in size from 64 KiB to 8 MiB, which holds whole large pages
+// the system may back it with.
 constexpr std::size_t kFirstChunkBytes = std::size_t{1} << 16;
-constexpr std::size_t kLargestChunkBytes = std::size_t{1} << 23;
+constexpr std::size_t kChunkDoublings = 7;
 
 std::size_t ChunkBytes(std::size_t index) {
-    return index >= 7 ? kLargestChunkBytes : kFirstChunkBytes << index;
+    return kFirstChunkBytes << std::min(index, kChunkDoublings);
 }
-static_assert(kFirstChunkBytes << 7 == kLargestChunkBytes);
 // A record's first byte for a packet kept whole; a short record's first byte
 // is its Length, at most the size of Data.
 constexpr unsigned char kLongRecord = 0xFF;
