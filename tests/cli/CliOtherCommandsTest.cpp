@@ -150,6 +150,24 @@ TEST(CliGcode, LongFileGivesThePacketOfEveryMoveInOrder) {
         << run.err;
 }
 
+TEST(CliGcode, LineOverAMebibyteIsCountedButNotKept) {
+    Sandbox sandbox;
+    std::string words;
+    for (int i = 0; i < 400000; ++i) {
+        words += " X1";
+    }
+    const std::string path =
+        sandbox.WriteFile("huge.gcode", "G1" + words + "\nG28\n; " + words + "\r\nM84" + words);
+
+    const RunResult run = sandbox.Run({"gcode", path});
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(SplitLines(run.out), std::vector<std::string>{Hex(ZEMRCAD::GetPack("G28"))});
+    EXPECT_NE(run.err.find("skipped 3 of 4 lines: 1 blank or comment, 2 not understood"),
+              std::string::npos)
+        << run.err;
+}
+
 TEST(CliGcode, DashReadsStandardInput) {
     Sandbox sandbox;
     const std::string path = sandbox.WriteFile("job.gcode", "G28\r\n;move\nG1 X1.5 Y2\nM84");

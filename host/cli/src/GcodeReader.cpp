@@ -17,6 +17,8 @@ namespace {
 
 // Text is read in blocks of about this size, cut after their last line end.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 19;
+// Far longer than any G-code line a machine takes: a longer line is not kept.
+constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 // Beyond this many parsing threads the reading thread cannot keep up.
 constexpr unsigned kMostParsers = 4;
 // A slicer's G-code takes about this many bytes a line.
@@ -94,8 +96,11 @@ GcodeCounts QueueGcode(std::istream& in, unsigned parsers) {
         counts.comments += block.counts.comments;
         counts.unknown += block.counts.unknown;
     };
-    // A block begins with the line the last one cut, which waits in rest.
+    // A block begins with the line the last one cut, which waits in rest. A
+    // line longer than kLongestLine is counted when it is found too long and
+    // is not kept: its bytes are dropped up to its end.
     std::string rest;
+    bool dropping = false;
     while (in) {
         std::string text = std::move(rest);
         rest.clear();
@@ -103,12 +108,33 @@ GcodeCounts QueueGcode(std::istream& in, unsigned parsers) {
         text.resize(kept + kBlockBytes);
         in.read(text.data() + kept, static_cast<std::streamsize>(kBlockBytes));
         text.resize(kept + static_cast<std::size_t>(in.gcount()));
+        // Only what was read now is searched, so a long line is searched once.
+        std::size_t firstEnd = text.find('\n', kept);
+        if (dropping) {
+            if (firstEnd == std::string::npos) {
+                continue;
+            }
+            text.erase(0, firstEnd + 1);
+            dropping = false;
+            firstEnd = text.find('\n');
+        }
+        if ((firstEnd == std::string::npos ? text.size() : firstEnd) > kLongestLine) {
+            ++counts.lines;
+            ++(IsBlankOrComment(std::string_view(text).substr(0, kLongestLine)) ? counts.comments
+                                                                                : counts.unknown);
+            if (firstEnd == std::string::npos) {
+                dropping = true;
+                continue;
+            }
+            text.erase(0, firstEnd + 1);
+            firstEnd = text.find('\n');
+        }
         if (in) {
-            const std::size_t lastEnd = text.rfind('\n');
-            if (lastEnd == std::string::npos) {
+            if (firstEnd == std::string::npos) {
                 rest = std::move(text);
                 continue;
             }
+            const std::size_t lastEnd = text.rfind('\n');
             rest.assign(text, lastEnd + 1);
             text.resize(lastEnd + 1);
         }

@@ -25,8 +25,9 @@ unsigned DefaultGcodeParsers();
 // line the machine understands to the back of the machine's queue; the other
 // lines are counted and skipped. The text is read in blocks of about 512 KiB,
 // up to `parsers` of them parsed at once on threads of their own; the packets
-// reach the queue in the order of their lines. The caller checks the stream
-// for errors.
+// reach the queue in the order of their lines. A line longer than 1 MiB is
+// counted (as a comment when it starts as one, else as not understood) but
+// neither kept nor parsed. The caller checks the stream for errors.
 GcodeCounts QueueGcode(std::istream& in, unsigned parsers = DefaultGcodeParsers());
 
 // Writes each packet as one line of hex bytes separated by spaces; false when
