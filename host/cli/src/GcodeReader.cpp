@@ -24,10 +24,15 @@ constexpr unsigned kMostParsers = 4;
 // A slicer's G-code takes about this many bytes a line.
 constexpr std::size_t kBytesPerLineGuess = 24;
 
-// True for a line that holds nothing but white space and a comment.
-bool IsBlankOrComment(std::string_view line) {
+// Counts a line that gives no packet: as blank or comment when it holds
+// nothing but white space and a comment, else as not understood.
+void CountSkippedLine(std::string_view line, GcodeCounts& counts) {
     const std::size_t first = line.find_first_not_of(" \t\r\v\f");
-    return first == std::string_view::npos || line[first] == ';' || line[first] == '(';
+    if (first == std::string_view::npos || line[first] == ';' || line[first] == '(') {
+        ++counts.comments;
+    } else {
+        ++counts.unknown;
+    }
 }
 
 // The packets and counts of the lines of one block.
@@ -61,11 +66,7 @@ ParsedBlock ParseLines(const std::string& text) {
             continue;
         }
         block.packets.pop_back();
-        if (IsBlankOrComment(line)) {
-            ++block.counts.comments;
-        } else {
-            ++block.counts.unknown;
-        }
+        CountSkippedLine(line, block.counts);
     }
     return block;
 }
@@ -120,8 +121,7 @@ GcodeCounts QueueGcode(std::istream& in, unsigned parsers) {
         }
         if ((firstEnd == std::string::npos ? text.size() : firstEnd) > kLongestLine) {
             ++counts.lines;
-            ++(IsBlankOrComment(std::string_view(text).substr(0, kLongestLine)) ? counts.comments
-                                                                                : counts.unknown);
+            CountSkippedLine(std::string_view(text).substr(0, kLongestLine), counts);
             if (firstEnd == std::string::npos) {
                 dropping = true;
                 continue;
