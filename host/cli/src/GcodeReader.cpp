@@ -85,6 +85,8 @@ GcodeCounts QueueGcode(std::istream& in, unsigned parsers) {
     // the queue when it is done and all before it are queued.
     struct Parse {
         std::string text;
+        // Declared after text: going away, it waits for a thread still reading
+        // the text before the text goes.
         std::future<ParsedBlock> parsed;
     };
     std::deque<Parse> parsing;
