@@ -170,7 +170,8 @@ Queues every line of the G-code FILE that the machine knows (G0, G1, G28,
 G90, G91, G92, M84, M104, M106, M107, M109, M140, M190) as a machine packet
 and prints the queue, one packet per line, as hex bytes. Comments, blank lines
 and other commands (M73, M82, M204, G21, ...) are skipped; standard error says
-how many. FILE - reads standard input.
+how many; a line over 1 MiB is counted but not read. FILE - reads standard
+input.
 )"},
     {"param", R"(usage: zemr param get SECTION KEY
        zemr param set SECTION KEY VALUE
