@@ -3,6 +3,7 @@
 #include <platform/CodePage.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifdef _WIN32
@@ -57,16 +58,6 @@ CString CurrentDirectory() {
 #else
 
 namespace {
-
-CString FromUtf8(const std::string& bytes) {
-    const int length = static_cast<int>(bytes.size());
-    const int needed = AnsiToWide(bytes.data(), length, nullptr, 0);
-    std::u16string units(static_cast<std::size_t>(needed), u'\0');
-    if (needed > 0) {
-        AnsiToWide(bytes.data(), length, units.data(), needed);
-    }
-    return CString(units.data(), needed);
-}
 
 // The variable's value; empty when it is unset or empty.
 std::string Environment(const char* name) {
@@ -203,7 +194,8 @@ CString ProgramFilePath() {
             return CString();
         }
         if (static_cast<std::size_t>(length) < buffer.size()) {
-            return FromUtf8(std::string(buffer.data(), static_cast<std::size_t>(length)));
+            return AnsiToWideString(
+                std::string_view(buffer.data(), static_cast<std::size_t>(length)));
         }
         buffer.resize(buffer.size() * 2);
     }
@@ -222,7 +214,7 @@ CString CurrentDirectory() {
     if (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }
-    return FromUtf8(path);
+    return AnsiToWideString(path);
 }
 
 #endif
@@ -254,9 +246,9 @@ CString ProgramDirectoryFor(const CString& programFile) {
     if (!home.empty()) {
         const CString current = CurrentDirectory();
         if (home.front() == '/' || current.IsEmpty()) {
-            return WithSeparator(FromUtf8(home));
+            return WithSeparator(AnsiToWideString(home));
         }
-        return WithSeparator(WithSeparator(current) + FromUtf8(home));
+        return WithSeparator(WithSeparator(current) + AnsiToWideString(home));
     }
 #endif
     CString folder = FolderOf(programFile);
@@ -271,7 +263,7 @@ CString ProgramDirectoryFor(const CString& programFile) {
         const std::string user = data + "/zemr";
         MakeFolders(user + "/ini");
         CopyWhenMissing(installed + "PrintParameter.ini", user + "/ini/PrintParameter.ini");
-        return FromUtf8(user + "/");
+        return AnsiToWideString(user + "/");
     }
 #endif
     return folder;
