@@ -1,6 +1,7 @@
 #include <platform/Module.h>
 
 #include <platform/CodePage.h>
+#include <platform/File.h>
 
 #include <string>
 #include <string_view>
@@ -11,8 +12,9 @@
 #else
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
+#include <limits>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,26 +113,6 @@ void MakeFolders(const std::string& path) {
     }
 }
 
-bool ReadWhole(const std::string& path, std::string& bytes) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    char chunk[8192];
-    ssize_t got = 0;
-    while ((got = read(fd, chunk, sizeof chunk)) != 0) {
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            break;
-        }
-        bytes.append(chunk, static_cast<std::size_t>(got));
-    }
-    close(fd);
-    return got == 0;
-}
-
 bool WriteWhole(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -155,7 +137,7 @@ void CopyWhenMissing(const std::string& source, const std::string& target) {
         return;
     }
     std::string bytes;
-    if (!ReadWhole(source, bytes)) {
+    if (!ReadRegularFile(source, std::numeric_limits<std::uint64_t>::max(), bytes).Ok()) {
         return;
     }
     const std::size_t slash = target.rfind('/');
