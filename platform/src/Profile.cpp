@@ -39,11 +39,6 @@ FileResult WriteProfileEntry(const char* section, const char* key, const char* v
     return FileResult{static_cast<int>(error), SystemErrorText(static_cast<int>(error))};
 }
 
-bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
-                                const char* path) {
-    return WriteProfileEntry(section, key, value, path).Ok();
-}
-
 #else
 
 namespace {
@@ -489,11 +484,11 @@ FileResult WriteProfileEntry(const char* section, const char* key, const char* v
     return SafeReplace(path, *updated);
 }
 
+#endif
+
 bool WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* path) {
     return WriteProfileEntry(section, key, value, path).Ok();
 }
-
-#endif
 
 } // namespace platform
