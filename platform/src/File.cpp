@@ -11,8 +11,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-// <windows.h> maps ReplaceFile to ReplaceFileA or ReplaceFileW.
-#undef ReplaceFile
 #else
 #include <csignal>
 #include <cstring>
