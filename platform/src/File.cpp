@@ -72,6 +72,20 @@ DWORD LastErrorOr(DWORD fallback) {
     return error != 0 ? error : fallback;
 }
 
+// A binary write stream that takes over handle; null, with the handle closed, on failure.
+std::FILE* StreamOver(HANDLE handle) {
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        _close(descriptor);
+    }
+    return file;
+}
+
 } // namespace
 
 std::string SystemErrorText(int error) {
@@ -122,14 +136,8 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
     if (handle == INVALID_HANDLE_VALUE) {
         return Failure(static_cast<int>(LastErrorOr(ERROR_FILE_EXISTS)));
     }
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY);
-    std::FILE* file = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
+    std::FILE* file = StreamOver(handle);
     if (file == nullptr) {
-        if (descriptor >= 0) {
-            _close(descriptor);
-        } else {
-            CloseHandle(handle);
-        }
         DeleteFileW(temporary.c_str());
         return Failure(ERROR_NOT_ENOUGH_MEMORY);
     }
@@ -515,14 +523,7 @@ std::FILE* CreateNewFile(const std::string& path, FileResult& result) {
         result = Failure(static_cast<int>(LastErrorOr(ERROR_FILE_EXISTS)));
         return nullptr;
     }
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY);
-    if (descriptor < 0) {
-        CloseHandle(handle);
-    }
-    std::FILE* file = descriptor >= 0 ? _fdopen(descriptor, "wb") : nullptr;
-    if (file == nullptr && descriptor >= 0) {
-        _close(descriptor);
-    }
+    std::FILE* file = StreamOver(handle);
     if (file == nullptr) {
         result = Failure(ERROR_NOT_ENOUGH_MEMORY);
     }
