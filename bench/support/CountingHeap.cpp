@@ -33,10 +33,6 @@ void CountedFree(void* pointer) {
 
 namespace ZEMRBench {
 
-std::size_t LiveHeapBytes() {
-    return g_liveBytes.load();
-}
-
 std::size_t StartHeapPeak() {
     const std::size_t live = g_liveBytes.load();
     g_peakBytes.store(live);

@@ -6,9 +6,6 @@
 
 namespace ZEMRBench {
 
-// Bytes allocated and not yet freed.
-std::size_t LiveHeapBytes();
-
 // Sets the peak to the live bytes and returns them, to measure a peak from here on.
 std::size_t StartHeapPeak();
 
