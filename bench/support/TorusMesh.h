@@ -3,6 +3,7 @@
 #pragma once
 
 #include <geometry/ZEMRGePrint.h>
+#include <geometry/ZEMRGeTolerance.h>
 
 #include <cmath>
 #include <vector>
@@ -14,7 +15,6 @@ inline std::vector<Triangle> TorusMesh() {
     constexpr int kTubeSteps = 500;
     constexpr double kRingRadius = 50.0;
     constexpr double kTubeRadius = 12.5;
-    constexpr double kPi = 3.14159265358979;
     auto point = [](int i, int j) {
         const double u = 2 * kPi * (i % kRingSteps) / kRingSteps;
         const double v = 2 * kPi * (j % kTubeSteps) / kTubeSteps;
