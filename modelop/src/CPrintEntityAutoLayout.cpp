@@ -17,9 +17,6 @@
 
 namespace {
 
-// A platform side the print-parameter file does not give.
-constexpr double kDefaultPlatformSide = 200.0;
-
 // The spacing between arranged models: "Spacing" of section "PLATFORM" in the
 // print-parameter file when its text begins with a finite number of at least
 // 0, otherwise the default.
@@ -35,11 +32,15 @@ double ModelSpacing() {
 
 // One side of the platform: key "Width" or "Depth" of section
 // "PLATFORM" in the print-parameter file; a missing or non-positive value gives
-// the default.
+// the database's default. Read here, as ZEMDBEntityDatabase::GetPlatformSize
+// does: that call is not in the database interface the model operations use.
 double PlatformSide(const char* key) {
     double value = 0.0;
     ZEMRFileIni::GetFileIniObject()->GetIniProfileDouble("PLATFORM", key, value);
-    return value > 0.0 ? value : kDefaultPlatformSide;
+    if (value > 0.0) {
+        return value;
+    }
+    return ZEMDBEntityDatabase::kDefaultPlatformSide;
 }
 
 // The turn about Z (degrees) that lays the mesh's smallest footprint box along
