@@ -206,6 +206,33 @@ Outline MinkowskiSum(const Outline& a, const Outline& b) {
     return sum;
 }
 
+// The outline turned by degrees about the origin; multiples of 90 degrees exactly.
+Outline Turned(const Outline& outline, double degrees) {
+    double turn = std::fmod(degrees, 360.0);
+    if (turn < 0.0) {
+        turn += 360.0;
+    }
+    Outline out;
+    out.reserve(outline.size());
+    if (turn == 0.0 || turn == 90.0 || turn == 180.0 || turn == 270.0) {
+        for (const Point& p : outline) {
+            out.push_back(turn == 0.0     ? p
+                          : turn == 90.0  ? Point{-p.y, p.x}
+                          : turn == 180.0 ? Point{-p.x, -p.y}
+                                          : Point{p.y, -p.x});
+        }
+        return out;
+    }
+    ZEMRGeMatrix3d rotation;
+    rotation.Rotation(degrees, ZEMRGeVector3d(0.0, 0.0, 1.0), ZEMRGePoint3d(0.0, 0.0, 0.0));
+    for (const Point& p : outline) {
+        ZEMRGePoint3d q(p.x, p.y, 0.0);
+        q.TransformBy(rotation);
+        out.push_back({q.x, q.y});
+    }
+    return out;
+}
+
 // One model in one turn, relative to the centre of its outline's box.
 struct Shape {
     double turn = 0.0;
@@ -594,32 +621,6 @@ double HullArea(const Outline& hull) {
 }
 
 } // namespace
-
-std::vector<Point> Turned(const std::vector<Point>& outline, double degrees) {
-    double turn = std::fmod(degrees, 360.0);
-    if (turn < 0.0) {
-        turn += 360.0;
-    }
-    std::vector<Point> out;
-    out.reserve(outline.size());
-    if (turn == 0.0 || turn == 90.0 || turn == 180.0 || turn == 270.0) {
-        for (const Point& p : outline) {
-            out.push_back(turn == 0.0     ? p
-                          : turn == 90.0  ? Point{-p.y, p.x}
-                          : turn == 180.0 ? Point{-p.x, -p.y}
-                                          : Point{p.y, -p.x});
-        }
-        return out;
-    }
-    ZEMRGeMatrix3d rotation;
-    rotation.Rotation(degrees, ZEMRGeVector3d(0.0, 0.0, 1.0), ZEMRGePoint3d(0.0, 0.0, 0.0));
-    for (const Point& p : outline) {
-        ZEMRGePoint3d q(p.x, p.y, 0.0);
-        q.TransformBy(rotation);
-        out.push_back({q.x, q.y});
-    }
-    return out;
-}
 
 std::vector<Placement> Pack(const std::vector<Item>& items, const Platform& platform) {
     const double growth = platform.spacing * 0.5;

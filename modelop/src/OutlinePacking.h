@@ -36,7 +36,4 @@ struct Platform {
 // input alone: it is computed in a fixed order, without threads.
 std::vector<Placement> Pack(const std::vector<Item>& items, const Platform& platform);
 
-// The outline turned by degrees about the origin; multiples of 90 degrees exactly.
-std::vector<ZEMRGePoint2d> Turned(const std::vector<ZEMRGePoint2d>& outline, double degrees);
-
 } // namespace outlinepack
