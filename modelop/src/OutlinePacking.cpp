@@ -679,7 +679,6 @@ std::vector<Placement> Pack(const std::vector<Item>& items, const Platform& plat
     std::vector<Placement> result(items.size());
     std::vector<std::size_t> left;
     for (std::size_t i : order) {
-        result[i].onPlatform = best.placed[i];
         if (!best.placed[i] && !shapes[i].empty()) {
             left.push_back(i);
         }
@@ -692,7 +691,7 @@ std::vector<Placement> Pack(const std::vector<Item>& items, const Platform& plat
                              ? Point{}
                              : Point{(pile.minX + pile.maxX) * 0.5, (pile.minY + pile.maxY) * 0.5};
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (result[i].onPlatform) {
+        if (best.placed[i]) {
             result[i].turn = shapes[i][chosen[i]].turn;
             result[i].centre = at[i] - centre;
         }

@@ -17,7 +17,6 @@ struct Item {
 // Where a model goes: turned by `turn` degrees about Z (about any point: the turn is followed
 // by a move), then moved so that the centre of its outline's box lands on `centre`.
 struct Placement {
-    bool onPlatform = false;
     double turn = 0.0;
     ZEMRGePoint2d centre;
 };
