@@ -153,15 +153,12 @@ EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::
         while (last < vertexCount && start[last + 1] - base <= room) {
             ++last;
         }
-        for (std::uint32_t facet = 0; 3 * facet < edges; ++facet) {
-            const std::uint32_t* corner = &vertexOf[3 * facet];
-            for (std::uint32_t i = 0; i < 3; ++i) {
-                const std::uint32_t a = corner[i];
-                const std::uint32_t b = corner[i == 2 ? 0 : i + 1];
-                const std::uint32_t lower = std::min(a, b);
-                if (a != b && lower - first < last - first) {
-                    filed[start[lower]++ - base] = {std::max(a, b), 3 * facet + i};
-                }
+        for (std::uint32_t edge = 0; edge < edges; ++edge) {
+            const std::uint32_t a = vertexOf[edge];
+            const std::uint32_t b = vertexOf[EndCorner(edge)];
+            const std::uint32_t lower = std::min(a, b);
+            if (a != b && lower - first < last - first) {
+                filed[start[lower]++ - base] = {std::max(a, b), edge};
             }
         }
         // Filing moved each start to the next vertex's start; move them back.
