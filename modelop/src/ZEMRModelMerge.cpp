@@ -54,7 +54,7 @@ bool MeshChanged(const std::vector<Triangle>& current, const std::vector<Triangl
 
 // Stores every model's mesh and saves them merged; the steps of a merge that
 // may run out of memory.
-int MergeAndSave(const std::vector<ZEMRDBPrint*>& prints, std::size_t total, CString& path,
+int MergeAndSave(const std::vector<ZEMRDBPrint*>& prints, std::size_t total, const CString& path,
                  std::string& why) {
     ZEMRDBEntityReset* store = ZEMRDBEntityReset::getInstance();
 
