@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace machine {
@@ -27,14 +26,6 @@ public:
     bool IsEmpty() const { return !m_hasCommand; }
     // The first word, after a leading N line number.
     GCodeWord Command() const { return m_command; }
-    // The value of the first word with the letter (upper case), if any.
-    std::optional<double> Find(char letter) const {
-        const auto index = static_cast<unsigned>(letter - 'A');
-        if (index >= static_cast<unsigned>(kLetters) || (m_present & (1u << index)) == 0) {
-            return std::nullopt;
-        }
-        return m_values[index];
-    }
     // Bit i set: the line holds letter 'A' + i.
     std::uint32_t Present() const { return m_present; }
     // The value of the letter (upper case), which Present says the line holds.
