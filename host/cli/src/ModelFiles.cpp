@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 
 #include <fileio/ZEMRPrintMode.h>
+#include <geometry/ZEMRGeTolerance.h>
 #include <platform/File.h>
 
 #include <algorithm>
@@ -33,7 +34,7 @@ void SetBinary(std::FILE* stream) {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 180.0 / 3.14159265358979;
+constexpr double kDegreesPerRadian = 180.0 / kPi;
 
 // Why the loaded mesh is no model, or empty.
 std::string NoModelWhy(const ZEMRGePrint& mesh) {

@@ -2,6 +2,8 @@
 
 #include "Text.h"
 
+#include <geometry/ZEMRGeTolerance.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -103,7 +105,7 @@ public:
         for (int ring = 0; ring <= rings; ++ring) {
             const int count = ring == 0 ? 1 : 8 * ring;
             for (int k = 0; k < count; ++k) {
-                const double angle = 2.0 * 3.14159265358979323846 * k / count;
+                const double angle = 2.0 * kPi * k / count;
                 double x = ax + ring * step * std::cos(angle);
                 double y = ay + ring * step * std::sin(angle);
                 x = std::clamp(x, m_area.x0 + w / 2, m_area.x1 - w / 2);
