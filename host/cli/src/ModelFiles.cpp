@@ -6,11 +6,8 @@
 #include <geometry/ZEMRGeTolerance.h>
 #include <platform/File.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
