@@ -1,11 +1,10 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "JsonOutput.h"
 
 #include <geometry/ZEMRGePoint3d.h>
 #include <health/MeshHealth.h>
-
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <string>
@@ -101,7 +100,7 @@ PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& o
 // A warning on standard error for each model off the platform.
 void WarnOffPlatform(const CommandContext& context, const PlateResult& result);
 // The rows, the path written and the facet count as a JSON document.
-nlohmann::ordered_json PlateResultJson(const PlateResult& result);
+Json PlateResultJson(const PlateResult& result);
 
 // The rows and path as text (or JSON) on the stream, after WarnOffPlatform.
 void PrintPlateResult(std::FILE* stream, const CommandContext& context, const PlateResult& result,
