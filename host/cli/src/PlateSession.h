@@ -99,7 +99,8 @@ PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& o
 
 // A warning on standard error for each model off the platform.
 void WarnOffPlatform(const CommandContext& context, const PlateResult& result);
-// The rows, the path written and the facet count as a JSON document.
+// The rows, the path written, the facet count and the models that are not
+// watertight as a JSON document.
 Json PlateResultJson(const PlateResult& result);
 
 // The rows and path as text (or JSON) on the stream, after WarnOffPlatform.
