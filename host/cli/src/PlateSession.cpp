@@ -474,6 +474,7 @@ PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& o
     progress.Saving("saving " + options.modelPath, options.modelPath, facets);
     PlateResult result;
     result.written = options.modelPath;
+    result.facets = facets;
     if (options.toPrintModelFile) {
         // The program directory's PrintModel folder is made on first use.
         std::error_code error;
@@ -493,7 +494,6 @@ PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& o
         row.facets = print->GetPrint().GetGePrint().size();
         row.inPlatform = print->IsInPlatform() == 1;
         row.offPlatform = OffPlatformReasons(*print);
-        result.facets += row.facets;
         result.rows.push_back(row);
     }
     if (!options.preview.empty()) {
