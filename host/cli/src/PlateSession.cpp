@@ -492,7 +492,6 @@ PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& o
         row.name = print->GetName();
         print->GetMinMaxPoint(row.min, row.max);
         row.facets = print->GetPrint().GetGePrint().size();
-        row.inPlatform = print->IsInPlatform() == 1;
         row.offPlatform = OffPlatformReasons(*print);
         result.rows.push_back(row);
     }
@@ -520,7 +519,7 @@ Json PlateResultJson(const PlateResult& result) {
                           {"facets", row.facets},
                           {"min", PointJson(row.min)},
                           {"max", PointJson(row.max)},
-                          {"inPlatform", row.inPlatform},
+                          {"inPlatform", row.offPlatform.empty()},
                           {"offPlatform", row.offPlatform}});
     }
     Json leaky = Json::array();
@@ -547,7 +546,7 @@ void PrintPlateResult(std::FILE* stream, const CommandContext& context, const Pl
     for (const PlateRow& row : result.rows) {
         std::fprintf(stream, "%d  %s  (%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f)  %s\n", row.id,
                      row.name.c_str(), row.min.x, row.min.y, row.min.z, row.max.x, row.max.y,
-                     row.max.z, row.inPlatform ? "on the platform" : "OFF THE PLATFORM");
+                     row.max.z, row.offPlatform.empty() ? "on the platform" : "OFF THE PLATFORM");
     }
     std::fprintf(stream, "wrote %s (%zu model%s, %zu facets)\n", result.written.c_str(),
                  result.rows.size(), result.rows.size() == 1 ? "" : "s", result.facets);

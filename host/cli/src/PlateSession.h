@@ -77,8 +77,8 @@ struct PlateRow {
     ZEMRGePoint3d min;
     ZEMRGePoint3d max;
     std::size_t facets = 0;
-    bool inPlatform = false;
-    // Why the model is off the platform: one reason per way it is off.
+    // Why the model is off the platform: one reason per way it is off; empty
+    // when it is on the platform.
     std::vector<std::string> offPlatform;
     health::MeshHealth health; // of the model as loaded
 };
