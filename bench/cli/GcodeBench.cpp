@@ -9,10 +9,9 @@
 #include <common/ZEMRMachineControl.h>
 
 #include <benchmark/benchmark.h>
+#include <support/ScratchFolder.h>
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -28,21 +27,17 @@ constexpr const char* kNullDevice = "NUL";
 constexpr const char* kNullDevice = "/dev/null";
 #endif
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
+using ZEMRBench::Clock;
+using ZEMRBench::SecondsSince;
 
 // A file as a slicer writes it: mostly extruding moves, with travel moves,
 // retractions, comments and commands the machine does not know between them.
 struct GcodeFile {
-    std::filesystem::path path;
+    ZEMRBench::ScratchFolder folder{"zemr-gcode-bench"};
+    std::string path = folder.File("bench.gcode");
 
     GcodeFile() {
-        path = std::filesystem::temp_directory_path() /
-               ("zemr-gcode-bench-" + std::to_string(std::random_device()()) + ".gcode");
-        std::FILE* file = std::fopen(path.string().c_str(), "wb");
+        std::FILE* file = std::fopen(path.c_str(), "wb");
         std::mt19937 random(7);
         std::uniform_real_distribution<double> coordinate(20.0, 180.0);
         double e = 0.0;
@@ -77,10 +72,6 @@ struct GcodeFile {
         }
         std::fclose(file);
     }
-    ~GcodeFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
 };
 
 const GcodeFile& File() {
@@ -88,7 +79,7 @@ const GcodeFile& File() {
     return file;
 }
 
-double TimeReadingLines(const std::filesystem::path& path) {
+double TimeReadingLines(const std::string& path) {
     const auto start = Clock::now();
     std::ifstream in(path, std::ios::binary);
     std::string line;
@@ -100,10 +91,10 @@ double TimeReadingLines(const std::filesystem::path& path) {
     }
     benchmark::DoNotOptimize(lines);
     benchmark::DoNotOptimize(bytes);
-    return Seconds(start);
+    return SecondsSince(start);
 }
 
-double TimeQueueing(const std::filesystem::path& path, bool print,
+double TimeQueueing(const std::string& path, bool print,
                     unsigned parsers = zemrcli::DefaultGcodeParsers()) {
     ZEMRMachineControl* control = ZEMRMachineControl::GetMachineControl();
     control->ClearQueue();
@@ -116,7 +107,7 @@ double TimeQueueing(const std::filesystem::path& path, bool print,
         zemrcli::WritePacketsAsHex(out, control->GetQueue());
         std::fclose(out);
     }
-    const double seconds = Seconds(start);
+    const double seconds = SecondsSince(start);
     control->ClearQueue();
     return seconds;
 }
