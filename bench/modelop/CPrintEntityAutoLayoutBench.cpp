@@ -9,17 +9,17 @@
 #include <geometry/ZEMRGeTolerance.h>
 
 #include <benchmark/benchmark.h>
+#include <support/ScratchFolder.h>
 
 #include <algorithm>
-#include <string>
-
-#include <chrono>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ZEMRBench::Clock;
+using ZEMRBench::SecondsSince;
 
 std::vector<ZEMRGePrint> Models(int count) {
     std::vector<ZEMRGePrint> models;
@@ -100,12 +100,12 @@ void BM_ArrangeMixedModels(benchmark::State& state) {
         Fill(models);
         auto start = Clock::now();
         ArrangeInRows(CPrintEntityAutoLayout::kModelSpacing);
-        rows += std::chrono::duration<double>(Clock::now() - start).count();
+        rows += SecondsSince(start);
         Fill(models);
         start = Clock::now();
         CPrintEntityAutoLayout layout;
         layout.AutoLayout();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = SecondsSince(start);
         packed += seconds;
         state.SetIterationTime(seconds);
     }
