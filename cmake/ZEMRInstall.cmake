@@ -19,8 +19,8 @@ set(ZEMR_PACKAGE_MAINTAINER "ZEMR maintainers <maintainers@zemr.example.org>"
   CACHE STRING "Maintainer field of the Debian packages")
 
 # The manual page zemr(1), made from the program's own --help and the help of
-# each command it lists, so that it says what the program says. Needs help2man and a program that runs on the build
-# machine.
+# each command it lists, so that it says what the program says. Needs help2man
+# and a program that runs on the build machine.
 find_program(ZEMR_HELP2MAN help2man)
 set(zemr_manual_default OFF)
 if(ZEMR_HELP2MAN AND NOT CMAKE_CROSSCOMPILING AND UNIX)
