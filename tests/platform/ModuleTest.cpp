@@ -22,11 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 CString Wide(const std::string& text) {
-    const int length = static_cast<int>(text.size());
-    const int needed = platform::AnsiToWide(text.data(), length, nullptr, 0);
-    std::u16string units(static_cast<std::size_t>(needed), u'\0');
-    platform::AnsiToWide(text.data(), length, units.data(), needed);
-    return CString(units.data(), needed);
+    return platform::AnsiToWideString(text);
 }
 
 // The path as text ending in one native separator.
