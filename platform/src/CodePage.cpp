@@ -69,7 +69,9 @@ std::u16string Utf8ToUtf16(const char* text, std::size_t length) {
     return result;
 }
 
-std::string Utf16ToUtf8(const char16_t* text, std::size_t length) {
+// UTF-16 to the code page's UTF-8: an escaped byte becomes that byte again, any other
+// unpaired surrogate the default character.
+std::string Utf16ToAnsi(const char16_t* text, std::size_t length) {
     return detail::Utf16ToUtf8(text, length, [](std::string& out, char16_t unit) {
         if (unit >= kFirstEscapedByte && unit <= kLastEscapedByte) {
             out += static_cast<char>(unit - kEscapedByteBase);
@@ -119,7 +121,7 @@ int WideToAnsi(const char16_t* text, int length, char* out, int outSize) {
     if (text == nullptr || length == 0 || length < -1 || outSize < 0) {
         return 0;
     }
-    return Deliver(Utf16ToUtf8(text, InputLength(text, length)), out, outSize);
+    return Deliver(Utf16ToAnsi(text, InputLength(text, length)), out, outSize);
 }
 
 #endif
