@@ -278,12 +278,11 @@ std::vector<Package> ZEMRMachineControl::GetQueue() const {
         const unsigned char* p = m_back[i].get();
         const unsigned char* const end = p + m_backUsed[i];
         while (p < end) {
-            Package& pack = queue.emplace_back();
+            Package& pack = queue.emplace_back(); // all zero
             if (*p == kLongRecord) {
                 std::memcpy(&pack, p + 1, sizeof pack);
                 p += kLongRecordBytes;
             } else {
-                pack = Package{};
                 pack.Length = *p;
                 std::memcpy(pack.Data, p + 1, *p);
                 p += 1 + *p;
