@@ -95,8 +95,8 @@ void Subdivide(const Point& a, const Point& b, std::vector<Point>& out) {
     Subdivide(middle, b, out);
 }
 
-// The unit directions from u counter-clockwise to w, u first and w last; a whole turn when
-// u and w are the same.
+// The unit directions from u counter-clockwise to w, u first and w last; with whole, the
+// whole turn from u back to w (then the same direction).
 std::vector<Point> Arc(const Point& u, const Point& w, bool whole) {
     std::vector<Point> corners = {u};
     Point d = u;
