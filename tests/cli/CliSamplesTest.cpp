@@ -57,6 +57,30 @@ TEST(CliSamples, CommittedSamplesMatchAFreshRunOfTheGenerator) {
     }
 }
 
+// A sample written again replaces its file: a second name of that file (a hard
+// link) keeps what it held.
+TEST(CliSamples, RegeneratedSampleReplacesItsFileAndLeavesAnotherLinkToIt) {
+    Sandbox sandbox;
+    const fs::path fresh = sandbox.Root() / "samples";
+    std::string why;
+    ASSERT_EQ(platform::RunProgram({ZEMR_SAMPLES_GENERATOR, fresh.string()}, {}, why), 0) << why;
+    const auto committed = SampleModels();
+    ASSERT_FALSE(committed.empty());
+    const fs::path sample = fresh / fs::path(committed.front()).filename();
+    const std::string made = ReadFile(sample);
+    const fs::path other = sandbox.WriteFile("other.stl", "someone else's file");
+    fs::remove(sample);
+    std::error_code error;
+    fs::create_hard_link(other, sample, error);
+    if (error) {
+        GTEST_SKIP() << "no hard links here: " << error.message();
+    }
+
+    ASSERT_EQ(platform::RunProgram({ZEMR_SAMPLES_GENERATOR, fresh.string()}, {}, why), 0) << why;
+    EXPECT_EQ(ReadFile(other), "someone else's file");
+    EXPECT_EQ(ReadFile(sample), made);
+}
+
 // The bounds of each model that zemr reports; their XY box areas summed, and the XY box of
 // those on the platform.
 struct Reported {

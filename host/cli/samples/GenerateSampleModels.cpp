@@ -7,10 +7,11 @@
 //
 //   zemr-samples OUTDIR
 //   zemr-samples --sets OUTDIR
+#include <platform/File.h>
+
 #include <CLI/CLI.hpp>
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -18,7 +19,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,9 +115,9 @@ std::string FormatNumber(float value) {
     return std::string(text, result.ptr);
 }
 
-bool WriteAscii(const std::filesystem::path& path, const std::string& name,
-                const std::vector<Facet>& facets) {
-    std::ofstream out(path, std::ios::binary);
+// The model as an ASCII STL file.
+std::string AsciiBytes(const std::string& name, const std::vector<Facet>& facets) {
+    std::ostringstream out;
     out << "solid " << name << "\n";
     auto triple = [](const Vertex& v) {
         return FormatNumber(v.x) + " " + FormatNumber(v.y) + " " + FormatNumber(v.z);
@@ -129,7 +130,7 @@ bool WriteAscii(const std::filesystem::path& path, const std::string& name,
         out << "    endloop\n  endfacet\n";
     }
     out << "endsolid " << name << "\n";
-    return static_cast<bool>(out.flush());
+    return out.str();
 }
 
 void PutFloat(std::string& bytes, float value) {
@@ -140,8 +141,8 @@ void PutFloat(std::string& bytes, float value) {
     }
 }
 
-bool WriteBinary(const std::filesystem::path& path, const std::string& name,
-                 const std::vector<Facet>& facets) {
+// The model as a binary STL file.
+std::string BinaryBytes(const std::string& name, const std::vector<Facet>& facets) {
     std::string bytes = "zemr sample model " + name;
     bytes.resize(80, '\0');
     const auto count = static_cast<std::uint32_t>(facets.size());
@@ -156,9 +157,7 @@ bool WriteBinary(const std::filesystem::path& path, const std::string& name,
         }
         bytes.append(2, '\0');
     }
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
+    return bytes;
 }
 
 struct SampleModel {
@@ -258,14 +257,16 @@ std::vector<SampleSet> ArrangementSets() {
     return sets;
 }
 
+// Writes the model through the safe replace: a file already there is replaced whole.
 bool WriteModel(const std::filesystem::path& path, const SampleModel& model) {
-    const bool written = model.ascii ? WriteAscii(path, model.name, model.facets)
-                                     : WriteBinary(path, model.name, model.facets);
-    if (!written) {
+    const std::string bytes =
+        model.ascii ? AsciiBytes(model.name, model.facets) : BinaryBytes(model.name, model.facets);
+    const platform::FileResult written = platform::SafeReplace(path.string(), bytes);
+    if (!written.Ok()) {
         std::fprintf(stderr, "zemr-samples: cannot write %s: %s\n", path.string().c_str(),
-                     std::strerror(errno));
+                     written.reason.c_str());
     }
-    return written;
+    return written.Ok();
 }
 
 constexpr const char* kHelp = R"(usage: zemr-samples OUTDIR
