@@ -44,7 +44,7 @@ public:
     void Move(const ZEMRGePoint3d& offset) override;
     // Rotates about the axis through the centre; a zero axis does nothing.
     void RotateBy(double angle, const ZEMRGeVector3d& axis, const ZEMRGePoint3d& centre) override;
-    // Applies the matrix: its 3 x 3 part joins the rotation, the rest the move.
+    // Applies the matrix: its 3 x 3 part joins the linear part, the rest the move.
     void TransFromBy(const ZEMRGeMatrix3d& matrix) override;
     // Scales along the platform's X, Y, Z (or all three) about the model's own
     // centre; any other direction does nothing.
@@ -62,7 +62,7 @@ public:
     void SetPrint(std::vector<Triangle>&& triangles);
     // Centre of the current mesh's bounds.
     void GetCenterPointBoundingBox(ZEMRGePoint3d& centre);
-    // Undoes the accumulated move; keeps rotation and scale.
+    // Undoes the accumulated move; keeps turn and stretch.
     void ResettingModelMove();
     // Undoes the accumulated turn; keeps move and stretch.
     void ResettingModelRotate();
