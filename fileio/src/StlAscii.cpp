@@ -18,9 +18,6 @@ namespace zemr::stl {
 namespace {
 
 constexpr std::size_t kShownWordLength = 40; // of an offending word, in a failure text
-// The longest word, or facet up to one of its words, that is read: anything longer would
-// be kept whole across chunks and take memory without bound.
-constexpr std::size_t kLongestPiece = std::size_t(1) << 20;
 // Room for the facets of a file is reserved once this many are read, from their average
 // length, with this fraction (1/n) added for facets a little shorter than those.
 constexpr std::size_t kSampleFacets = 8192;

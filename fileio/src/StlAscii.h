@@ -11,6 +11,10 @@
 
 namespace zemr::stl {
 
+//! The longest word, or facet up to one of its words, that is read: anything longer would
+//! be kept whole across chunks and take memory without bound.
+inline constexpr std::size_t kLongestPiece = std::size_t(1) << 20;
+
 //! Splits text into words separated by white space (space, tab, line feed, carriage
 //! return, vertical tab, form feed). A word is a view into the text of any length: a word
 //! longer than any buffer is neither cut nor split, and nothing is copied.

@@ -1,5 +1,6 @@
 #include "StlResult.h"
 
+#include "StlAscii.h"
 #include "StlBinary.h"
 
 #include <limits>
@@ -88,8 +89,8 @@ std::string Describe(const StlResult& result) {
     case StlFailure::KeywordOutsideFacet:
         return AtLine(result) + "'" + result.found + "' stands outside a facet";
     case StlFailure::Overlong:
-        return AtLine(result) + "'" + result.found +
-               "' starts a word or facet of more than 1048576 bytes";
+        return AtLine(result) + "'" + result.found + "' starts a word or facet of more than " +
+               std::to_string(kLongestPiece) + " bytes";
     case StlFailure::OutOfMemory:
         return NoMemory(result);
     }
