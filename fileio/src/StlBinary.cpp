@@ -5,14 +5,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace zemr::stl {
 
 namespace {
-
-constexpr std::uint32_t kLargestCount = std::numeric_limits<std::int32_t>::max();
 
 std::uint32_t LittleEndian32(const unsigned char* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
@@ -54,7 +51,7 @@ std::uint32_t BinaryCountWord(std::string_view bytes) {
 
 bool HasExactBinarySize(std::string_view prefix, std::uint64_t fileSize) {
     const std::uint32_t count = BinaryCountWord(prefix);
-    return count > 0 && count <= kLargestCount && fileSize == BinaryFileSize(count);
+    return count > 0 && count <= kLargestBinaryCount && fileSize == BinaryFileSize(count);
 }
 
 StlResult ReadBinaryStl(StlByteSource& source, std::vector<Triangle>& triangles,
@@ -73,7 +70,7 @@ StlResult ReadBinaryStl(StlByteSource& source, std::vector<Triangle>& triangles,
     }
     const std::uint32_t count = BinaryCountWord(std::string_view(preamble, sizeof preamble));
     result.headerCount = count;
-    if (count == 0 || count > kLargestCount) {
+    if (count == 0 || count > kLargestBinaryCount) {
         result.failure = StlFailure::NoFacetsCounted;
         return result;
     }

@@ -6,6 +6,7 @@
 #include <geometry/ZEMRGePrint.h>
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace zemr::stl {
 inline constexpr std::size_t kBinaryHeaderSize = 80;
 inline constexpr std::size_t kBinaryPreambleSize = 84; // header and facet count
 inline constexpr std::size_t kBinaryFacetSize = 50;
+//! The largest facet count a binary file holds: its count word read as a signed number.
+inline constexpr std::uint32_t kLargestBinaryCount = std::numeric_limits<std::int32_t>::max();
 
 //! The size of a binary file holding count facets.
 inline std::uint64_t BinaryFileSize(std::uint64_t count) {

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <memory>
 
 namespace zemr::stl {
@@ -49,9 +48,9 @@ std::string Shown(double value) {
 } // namespace
 
 std::string WhyNotWritable(const std::vector<Triangle>& triangles) {
-    if (triangles.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    if (triangles.size() > kLargestBinaryCount) {
         return "the mesh has " + std::to_string(triangles.size()) + " facets, more than the " +
-               std::to_string(std::numeric_limits<std::int32_t>::max()) + " a binary STL can count";
+               std::to_string(kLargestBinaryCount) + " a binary STL can count";
     }
     static const char* const kAxes[] = {"x", "y", "z"};
     for (std::size_t k = 0; k < triangles.size(); ++k) {
@@ -84,7 +83,7 @@ void FillBinaryHeader(unsigned char* out) {
 }
 
 bool WriteBinaryStl(std::FILE* file, const std::vector<Triangle>& triangles) {
-    if (triangles.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    if (triangles.size() > kLargestBinaryCount) {
         return false;
     }
     unsigned char preamble[kBinaryPreambleSize];

@@ -3,8 +3,6 @@
 #include "StlAscii.h"
 #include "StlBinary.h"
 
-#include <limits>
-
 namespace zemr::stl {
 
 namespace {
@@ -36,7 +34,7 @@ std::string NoFacets(const StlResult& result) {
     if (result.headerCount == 0) {
         return count + ", so the file holds no facet";
     }
-    return count + ", more than the " + std::to_string(std::numeric_limits<std::int32_t>::max()) +
+    return count + ", more than the " + std::to_string(kLargestBinaryCount) +
            " a binary STL can hold";
 }
 
