@@ -19,7 +19,6 @@ using namespace clitest;
 
 namespace fs = std::filesystem;
 
-#ifndef _WIN32
 // A binary STL file of many small facets, so that reading and saving take a while.
 std::string LargeModel(std::uint32_t facets) {
     std::string bytes(80, ' ');
@@ -53,8 +52,6 @@ std::vector<std::string> ShownPieces(std::string text) {
     }
     return pieces;
 }
-
-#endif
 
 class CliProgress : public testing::TestWithParam<int> {};
 
