@@ -16,6 +16,9 @@ namespace {
 
 constexpr const char* kOnColour = "#2a6fb0";
 constexpr const char* kOffColour = "#c0392b";
+// The width of a label the view draws, in em: the view reserves this much for each
+// character.
+constexpr double kLabelCharacterWidth = 0.65;
 
 std::string Format(double value) {
     // SVG numbers are finite: a view spanning more than the doubles is cut at the largest.
@@ -135,8 +138,8 @@ private:
     std::vector<Rect> m_boxes;
 };
 
-} // namespace
-
+// The text with the five XML special characters escaped, every byte that starts no
+// UTF-8 character made U+FFFD and every control character but the tab made a blank.
 std::string XmlEscape(const std::string& text) {
     std::string out;
     // The document is UTF-8.
@@ -164,6 +167,8 @@ std::string XmlEscape(const std::string& text) {
     }
     return out;
 }
+
+} // namespace
 
 std::string TopViewSvg(double platformWidth, double platformDepth,
                        const std::vector<TopViewModel>& models) {

@@ -24,11 +24,4 @@ struct TopViewModel {
 std::string TopViewSvg(double platformWidth, double platformDepth,
                        const std::vector<TopViewModel>& models);
 
-// The text with the five XML special characters escaped.
-std::string XmlEscape(const std::string& text);
-
-// The width of a label the view draws, in em: the view reserves this much for each
-// character.
-inline constexpr double kLabelCharacterWidth = 0.65;
-
 } // namespace zemrcli
