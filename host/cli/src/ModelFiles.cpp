@@ -63,6 +63,28 @@ TemporaryFile::~TemporaryFile() {
     std::filesystem::remove(m_path, error);
 }
 
+void CopyToStandardOutput(const std::string& command, const std::string& path) {
+    std::fflush(stdout);
+    SetBinary(stdout);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw Failure(command + ": cannot read the merged model " + path);
+    }
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        const auto got = static_cast<std::size_t>(in.gcount());
+        if (std::fwrite(buffer, 1, got, stdout) != got) {
+            throw Failure(command + ": cannot write to standard output");
+        }
+    }
+    if (in.bad() || std::fflush(stdout) != 0) {
+        throw Failure(command + ": cannot write to standard output");
+    }
+}
+
+namespace {
+
+// Copies all of standard input into the file; a Failure says why it could not.
 void CopyStandardInput(const std::string& command, const std::string& path) {
     SetBinary(stdin);
     platform::FileResult created;
@@ -86,27 +108,6 @@ void CopyStandardInput(const std::string& command, const std::string& path) {
                       std::strerror(errno));
     }
 }
-
-void CopyToStandardOutput(const std::string& command, const std::string& path) {
-    std::fflush(stdout);
-    SetBinary(stdout);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw Failure(command + ": cannot read the merged model " + path);
-    }
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (std::fwrite(buffer, 1, got, stdout) != got) {
-            throw Failure(command + ": cannot write to standard output");
-        }
-    }
-    if (in.bad() || std::fflush(stdout) != 0) {
-        throw Failure(command + ": cannot write to standard output");
-    }
-}
-
-namespace {
 
 // Loads the file (named as name in messages) and checks it holds a model.
 ZEMRPrintMode::LoadReport LoadChecked(const std::string& command, const std::string& path,

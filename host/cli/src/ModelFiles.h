@@ -28,8 +28,6 @@ private:
 
 // Makes a standard stream carry bytes as they are (no line-end translation on Windows).
 void SetBinary(std::FILE* stream);
-// Copies all of standard input into the file; a Failure says why it could not.
-void CopyStandardInput(const std::string& command, const std::string& path);
 // Copies the file to standard output as it is.
 void CopyToStandardOutput(const std::string& command, const std::string& path);
 

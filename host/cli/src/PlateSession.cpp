@@ -312,8 +312,7 @@ void CheckOutputsDistinct(const CommandContext& context, const PlateOptions& opt
     }
 }
 
-} // namespace
-
+// The print-model file of the program directory (PrintModel/PrintModel.stl).
 std::string PrintModelFile() {
     CString path = ZEMRCAD::getFileDirPath();
     path += u"PrintModel";
@@ -321,6 +320,8 @@ std::string PrintModelFile() {
     path += u"PrintModel.stl";
     return Narrow(path);
 }
+
+} // namespace
 
 void PlateArguments::Define(CLI::App& app) {
     const auto valueEdit = [&](const char* name, PlateEdit::Kind kind,

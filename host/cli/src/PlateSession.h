@@ -83,9 +83,6 @@ struct PlateRow {
     health::MeshHealth health; // of the model as loaded
 };
 
-// The print-model file of the program directory (PrintModel/PrintModel.stl).
-std::string PrintModelFile();
-
 struct PlateResult {
     std::vector<PlateRow> rows;
     std::string written; // the merged model's path
