@@ -40,7 +40,8 @@ int CheckCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
     if (!m_operands.empty()) {
         context.Fail("unknown argument '" + m_operands.front() + "' (see zemr check --help)");
     }
-    // The library reads the texts; they must be whole numbers of its kind.
+    // The library reads the texts as they stand; each must be, as a whole, a finite decimal
+    // number.
     NumberOption(context, "--height", m_height);
     std::optional<std::string> temperature, third;
     if (m_temperatureOption->count() > 0) {
