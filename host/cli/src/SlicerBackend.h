@@ -53,7 +53,8 @@ public:
     // name the slicer is known by).
     virtual std::vector<std::string> Arguments(const SliceJob& job,
                                                const std::string& program) const = 0;
-    // The command line slice prints for the job.
+    // The command line slice prints for the job on Windows; elsewhere slice quotes
+    // Arguments for a POSIX shell itself.
     virtual std::string CommandLine(const SliceJob& job) const = 0;
     // Where the G-code will be, when the slicer is told; empty otherwise.
     virtual std::string GcodePath(const SliceJob& job) const = 0;
