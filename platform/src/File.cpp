@@ -143,7 +143,15 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
     }
     SetLastError(0);
     DWORD error = 0;
-    if (!write(file)) {
+    bool written = false;
+    try {
+        written = write(file);
+    } catch (...) {
+        std::fclose(file);
+        DeleteFileW(temporary.c_str());
+        throw;
+    }
+    if (!written) {
         error = LastErrorOr(ERROR_WRITE_FAULT);
     }
     if (std::fflush(file) != 0 && error == 0) {
@@ -307,7 +315,14 @@ int WriteAndClose(int descriptor, const std::function<bool(std::FILE*)>& write, 
     }
     errno = 0;
     int error = 0;
-    if (!write(file)) {
+    bool written = false;
+    try {
+        written = write(file);
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    if (!written) {
         error = errno != 0 ? errno : EIO;
     }
     if (std::fflush(file) != 0 && error == 0) {
@@ -344,7 +359,13 @@ FileResult WriteInPlace(const std::string& path, const std::function<bool(std::F
     const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-    const int error = WriteAndClose(descriptor, write, false);
+    int error = 0;
+    try {
+        error = WriteAndClose(descriptor, write, false);
+    } catch (...) {
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        throw;
+    }
     if (error == EPIPE && !wasPending) {
         const timespec now{0, 0};
         while (sigtimedwait(&pipeSignal, nullptr, &now) == -1 && errno == EINTR) {
@@ -435,7 +456,13 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
     if (exists) {
         KeepOwnerAndMode(descriptor, old);
     }
-    int error = WriteAndClose(descriptor, write, true);
+    int error = 0;
+    try {
+        error = WriteAndClose(descriptor, write, true);
+    } catch (...) {
+        unlink(temporary.c_str());
+        throw;
+    }
     if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) {
         error = errno;
     }

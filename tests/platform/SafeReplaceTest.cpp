@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <utility>
 
 #ifndef _WIN32
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +65,21 @@ TEST(SafeReplace, FailedWriteKeepsOldFileAndHandsOnTheReason) {
     EXPECT_EQ(result.error, ENOSPC);
     EXPECT_EQ(result.reason, "No space left on device");
 #endif
+    EXPECT_EQ(TempDirectory::Read(path), "old content");
+    EXPECT_EQ(EntryCount(dir.Path()), 1u);
+}
+
+TEST(SafeReplace, WriteThatThrowsKeepsOldFileAndLeavesNoTemporaryFile) {
+    TempDirectory dir;
+    const std::string path = dir.File("model.stl");
+    TempDirectory::Write(path, "old content");
+
+    EXPECT_THROW(platform::SafeReplace(path,
+                                       [](std::FILE* file) -> bool {
+                                           std::fputs("partial", file);
+                                           throw std::bad_alloc();
+                                       }),
+                 std::bad_alloc);
     EXPECT_EQ(TempDirectory::Read(path), "old content");
     EXPECT_EQ(EntryCount(dir.Path()), 1u);
 }
@@ -197,6 +214,15 @@ TEST(SafeReplace, FifoWhoseReaderGoesAwayFailsWithBrokenPipe) {
     sigset_t pending;
     sigpending(&pending);
     EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+}
+
+TEST(SafeReplace, WriteIntoADeviceThatThrowsLeavesSigpipeUnblocked) {
+    EXPECT_THROW(
+        platform::SafeReplace("/dev/null", [](std::FILE*) -> bool { throw std::bad_alloc(); }),
+        std::bad_alloc);
+    sigset_t blocked;
+    pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+    EXPECT_EQ(sigismember(&blocked, SIGPIPE), 0);
 }
 
 TEST(SafeReplace, SocketIsRefusedNamingWhatItIs) {

@@ -44,7 +44,8 @@ ZEMRPLATFORM_EXPORT std::string SystemErrorText(int error);
 //   kind) is refused.
 // On Windows a read-only file or a directory ("Is a directory") is refused
 // (ERROR_ACCESS_DENIED) and an existing file is replaced with its attributes kept.
-// On failure the target is left as it was and the temporary file is removed.
+// On failure the target is left as it was and the temporary file is removed; so it is
+// when write throws, and the exception is passed on.
 ZEMRPLATFORM_EXPORT FileResult SafeReplace(const std::string& path,
                                            const std::function<bool(std::FILE*)>& write);
 
