@@ -57,7 +57,8 @@ std::string BinaryStl(const std::vector<std::vector<float>>& facets) {
 
 // The files of a case: "@m" the model (a copy of the cube), "@link" a
 // symbolic link to it, "@hard" a hard link to it, "@out" a new file, "@out2"
-// the same new file spelled another way, "@printmodel" the print-model file.
+// the same new file spelled another way, "@printmodel" the print-model file,
+// "@M" and "@OUT" the model and the new file in capitals.
 struct Files {
     std::string model, link, hard, out, outOtherSpelling, printModel;
 };
@@ -86,6 +87,8 @@ std::vector<std::string> Substitute(const std::vector<std::string>& args, const 
                       : arg == "@out"        ? f.out
                       : arg == "@out2"       ? f.outOtherSpelling
                       : arg == "@printmodel" ? f.printModel
+                      : arg == "@M"          ? (fs::path(f.model).parent_path() / "M.STL").string()
+                      : arg == "@OUT"        ? (fs::path(f.out).parent_path() / "OUT.STL").string()
                                              : arg);
     }
     return out;
@@ -141,6 +144,17 @@ INSTANTIATE_TEST_SUITE_P(
         ClashCase{"PrintModelFileIsTheModel", {"plate", "@printmodel"}, false},
         ClashCase{"SliceOutputIsTheModel", {"slice", "@m", "-o", "@m", "--args"}, false}),
     [](const testing::TestParamInfo<ClashCase>& info) { return std::string(info.param.name); });
+
+#ifdef _WIN32
+// Windows takes names that differ only in case for one file, made yet or not.
+INSTANTIATE_TEST_SUITE_P(
+    CaseBlindNames, CliOutputClash,
+    testing::Values(ClashCase{"PreviewIsTheOutputInOtherCase",
+                              {"plate", "@m", "-o", "@out", "--preview", "@OUT"},
+                              false},
+                    ClashCase{"OutputIsTheModelInOtherCase", {"plate", "@m", "-o", "@M"}, false}),
+    [](const testing::TestParamInfo<ClashCase>& info) { return std::string(info.param.name); });
+#endif
 
 // Without -o the merged model goes to the print-model file, never over a model.
 class CliDefaultOutput : public testing::TestWithParam<int> {};

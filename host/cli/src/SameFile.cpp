@@ -2,6 +2,10 @@
 
 #include <filesystem>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace zemrcli {
 
 namespace {
@@ -26,6 +30,16 @@ fs::path WrittenPlace(const fs::path& path) {
     return error ? place.lexically_normal() : resolved;
 }
 
+// True when the two places are one: on Windows, whose file names do not tell
+// case apart, also when they differ only in case.
+bool SamePlace(const fs::path& a, const fs::path& b) {
+#ifdef _WIN32
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+#else
+    return a == b;
+#endif
+}
+
 } // namespace
 
 bool IsSameFile(const std::string& a, const std::string& b) {
@@ -36,7 +50,7 @@ bool IsSameFile(const std::string& a, const std::string& b) {
             return same;
         }
     }
-    return WrittenPlace(a) == WrittenPlace(b);
+    return SamePlace(WrittenPlace(a), WrittenPlace(b));
 }
 
 } // namespace zemrcli
