@@ -252,6 +252,9 @@ TEST(CliSlicerProgram, ModelsOffThePlatformAreNotSlicedUnlessForced) {
     EXPECT_FALSE(started);
     EXPECT_EQ(sliced.status, 0) << sliced.err;
     EXPECT_NE(ReadFile(recorder + ".args").find("--export-gcode"), std::string::npos);
+    // The recorder writes no G-code, and zemr does not claim it was written.
+    EXPECT_EQ(sliced.out.find("wrote " + gcode.string()), std::string::npos) << sliced.out;
+    EXPECT_NE(sliced.err.find("wrote no " + gcode.string()), std::string::npos) << sliced.err;
 }
 
 // Writes an executable shell script below the sandbox and returns its path.

@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <tuple>
 
 namespace zemrcli {
@@ -317,7 +320,14 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
     if (slice.run) {
         RunSlicerProgram(context.Command(), argv);
         if (const std::string gcode = backend->GcodePath(job); !gcode.empty()) {
-            std::printf("wrote %s\n", gcode.c_str());
+            // The slicer's exit status alone does not say it wrote the file.
+            std::error_code error;
+            if (std::filesystem::is_regular_file(gcode, error)) {
+                std::printf("wrote %s\n", gcode.c_str());
+            } else {
+                std::fprintf(stderr, "%s: warning: the slicer ended well but wrote no %s\n",
+                             context.Command().c_str(), gcode.c_str());
+            }
         }
         return kExitSuccess;
     }
