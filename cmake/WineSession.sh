@@ -27,6 +27,14 @@ if [ -z "$wine64" ]; then
   [ -n "$wine64" ] || wine64=/usr/lib/wine/wine64
 fi
 
+# Wine's processes, and the Windows processes they start, run without address
+# randomisation. Debian's wine64 has no preloader to keep the low address space
+# free, and the kernel puts the brk heap anywhere in the GiB above the loader
+# (0x7d000000): now and then it lands on an address wine maps at a fixed place,
+# such as the shared user data at 0x7ffe0000. Such a process exits with status 1
+# before the program starts, without a word under WINEDEBUG=-all.
+wine64=(setarch "$(uname -m)" -R "$wine64")
+
 # /usr/bin/wineserver comes with Debian's "wine" package; wine64 brings the one in /usr/lib/wine.
 wineserver=$(command -v wineserver || true)
 [ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
@@ -42,7 +50,7 @@ session() {
     "$wineserver" -p </dev/null >/dev/null 2>&1 8>&- || status=$?
     # 2: the prefix's server already runs (booted by whoever started it).
     if [ "$status" -ne 2 ]; then
-      "$wine64" wineboot </dev/null >/dev/null 2>&1 8>&-
+      "${wine64[@]}" wineboot </dev/null >/dev/null 2>&1 8>&-
     fi
   } 8>"$WINEPREFIX.lock"
 }
@@ -54,7 +62,7 @@ case $action in
   run)
     shift 3
     session
-    "$wine64" "$@" | tr -d '\r'
+    "${wine64[@]}" "$@" | tr -d '\r'
     ;;
   stop)
     "$wineserver" -k </dev/null >/dev/null 2>&1 || true
