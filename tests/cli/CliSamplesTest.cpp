@@ -22,11 +22,20 @@ namespace fs = std::filesystem;
 // Trigonometry may differ in the last bits between C libraries.
 constexpr double kCoordinateTolerance = 1e-5;
 
+// Runs the sample generator into folder: empty when it exits 0, else what went wrong.
+std::string Generate(const fs::path& folder) {
+    std::string why;
+    const int status = platform::RunProgram({ZEMR_SAMPLES_GENERATOR, folder.string()}, {}, why);
+    if (status < 0) {
+        return why;
+    }
+    return status == 0 ? "" : "the generator exited with status " + std::to_string(status);
+}
+
 TEST(CliSamples, CommittedSamplesMatchAFreshRunOfTheGenerator) {
     Sandbox sandbox;
     const fs::path fresh = sandbox.Root() / "samples";
-    std::string why;
-    ASSERT_EQ(platform::RunProgram({ZEMR_SAMPLES_GENERATOR, fresh.string()}, {}, why), 0) << why;
+    ASSERT_EQ(Generate(fresh), "");
     const auto committed = SampleModels();
     ASSERT_FALSE(committed.empty());
     std::size_t freshCount = 0;
@@ -62,8 +71,7 @@ TEST(CliSamples, CommittedSamplesMatchAFreshRunOfTheGenerator) {
 TEST(CliSamples, RegeneratedSampleReplacesItsFileAndLeavesAnotherLinkToIt) {
     Sandbox sandbox;
     const fs::path fresh = sandbox.Root() / "samples";
-    std::string why;
-    ASSERT_EQ(platform::RunProgram({ZEMR_SAMPLES_GENERATOR, fresh.string()}, {}, why), 0) << why;
+    ASSERT_EQ(Generate(fresh), "");
     const auto committed = SampleModels();
     ASSERT_FALSE(committed.empty());
     const fs::path sample = fresh / fs::path(committed.front()).filename();
@@ -76,7 +84,7 @@ TEST(CliSamples, RegeneratedSampleReplacesItsFileAndLeavesAnotherLinkToIt) {
         GTEST_SKIP() << "no hard links here: " << error.message();
     }
 
-    ASSERT_EQ(platform::RunProgram({ZEMR_SAMPLES_GENERATOR, fresh.string()}, {}, why), 0) << why;
+    ASSERT_EQ(Generate(fresh), "");
     EXPECT_EQ(ReadFile(other), "someone else's file");
     EXPECT_EQ(ReadFile(sample), made);
 }
