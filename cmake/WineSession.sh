@@ -32,8 +32,13 @@ fi
 # free, and the kernel puts the brk heap anywhere in the GiB above the loader
 # (0x7d000000): now and then it lands on an address wine maps at a fixed place,
 # such as the shared user data at 0x7ffe0000. Such a process exits with status 1
-# before the program starts, without a word under WINEDEBUG=-all.
-wine64=(setarch "$(uname -m)" -R "$wine64")
+# before the program starts, without a word under WINEDEBUG=-all. Where the
+# system refuses that setting (some container profiles do), wine runs as it is.
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  wine64=(setarch "$(uname -m)" -R "$wine64")
+else
+  wine64=("$wine64")
+fi
 
 # /usr/bin/wineserver comes with Debian's "wine" package; wine64 brings the one in /usr/lib/wine.
 wineserver=$(command -v wineserver || true)
