@@ -2,6 +2,7 @@
 
 #include <entitydb/ZEMRDBEntity.h>
 #include <entitydb/ZEMRDatabaseExport.h>
+#include <entitydb/ZEMRPlatformBounds.h>
 
 #include <geometry/ZEMRGePrint.h>
 
@@ -9,15 +10,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// Size of the build platform. The platform is centred on the origin in X and
-// Y and stands on Z = 0: it spans [-width/2, width/2] x [-depth/2, depth/2] x
-// [0, height].
-struct ZEMRPlatformSize {
-    double width = 0.0;
-    double depth = 0.0;
-    double height = 0.0;
-};
 
 // Every entity on the platform, the current selection, and the platform.
 // Ids ascend from 1 in the order entities are added and are never reused.

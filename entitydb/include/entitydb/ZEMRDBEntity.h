@@ -1,12 +1,14 @@
 #pragma once
 
 #include <entitydb/ZEMRDatabaseExport.h>
+#include <entitydb/ZEMRPlatformBounds.h>
 
 #include <geometry/ZEMRGeMatrix3d.h>
 #include <geometry/ZEMRGePoint3d.h>
 #include <geometry/ZEMRGeVector3d.h>
 
 #include <string>
+#include <vector>
 
 class ZEMDBEntityDatabase;
 
@@ -49,8 +51,12 @@ public:
     // parts of (to - from). The two view flags are the host's and not used here.
     virtual void TrackTranslation(ZEMRGePoint3d from, ZEMRGePoint3d to, int viewFlag, int keyFlag);
     // 1 when the bounds lie on the platform (see ZEMDBEntityDatabase::GetPlatformSize),
-    // else 0.
+    // else 0: GetOffPlatform of the platform read from the print-parameter file.
     virtual int IsInPlatform();
+
+    // The ways the bounds leave a platform of the size given, in the order of
+    // ZEMROffPlatform::Way; empty when they lie on it.
+    std::vector<ZEMROffPlatform> GetOffPlatform(const ZEMRPlatformSize& size);
 
     // The id given by the database, 0 while the entity belongs to none.
     int GetEventId() const;

@@ -4,3 +4,4 @@
 #include <entitydb/ZEMRDBEntity.h>
 #include <entitydb/ZEMRDBEntityReset.h>
 #include <entitydb/ZEMRDBPrint.h>
+#include <entitydb/ZEMRPlatformBounds.h>

@@ -3,6 +3,7 @@
 #include "JsonOutput.h"
 #include "ModelFiles.h"
 #include "ModelHealth.h"
+#include "OffPlatformText.h"
 #include "PrintSettings.h"
 #include "Progress.h"
 #include "SameFile.h"
@@ -142,9 +143,6 @@ void SaveMergedModel(const CommandContext& context, const std::string& path) {
     }
 }
 
-std::vector<std::string> OffPlatformReasons(ZEMRDBPrint& print);
-std::string Joined(const std::vector<std::string>& parts);
-
 void WritePreview(const CommandContext& context, const std::string& path,
                   const std::vector<ZEMRDBPrint*>& prints) {
     std::vector<TopViewModel> models;
@@ -159,8 +157,7 @@ void WritePreview(const CommandContext& context, const std::string& path,
         m.width = max.x - min.x;
         m.depth = max.y - min.y;
         m.height = max.z - min.z;
-        m.onPlatform = print->IsInPlatform() == 1;
-        m.whyOff = Joined(OffPlatformReasons(*print));
+        m.offPlatform = print->GetOffPlatform(ZEMDBEntityDatabase::GetPlatformSize());
         models.push_back(std::move(m));
     }
     const ZEMRPlatformSize platform = ZEMDBEntityDatabase::GetPlatformSize();
@@ -221,59 +218,24 @@ std::string UnsavableWhy(ZEMRDBPrint& print, const Extent& loaded) {
     return {};
 }
 
-std::string Millimetres(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    return text;
-}
-
-// How the model's bounds leave the platform (centred on the origin in X and
-// Y, from Z = 0 up to its height), as the database judges it.
+// How the model's bounds leave the platform, as the database judges it.
 std::vector<std::string> OffPlatformReasons(ZEMRDBPrint& print) {
     std::vector<std::string> reasons;
-    if (print.IsInPlatform() == 1) {
-        return reasons;
-    }
-    constexpr double kTolerance = 1e-6;
-    const ZEMRPlatformSize platform = ZEMDBEntityDatabase::GetPlatformSize();
-    ZEMRGePoint3d min, max;
-    print.GetMinMaxPoint(min, max);
-    const auto across = [&](const char* axis, double low, double high, double side) {
-        const double half = side * 0.5;
-        if (!(low >= -half - kTolerance && high <= half + kTolerance)) {
-            reasons.push_back(std::string("beyond the platform in ") + axis + " (" +
-                              Millimetres(low) + " to " + Millimetres(high) +
-                              "; the platform spans " + Millimetres(-half) + " to " +
-                              Millimetres(half) + ")");
-        }
-    };
-    across("X", min.x, max.x, platform.width);
-    across("Y", min.y, max.y, platform.depth);
-    if (!(max.z <= platform.height + kTolerance)) {
-        reasons.push_back("taller than the platform's height " + Millimetres(platform.height) +
-                          " (top at Z = " + Millimetres(max.z) + ")");
-    }
-    if (!(min.z >= -kTolerance)) {
-        reasons.push_back("below Z = 0 (bottom at Z = " + Millimetres(min.z) + ")");
-    }
-    if (reasons.empty()) {
-        reasons.emplace_back("its bounds are not finite");
+    for (const ZEMROffPlatform& way :
+         print.GetOffPlatform(ZEMDBEntityDatabase::GetPlatformSize())) {
+        reasons.push_back(OffPlatformText(way));
     }
     return reasons;
 }
 
-std::string Joined(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const std::string& part : parts) {
-        text += (text.empty() ? "" : "; ") + part;
-    }
-    return text;
-}
-
 std::string OffPlatformWarning(const std::string& command, int id, const std::string& name,
                                const std::vector<std::string>& reasons) {
+    std::string joined;
+    for (const std::string& reason : reasons) {
+        joined += (joined.empty() ? "" : "; ") + reason;
+    }
     return command + ": warning: model " + std::to_string(id) + " (" + name +
-           ") is off the platform: " + Joined(reasons);
+           ") is off the platform: " + joined;
 }
 
 // A file the command names, and how it is named, for messages.

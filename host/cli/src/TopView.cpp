@@ -1,5 +1,6 @@
 #include "TopView.h"
 
+#include "OffPlatformText.h"
 #include "Text.h"
 
 #include <geometry/ZEMRGeTolerance.h>
@@ -61,33 +62,12 @@ std::string SizeText(const TopViewModel& m) {
     return Size(m.width) + " x " + Size(m.depth) + " x " + Size(m.height) + " mm";
 }
 
-// Where the model stands; with brief, the reasons without their details in brackets.
+// Where the model stands; with brief, the ways without their numbers.
 std::string PlaceText(const TopViewModel& m, bool brief = false) {
-    if (m.onPlatform) {
+    if (m.offPlatform.empty()) {
         return "on the platform";
     }
-    if (m.whyOff.empty()) {
-        return "off the platform";
-    }
-    std::string why;
-    int depth = 0;
-    for (char c : m.whyOff) {
-        depth += c == '(' ? 1 : 0;
-        if (!brief || depth == 0) {
-            why += c;
-        }
-        depth -= c == ')' && depth > 0 ? 1 : 0;
-    }
-    if (brief) {
-        // "a (b); c" leaves "a ; c".
-        for (auto at = why.find(" ;"); at != std::string::npos; at = why.find(" ;")) {
-            why.erase(at, 1);
-        }
-        while (!why.empty() && why.back() == ' ') {
-            why.pop_back();
-        }
-    }
-    return "off the platform: " + why;
+    return "off the platform: " + OffPlatformText(m.offPlatform, brief);
 }
 
 // Where each label goes: at its anchor, or the nearest free place around it inside the
@@ -187,7 +167,7 @@ std::string TopViewSvg(double platformWidth, double platformDepth,
     std::size_t off = 0;
     std::size_t keyChars = 0;
     for (const TopViewModel& m : models) {
-        off += m.onPlatform ? 0 : 1;
+        off += m.offPlatform.empty() ? 0 : 1;
         const std::string line = std::to_string(m.number) + "  " + m.name + "  " + SizeText(m) +
                                  "  " + PlaceText(m, true);
         keyChars = std::max(keyChars, line.size());
@@ -279,7 +259,7 @@ std::string TopViewSvg(double platformWidth, double platformDepth,
     std::string marks;
     std::string texts;
     for (const TopViewModel& m : models) {
-        const char* colour = m.onPlatform ? kOnColour : kOffColour;
+        const char* colour = m.offPlatform.empty() ? kOnColour : kOffColour;
         const std::string name = XmlEscape(m.name);
         svg += "<g class=\"model\" id=\"model-" + std::to_string(m.number) + "\">\n";
         svg += "<title>" + std::to_string(m.number) + " " + name + ": " + SizeText(m) + ", " +
@@ -369,7 +349,7 @@ std::string TopViewSvg(double platformWidth, double platformDepth,
         const double y = drawing.y1 - row * static_cast<double>(i % perColumn + 2);
         const std::size_t column = i / perColumn;
         const double columnX = keyX + static_cast<double>(column) * columnWidth;
-        const char* colour = m.onPlatform ? kOnColour : kOffColour;
+        const char* colour = m.offPlatform.empty() ? kOnColour : kOffColour;
         svg += "<rect x=\"" + X(columnX) + "\" y=\"" + Y(y + 0.8 * font) + "\" width=\"" +
                Format(0.9 * font) + "\" height=\"" + Format(0.9 * font) + "\" fill=\"" + colour +
                "\" fill-opacity=\"0.5\"/>";

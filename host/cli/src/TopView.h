@@ -1,5 +1,6 @@
 #pragma once
 
+#include <entitydb/ZEMRPlatformBounds.h>
 #include <geometry/ZEMRGeConvexHull.h>
 
 #include <string>
@@ -13,8 +14,7 @@ struct TopViewModel {
     std::string name;                   // its file name
     std::vector<ZEMRGePoint2d> outline; // convex hull seen from above, platform coordinates
     double width = 0, depth = 0, height = 0;
-    bool onPlatform = true;
-    std::string whyOff; // when off the platform: why ("beyond X", ...); may be empty
+    std::vector<ZEMROffPlatform> offPlatform; // how it leaves the platform; empty when on it
 };
 
 // A top view of the platform (centred on the origin, front edge at -depth / 2) and the

@@ -1,14 +1,8 @@
 #include <entitydb/ZEMDBEntityDatabase.h>
 #include <entitydb/ZEMRDBEntity.h>
 
+#include <cmath>
 #include <utility>
-
-namespace {
-
-// Bounds may stick out of the platform by rounding only.
-constexpr double kPlatformTolerance = 1e-6;
-
-} // namespace
 
 ZEMRDBEntity::ZEMRDBEntity() = default;
 
@@ -39,16 +33,37 @@ void ZEMRDBEntity::TrackTranslation(ZEMRGePoint3d from, ZEMRGePoint3d to, int /*
 }
 
 int ZEMRDBEntity::IsInPlatform() {
+    return GetOffPlatform(ZEMDBEntityDatabase::GetPlatformSize()).empty() ? 1 : 0;
+}
+
+std::vector<ZEMROffPlatform> ZEMRDBEntity::GetOffPlatform(const ZEMRPlatformSize& size) {
+    using Way = ZEMROffPlatform::Way;
+    constexpr double kTolerance = ZEMROffPlatform::kTolerance;
     ZEMRGePoint3d min;
     ZEMRGePoint3d max;
     GetMinMaxPoint(min, max);
-    const ZEMRPlatformSize size = ZEMDBEntityDatabase::GetPlatformSize();
-    const double halfWidth = size.width * 0.5 + kPlatformTolerance;
-    const double halfDepth = size.depth * 0.5 + kPlatformTolerance;
-    const bool inside = min.x >= -halfWidth && max.x <= halfWidth && min.y >= -halfDepth &&
-                        max.y <= halfDepth && min.z >= -kPlatformTolerance &&
-                        max.z <= size.height + kPlatformTolerance;
-    return inside ? 1 : 0;
+    std::vector<ZEMROffPlatform> ways;
+    for (const double bound : {min.x, min.y, min.z, max.x, max.y, max.z}) {
+        if (std::isnan(bound)) {
+            ways.push_back({Way::NotFinite, 0.0, 0.0, 0.0});
+            return ways;
+        }
+    }
+    const auto across = [&ways](Way way, double low, double high, double side) {
+        const double half = side * 0.5;
+        if (!(low >= -half - kTolerance && high <= half + kTolerance)) {
+            ways.push_back({way, low, high, half});
+        }
+    };
+    across(Way::BeyondX, min.x, max.x, size.width);
+    across(Way::BeyondY, min.y, max.y, size.depth);
+    if (!(max.z <= size.height + kTolerance)) {
+        ways.push_back({Way::AboveHeight, min.z, max.z, size.height});
+    }
+    if (!(min.z >= -kTolerance)) {
+        ways.push_back({Way::BelowZero, min.z, max.z, 0.0});
+    }
+    return ways;
 }
 
 int ZEMRDBEntity::GetEventId() const {
