@@ -4,7 +4,7 @@
 //   ratio_one_parser   the same with one thread parsing / reading its lines
 //   ratio_with_output  the same plus printing the packets as hex (to the null
 //                      device) / reading its lines
-#include "GcodeReader.h"
+#include <cli/GcodeReader.h>
 
 #include <common/ZEMRMachineControl.h>
 

@@ -1,6 +1,6 @@
-#include "Commands.h"
-#include "JsonOutput.h"
-#include "Text.h"
+#include <cli/Commands.h>
+#include <cli/JsonOutput.h>
+#include <cli/Text.h>
 
 #include <common/ZEMRCommon.h>
 

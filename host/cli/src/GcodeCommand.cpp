@@ -1,6 +1,6 @@
-#include "Commands.h"
-#include "GcodeReader.h"
-#include "ModelFiles.h"
+#include <cli/Commands.h>
+#include <cli/GcodeReader.h>
+#include <cli/ModelFiles.h>
 
 #include <common/ZEMRMachineControl.h>
 

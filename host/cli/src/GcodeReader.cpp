@@ -1,4 +1,4 @@
-#include "GcodeReader.h"
+#include <cli/GcodeReader.h>
 
 #include <common/ZEMRMachineControl.h>
 

@@ -1,8 +1,8 @@
-#include "Commands.h"
-#include "JsonOutput.h"
-#include "ModelFiles.h"
-#include "ModelHealth.h"
-#include "Progress.h"
+#include <cli/Commands.h>
+#include <cli/JsonOutput.h>
+#include <cli/ModelFiles.h>
+#include <cli/ModelHealth.h>
+#include <cli/Progress.h>
 
 #include <geometry/ZEMRGePrint.h>
 

@@ -1,6 +1,6 @@
-#include "ModelFiles.h"
+#include <cli/ModelFiles.h>
 
-#include "CommandLine.h"
+#include <cli/CommandLine.h>
 
 #include <fileio/ZEMRPrintMode.h>
 #include <geometry/ZEMRGeTolerance.h>

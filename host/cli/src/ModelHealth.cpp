@@ -1,4 +1,4 @@
-#include "ModelHealth.h"
+#include <cli/ModelHealth.h>
 
 #include <cstdio>
 

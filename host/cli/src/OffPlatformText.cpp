@@ -1,4 +1,4 @@
-#include "OffPlatformText.h"
+#include <cli/OffPlatformText.h>
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "Commands.h"
-#include "PrintSettings.h"
-#include "SaveGuard.h"
-#include "Text.h"
+#include <cli/Commands.h>
+#include <cli/PrintSettings.h>
+#include <cli/SaveGuard.h>
+#include <cli/Text.h>
 
 #include <fileio/ZEMRFileIni.h>
 

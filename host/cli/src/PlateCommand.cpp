@@ -1,10 +1,10 @@
-#include "Commands.h"
-#include "JsonOutput.h"
-#include "ModelFiles.h"
-#include "PlateSession.h"
-#include "SameFile.h"
-#include "SlicerBackend.h"
-#include "Text.h"
+#include <cli/Commands.h>
+#include <cli/JsonOutput.h>
+#include <cli/ModelFiles.h>
+#include <cli/PlateSession.h>
+#include <cli/SameFile.h>
+#include <cli/SlicerBackend.h>
+#include <cli/Text.h>
 
 #include <entitydb/ZEMDBEntityDatabase.h>
 #include <platform/Module.h>

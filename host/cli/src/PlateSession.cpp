@@ -1,15 +1,15 @@
-#include "PlateSession.h"
+#include <cli/PlateSession.h>
 
-#include "JsonOutput.h"
-#include "ModelFiles.h"
-#include "ModelHealth.h"
-#include "OffPlatformText.h"
-#include "PrintSettings.h"
-#include "Progress.h"
-#include "SameFile.h"
-#include "SaveGuard.h"
-#include "Text.h"
-#include "TopView.h"
+#include <cli/JsonOutput.h>
+#include <cli/ModelFiles.h>
+#include <cli/ModelHealth.h>
+#include <cli/OffPlatformText.h>
+#include <cli/PrintSettings.h>
+#include <cli/Progress.h>
+#include <cli/SameFile.h>
+#include <cli/SaveGuard.h>
+#include <cli/Text.h>
+#include <cli/TopView.h>
 
 #include <entitydb/ZEMRDatabase.h>
 #include <modelop/ZEMRModelOperation.h>

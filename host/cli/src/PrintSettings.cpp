@@ -1,7 +1,7 @@
-#include "PrintSettings.h"
+#include <cli/PrintSettings.h>
 
-#include "CommandLine.h"
-#include "Text.h"
+#include <cli/CommandLine.h>
+#include <cli/Text.h>
 
 #include <entitydb/ZEMDBEntityDatabase.h>
 #include <fileio/ZEMRFileIni.h>

@@ -1,7 +1,7 @@
 // The command line of the prusa-slicer program (Debian package prusa-slicer).
-#include "CommandLine.h"
-#include "SlicerBackend.h"
-#include "Text.h"
+#include <cli/CommandLine.h>
+#include <cli/SlicerBackend.h>
+#include <cli/Text.h>
 
 #include <platform/Module.h>
 #include <platform/WindowsArgument.h>

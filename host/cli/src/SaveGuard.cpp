@@ -1,4 +1,4 @@
-#include "SaveGuard.h"
+#include <cli/SaveGuard.h>
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,7 +1,7 @@
 // The library's slicer command line, as the library builds it.
-#include "CommandLine.h"
-#include "SlicerBackend.h"
-#include "Text.h"
+#include <cli/CommandLine.h>
+#include <cli/SlicerBackend.h>
+#include <cli/Text.h>
 
 #include <platform/WindowsArgument.h>
 

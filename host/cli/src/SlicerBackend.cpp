@@ -1,6 +1,6 @@
-#include "SlicerBackend.h"
+#include <cli/SlicerBackend.h>
 
-#include "CommandLine.h"
+#include <cli/CommandLine.h>
 
 #include <platform/Process.h>
 

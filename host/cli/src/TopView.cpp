@@ -1,7 +1,7 @@
-#include "TopView.h"
+#include <cli/TopView.h>
 
-#include "OffPlatformText.h"
-#include "Text.h"
+#include <cli/OffPlatformText.h>
+#include <cli/Text.h>
 
 #include <geometry/ZEMRGeTolerance.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandLine.h"
-#include "JsonOutput.h"
+#include <cli/CommandLine.h>
+#include <cli/JsonOutput.h>
 
 #include <geometry/ZEMRGePoint3d.h>
 #include <health/MeshHealth.h>
@@ -83,6 +83,7 @@ struct PlateRow {
     health::MeshHealth health; // of the model as loaded
 };
 
+// What a plate session did: the rows, the file written and its facet count.
 struct PlateResult {
     std::vector<PlateRow> rows;
     std::string written; // the merged model's path
