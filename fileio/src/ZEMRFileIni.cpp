@@ -1,7 +1,6 @@
 #include <fileio/ZEMRFileIni.h>
 
-#include "ProgramDirectory.h"
-
+#include <platform/CodePage.h>
 #include <platform/Module.h>
 
 #include <mutex>
@@ -9,8 +8,8 @@
 ZEMRFileIni* ZEMRFileIni::m_ini = nullptr;
 
 ZEMRFileIni::ZEMRFileIni() {
-    m_filePath = zemr::fileio::ProgramDirectory() + "ini" + platform::kNativeSeparator +
-                 "PrintParameter.ini";
+    m_filePath =
+        platform::WideToAnsiString(platform::FixedFilePath(platform::FixedFile::PrintParameters));
 }
 
 ZEMRFileIni::ZEMRFileIni(const ZEMRFileIni& other) = default;

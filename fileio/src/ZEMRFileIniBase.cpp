@@ -29,6 +29,14 @@ int ZEMRFileIniBase::GetIniProfileString(const std::string& section, const std::
     return 0;
 }
 
+int ZEMRFileIniBase::GetIniProfileStrings(const std::string& section,
+                                          const std::vector<std::string>& keys,
+                                          std::vector<std::string>& values) {
+    values = platform::GetPrivateProfileStrings(section.c_str(), keys, kValueBufferSize,
+                                                m_filePath.c_str());
+    return 0;
+}
+
 int ZEMRFileIniBase::GetIniProfileInt(const std::string& section, const std::string& key,
                                       int& value) {
     std::string text;

@@ -1,9 +1,10 @@
 #include <fileio/ZEMRFileLog.h>
 
-#include "ProgramDirectory.h"
+#include "NativeSeparators.h"
 
 #include <fileio/ZEMRFileIni.h>
 #include <fileio/ZEMRFileIniBase.h>
+#include <platform/CodePage.h>
 #include <platform/LocalTime.h>
 #include <platform/Module.h>
 
@@ -63,7 +64,8 @@ std::string LocalTimeStamp() {
 } // namespace
 
 ZEMRFileLog::ZEMRFileLog()
-    : ZEMRFileLog(*ZEMRFileIni::GetFileIniObject(), zemr::fileio::ProgramDirectory()) {}
+    : ZEMRFileLog(*ZEMRFileIni::GetFileIniObject(),
+                  platform::WideToAnsiString(platform::ProgramDirectory())) {}
 
 ZEMRFileLog::ZEMRFileLog(ZEMRFileIniBase& settings, const std::string& programDirectory)
     : m_maxSize(0)

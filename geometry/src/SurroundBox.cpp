@@ -315,7 +315,9 @@ Footprint SmallestFootprint(const std::vector<Triangle>& facets) {
 
     // The true hull, and the points on or next to it.
     SortUnique(near);
-    const InteriorTest test(ZEMRCAD::ConvexHull(near), margin);
+    result.hull = ZEMRCAD::ConvexHull(near);
+    result.hullFound = true;
+    const InteriorTest test(result.hull, margin);
     std::vector<ZEMRGePoint3d> points;
     for (const Point2& p : near) {
         if (!test.Usable() || !test.IsDeepInside(p.x, p.y)) {

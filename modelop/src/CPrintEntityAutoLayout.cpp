@@ -2,11 +2,10 @@
 
 #include <entitydb/ZEMDBEntityDatabase.h>
 #include <entitydb/ZEMRDBPrint.h>
-#include <fileio/ZEMRFileIni.h>
+#include <fileio/ZEMRPrintSettings.h>
 #include <geometry/ZEMRGeConvexHull.h>
 #include <geometry/ZEMRGePrint.h>
 #include <geometry/ZEMRGeVector3d.h>
-#include <platform/LeadingNumber.h>
 
 #include "OutlinePacking.h"
 
@@ -15,44 +14,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace {
-
-// The spacing between arranged models: "Spacing" of section "PLATFORM" in the
-// print-parameter file when its text begins with a finite number of at least
-// 0, otherwise the default.
-double ModelSpacing() {
-    std::string text;
-    ZEMRFileIni::GetFileIniObject()->GetIniProfileString("PLATFORM", "Spacing", text);
-    const auto [spacing, length] = platform::ReadLeadingNumber(text, platform::NumberRule::Decimal);
-    if (length == 0 || !std::isfinite(spacing) || spacing < 0.0) {
-        return CPrintEntityAutoLayout::kModelSpacing;
-    }
-    return spacing;
-}
-
-// One side of the platform: key "Width" or "Depth" of section
-// "PLATFORM" in the print-parameter file; a missing or non-positive value gives
-// the database's default. Read here, as ZEMDBEntityDatabase::GetPlatformSize
-// does: that call is not in the database interface the model operations use.
-double PlatformSide(const char* key) {
-    double value = 0.0;
-    ZEMRFileIni::GetFileIniObject()->GetIniProfileDouble("PLATFORM", key, value);
-    if (value > 0.0) {
-        return value;
-    }
-    return ZEMDBEntityDatabase::kDefaultPlatformSide;
-}
-
-// The turn about Z (degrees) that lays the mesh's smallest footprint box along
-// the axes.
-double FootprintTurn(const ZEMRGePrint& mesh) {
-    BoxPoint box;
-    double angle = 0.0;
-    mesh.ProjectionSurroundBox(box, angle);
-    return angle;
-}
-
-} // namespace
+static_assert(CPrintEntityAutoLayout::kModelSpacing == ZEMRPrintSettings::kDefaultSpacing);
 
 CPrintEntityAutoLayout::CPrintEntityAutoLayout() = default;
 
@@ -93,19 +55,32 @@ void CPrintEntityAutoLayout::CopyFrom(const CPrintEntityAutoLayout& other) {
     m_rowWidthLimit = other.m_rowWidthLimit;
     m_spare = other.m_spare;
     m_targets = other.m_targets;
+    m_platformWidth = other.m_platformWidth;
+    m_platformDepth = other.m_platformDepth;
 }
 
 void CPrintEntityAutoLayout::AutoLayout() {
+    Arrange(nullptr);
+}
+
+void CPrintEntityAutoLayout::AutoLayout(const std::map<int, ZEMRGeFootprint>& footprints) {
+    Arrange(&footprints);
+}
+
+void CPrintEntityAutoLayout::Arrange(const std::map<int, ZEMRGeFootprint>* known) {
     std::vector<ZEMRDBEntity*> entities;
     ZEMDBEntityDatabase::GetInterFace()->FindEntity(ZEMDBEntityDatabase::kPrintEntities, entities);
     if (entities.size() == 1) {
         MoveToPlatfromCenter(entities.front());
         return;
     }
+    m_known = known;
     GetEntityInfo(entities);
     if (m_rowTable.size() >= 2) {
         AtuoPermutation();
     }
+    m_known = nullptr;
+    m_footprints.clear();
 }
 
 void CPrintEntityAutoLayout::MoveToPlatfromCenter(ZEMRDBEntity* entity) {
@@ -130,16 +105,30 @@ const CPrintEntityAutoLayout::DepthSet& CPrintEntityAutoLayout::GetDepthSet() co
 void CPrintEntityAutoLayout::GetEntityInfo(const std::vector<ZEMRDBEntity*>& entities) {
     // The records go with the rows; the depth set keeps what it has. The
     // entities are the database's print entities.
+    // Each footprint is measured once, here, unless the caller knows it: its box gives the
+    // row table's sizes, its outline and turn the packing.
     m_rowTable.clear();
     m_entityInfos.clear();
+    m_footprints.clear();
     for (ZEMRDBEntity* entity : entities) {
-        auto* print = static_cast<ZEMRDBPrint*>(entity);
+        const int id = entity->GetEventId();
+        const ZEMRGeFootprint* footprint = nullptr;
+        if (m_known != nullptr) {
+            const auto found = m_known->find(id);
+            footprint = found == m_known->end() ? nullptr : &found->second;
+        }
+        if (footprint == nullptr) {
+            footprint =
+                &m_footprints
+                     .emplace(id, ZEMRGeFootprint(static_cast<ZEMRDBPrint*>(entity)->GetPrint()))
+                     .first->second;
+        } else {
+            m_footprints.emplace(id, *footprint);
+        }
         EntityInfo& info = m_entityInfos.emplace_back();
         info.pEntity = entity;
-        BoxPoint box;
-        print->GetPrint().ProjectionSurroundBox(box);
-        info.dWidth = box.corner[0].DistanceTo(box.corner[1]);
-        info.dDepth = box.corner[0].DistanceTo(box.corner[3]);
+        info.dWidth = footprint->Width();
+        info.dDepth = footprint->Depth();
         m_depthSet[info.dDepth] = true;
         CreateEntityMap(&info);
     }
@@ -155,8 +144,11 @@ void CPrintEntityAutoLayout::CreateEntityMap(EntityInfo* info) {
 // Arranges the measured models: the pile may take the platform less a margin
 // along each edge; the spare is the distance between outlines.
 void CPrintEntityAutoLayout::AtuoPermutation() {
-    m_rowWidthLimit = PlatformSide("Width") - 2.0 * kPlatformMargin;
-    m_spare = ModelSpacing();
+    const ZEMRPrintSettings settings = ZEMRPrintSettings::Read();
+    m_platformWidth = settings.width;
+    m_platformDepth = settings.depth;
+    m_rowWidthLimit = m_platformWidth - 2.0 * kPlatformMargin;
+    m_spare = settings.spacing;
     EntityAtuoPermutation();
     UpdateEntityPosition();
 }
@@ -177,11 +169,11 @@ void CPrintEntityAutoLayout::EntityAtuoPermutation() {
     std::vector<outlinepack::Item> items;
     items.reserve(infos.size());
     for (const EntityInfo* info : infos) {
-        const ZEMRGePrint& mesh = static_cast<ZEMRDBPrint*>(info->pEntity)->GetPrint();
-        items.push_back({ZEMRCAD::FootprintHull(mesh.GetGePrint()), FootprintTurn(mesh)});
+        const ZEMRGeFootprint& footprint = m_footprints.at(info->pEntity->GetEventId());
+        items.push_back({footprint.Hull(), footprint.Turn()});
     }
-    const std::vector<outlinepack::Placement> placements = outlinepack::Pack(
-        items, {PlatformSide("Width"), PlatformSide("Depth"), kPlatformMargin, m_spare});
+    const std::vector<outlinepack::Placement> placements =
+        outlinepack::Pack(items, {m_platformWidth, m_platformDepth, kPlatformMargin, m_spare});
 
     m_targets.clear();
     const ZEMRGeVector3d vertical(0.0, 0.0, 1.0);

@@ -153,11 +153,7 @@ int ZEMRModelEdit::GetPrintModelPathAndCount(CString& path, int& count) {
         path = ZEMRCAD::MultiByteToWideChar_ZEMR(prints.front()->GetName());
         return 1;
     }
-    CString file = ZEMRCAD::getFileDirPath();
-    file += u"PrintModel";
-    file += platform::kPathSeparator;
-    file += u"PrintModel.stl";
-    path = file;
+    path = ZEMRCAD::getFileDirPath() + platform::FixedFileName(platform::FixedFile::PrintModel);
     return 1;
 }
 

@@ -244,7 +244,8 @@ CString ProgramDirectoryFor(const CString& programFile) {
     if (!data.empty()) {
         const std::string user = data + "/zemr";
         MakeFolders(user + "/ini");
-        CopyWhenMissing(installed + "PrintParameter.ini", user + "/ini/PrintParameter.ini");
+        CopyWhenMissing(installed + "PrintParameter.ini",
+                        user + "/" + WideToAnsiString(FixedFileName(FixedFile::PrintParameters)));
         return AnsiToWideString(user + "/");
     }
 #endif
@@ -253,6 +254,17 @@ CString ProgramDirectoryFor(const CString& programFile) {
 
 CString ProgramDirectory() {
     return ProgramDirectoryFor(ProgramFilePath());
+}
+
+CString FixedFileName(FixedFile file) {
+    CString name = file == FixedFile::PrintParameters ? u"ini" : u"PrintModel";
+    name += kPathSeparator;
+    name += file == FixedFile::PrintParameters ? u"PrintParameter.ini" : u"PrintModel.stl";
+    return name;
+}
+
+CString FixedFilePath(FixedFile file) {
+    return ProgramDirectory() + FixedFileName(file);
 }
 
 } // namespace platform

@@ -29,6 +29,19 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key, const ch
     return ::GetPrivateProfileStringA(section, key, defaultValue, buffer, size, path);
 }
 
+std::vector<std::string> GetPrivateProfileStrings(const char* section,
+                                                  const std::vector<std::string>& keys,
+                                                  unsigned size, const char* path) {
+    std::vector<std::string> values;
+    std::vector<char> buffer(size == 0 ? 1 : size);
+    for (const std::string& key : keys) {
+        buffer[0] = '\0';
+        ::GetPrivateProfileStringA(section, key.c_str(), "", buffer.data(), size, path);
+        values.emplace_back(size == 0 ? "" : buffer.data());
+    }
+    return values;
+}
+
 FileResult WriteProfileEntry(const char* section, const char* key, const char* value,
                              const char* path) {
     SetLastError(0);
@@ -316,6 +329,21 @@ unsigned CopyList(const std::vector<std::string_view>& names, char* buffer, unsi
     return size - 2;
 }
 
+// The value of the key in the first section of that name, unquoted, or the fallback when
+// the section or the key is missing.
+std::string_view LookUp(const Profile& profile, const char* section, const char* key,
+                        std::string_view fallback) {
+    const std::string_view sectionName = Trim(section);
+    const std::size_t header =
+        sectionName.empty() ? profile.lines.size() : profile.FindSection(sectionName);
+    if (header == profile.lines.size()) {
+        return fallback;
+    }
+    const std::size_t end = profile.SectionEnd(header);
+    const std::size_t found = profile.FindKey(header + 1, end, Trim(key));
+    return found == end ? fallback : Unquote(profile.parsed[found].value);
+}
+
 } // namespace
 
 unsigned GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
@@ -345,27 +373,41 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key, const ch
         }
         return CopyList(names, buffer, size);
     }
-    const std::string_view sectionName = Trim(section);
-    const std::size_t header =
-        sectionName.empty() ? profile.lines.size() : profile.FindSection(sectionName);
-    if (header == profile.lines.size()) {
-        return key == nullptr ? CopyList({}, buffer, size) : CopyOut(fallback, buffer, size);
-    }
-    const std::size_t end = profile.SectionEnd(header);
     if (key == nullptr) {
+        const std::string_view sectionName = Trim(section);
+        const std::size_t header =
+            sectionName.empty() ? profile.lines.size() : profile.FindSection(sectionName);
         std::vector<std::string_view> names;
-        for (std::size_t i = header + 1; i < end; ++i) {
-            if (profile.parsed[i].kind == LineKind::Entry) {
-                names.push_back(profile.parsed[i].name);
+        if (header != profile.lines.size()) {
+            const std::size_t end = profile.SectionEnd(header);
+            for (std::size_t i = header + 1; i < end; ++i) {
+                if (profile.parsed[i].kind == LineKind::Entry) {
+                    names.push_back(profile.parsed[i].name);
+                }
             }
         }
         return CopyList(names, buffer, size);
     }
-    const std::size_t found = profile.FindKey(header + 1, end, Trim(key));
-    if (found == end) {
-        return CopyOut(fallback, buffer, size);
+    return CopyOut(LookUp(profile, section, key, fallback), buffer, size);
+}
+
+std::vector<std::string> GetPrivateProfileStrings(const char* section,
+                                                  const std::vector<std::string>& keys,
+                                                  unsigned size, const char* path) {
+    std::vector<std::string> values(keys.size());
+    std::optional<std::string> content =
+        path != nullptr && section != nullptr ? ReadWholeFile(path) : std::nullopt;
+    if (!content || size == 0) {
+        return values;
     }
-    return CopyOut(Unquote(profile.parsed[found].value), buffer, size);
+    Profile profile;
+    profile.content = std::move(*content);
+    profile.Parse();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string_view value = LookUp(profile, section, keys[i].c_str(), "");
+        values[i] = value.substr(0, size - 1);
+    }
+    return values;
 }
 
 namespace {

@@ -53,7 +53,8 @@ public:
 
     // The platform's size: section "PLATFORM", keys "Width", "Depth" and
     // "Height" of the print-parameter file; a missing or non-positive value
-    // gives the default of kDefaultPlatformSide. Read at every call.
+    // gives the default of kDefaultPlatformSide. Read at every call, the file
+    // once (ZEMRPrintSettings).
     static ZEMRPlatformSize GetPlatformSize();
     // As GetPlatformSize, from the print-parameter file at the path.
     static ZEMRPlatformSize GetPlatformSize(const std::string& iniPath);

@@ -62,6 +62,10 @@ public:
     void SetPrint(std::vector<Triangle>&& triangles);
     // Centre of the current mesh's bounds.
     void GetCenterPointBoundingBox(ZEMRGePoint3d& centre);
+    // The transformation that takes the mesh as loaded to the current mesh (points as row
+    // vectors): the linear part about the model's own centre, then the move. The identity
+    // before the first edit.
+    ZEMRGeMatrix3d GetPlacement() const;
     // Undoes the accumulated move; keeps turn and stretch.
     void ResettingModelMove();
     // Undoes the accumulated turn; keeps move and stretch.

@@ -3,6 +3,7 @@
 #include <fileio/ZEMRFileIOExport.h>
 
 #include <string>
+#include <vector>
 
 // Typed access to the values of one INI file through the private-profile functions.
 // Every read and write goes to the file; nothing is cached. The results of the six value
@@ -17,6 +18,9 @@ public:
 
     // value = the stored text (at most 259 characters), "" when missing.
     int GetIniProfileString(const std::string& section, const std::string& key, std::string& value);
+    // values = the stored text of each key (as GetIniProfileString), the file read once.
+    int GetIniProfileStrings(const std::string& section, const std::vector<std::string>& keys,
+                             std::vector<std::string>& values);
     // value = the leading decimal integer of the stored text, 0 when there is none.
     int GetIniProfileInt(const std::string& section, const std::string& key, int& value);
     // value = the leading decimal number of the stored text, 0.0 when there is none.

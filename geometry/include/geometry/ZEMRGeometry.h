@@ -2,6 +2,7 @@
 
 // Every public header of the geometry kernel.
 #include <geometry/ZEMRGeConvexHull.h>
+#include <geometry/ZEMRGeFootprint.h>
 #include <geometry/ZEMRGeLine.h>
 #include <geometry/ZEMRGeMatrix3d.h>
 #include <geometry/ZEMRGePlane.h>

@@ -3,6 +3,7 @@
 
 #include <fileio/ZEMRFileIni.h>
 #include <fileio/ZEMRFileIniBase.h>
+#include <fileio/ZEMRPrintSettings.h>
 
 #include <mutex>
 #include <utility>
@@ -15,17 +16,8 @@ public:
     explicit IniAtPath(const std::string& path) { m_filePath = path; }
 };
 
-ZEMRPlatformSize ReadPlatformSize(ZEMRFileIniBase& ini) {
-    const auto read = [&ini](const char* key) {
-        double value = 0.0;
-        ini.GetIniProfileDouble("PLATFORM", key, value);
-        return value > 0.0 ? value : ZEMDBEntityDatabase::kDefaultPlatformSide;
-    };
-    ZEMRPlatformSize size;
-    size.width = read("Width");
-    size.depth = read("Depth");
-    size.height = read("Height");
-    return size;
+ZEMRPlatformSize SizeOf(const ZEMRPrintSettings& settings) {
+    return {settings.width, settings.depth, settings.height};
 }
 
 } // namespace
@@ -131,10 +123,10 @@ void ZEMDBEntityDatabase::ClearSelection() {
 }
 
 ZEMRPlatformSize ZEMDBEntityDatabase::GetPlatformSize() {
-    return ReadPlatformSize(*ZEMRFileIni::GetFileIniObject());
+    return SizeOf(ZEMRPrintSettings::Read());
 }
 
 ZEMRPlatformSize ZEMDBEntityDatabase::GetPlatformSize(const std::string& iniPath) {
     IniAtPath ini(iniPath);
-    return ReadPlatformSize(ini);
+    return SizeOf(ZEMRPrintSettings::Read(ini));
 }

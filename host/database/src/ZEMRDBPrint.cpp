@@ -472,14 +472,19 @@ void ZEMRDBPrint::KeepLoaded() {
     m_loadedKept = true;
 }
 
-void ZEMRDBPrint::Rebuild() {
-    // Loaded mesh about its own centre: the linear part, then placed at the
-    // pivot.
-    KeepLoaded();
+ZEMRGeMatrix3d ZEMRDBPrint::GetPlacement() const {
+    if (!m_loadedKept) {
+        return ZEMRGeMatrix3d();
+    }
+    // Loaded mesh about its own centre: the linear part, then placed at the pivot.
     const ZEMRGePoint3d toOrigin(-m_loadedCentre.x, -m_loadedCentre.y, -m_loadedCentre.z);
-    const ZEMRGeMatrix3d placement = Translation(toOrigin) * m_linear * Translation(Pivot());
+    return Translation(toOrigin) * m_linear * Translation(Pivot());
+}
+
+void ZEMRDBPrint::Rebuild() {
+    KeepLoaded();
     CopyFacets(m_loaded, m_current);
-    m_current.TransformBy(placement);
+    m_current.TransformBy(GetPlacement());
 }
 
 void ZEMRDBPrint::GetMoveRange(int axis, double& min, double& max) {

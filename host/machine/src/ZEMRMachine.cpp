@@ -59,9 +59,6 @@ void ZEMRMachine::LoadMotorSpeeds(const std::string& path) {
 }
 
 std::string ZEMRMachine::ParameterFilePath() {
-    platform::CString path = platform::ProgramDirectory();
-    path += u"ini";
-    path += platform::kPathSeparator;
-    path += u"PrintParameter.ini";
-    return platform::WideToAnsiString(path);
+    return platform::WideToAnsiString(
+        platform::FixedFilePath(platform::FixedFile::PrintParameters));
 }

@@ -3,6 +3,7 @@
 #include <modelop/ZEMRModelOperationExport.h>
 
 #include <entitydb/ZEMRDBEntity.h>
+#include <geometry/ZEMRGeFootprint.h>
 
 #include <list>
 #include <map>
@@ -41,10 +42,14 @@ public:
     // Models that do not fit stand beside the platform, to the right of it,
     // where IsInPlatform tells them. The same input always gives the same result.
     void AutoLayout();
+    // As AutoLayout, with the footprints the caller keeps of the print entities, by entity
+    // id: none of those is measured again (an entity without one is measured).
+    void AutoLayout(const std::map<int, ZEMRGeFootprint>& footprints);
     // Free space kept along each edge of the platform when several models are
     // arranged, and the default distance between the outlines of two arranged
     // models (the setting "Spacing" of section "PLATFORM" in the print-parameter
-    // file, when it holds a number of at least 0).
+    // file, when it holds a number of at least 0: ZEMRPrintSettings, read at
+    // every arrangement).
     static constexpr double kPlatformMargin = 5.0;
     static constexpr double kModelSpacing = 5.0;
 
@@ -57,6 +62,7 @@ public:
     const DepthSet& GetDepthSet() const;
 
 private:
+    void Arrange(const std::map<int, ZEMRGeFootprint>* known);
     void GetEntityInfo(const std::vector<ZEMRDBEntity*>& entities);
     void CreateEntityMap(EntityInfo* info);
     void EntityAtuoPermutation();
@@ -76,6 +82,11 @@ private:
     double m_rowWidthLimit = 0.0; // the platform's width less margins
     double m_spare = 0.0;         // distance between the outlines of arranged models
     std::vector<Target> m_targets;
+    // The footprint of each measured entity, by id, while an arrangement runs.
+    std::map<int, ZEMRGeFootprint> m_footprints;
+    const std::map<int, ZEMRGeFootprint>* m_known = nullptr;
+    double m_platformWidth = 0.0;
+    double m_platformDepth = 0.0;
     // Storage of the row table's records.
     std::list<EntityInfo> m_entityInfos;
 };

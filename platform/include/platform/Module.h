@@ -35,6 +35,18 @@ ZEMRPLATFORM_EXPORT CString ProgramDirectory();
 // unknown, with a separator added.
 ZEMRPLATFORM_EXPORT CString ProgramDirectoryFor(const CString& programFile);
 
+// The fixed files below the program directory.
+enum class FixedFile {
+    PrintParameters, // ini/PrintParameter.ini
+    PrintModel       // PrintModel/PrintModel.stl
+};
+
+// The file's path relative to the program directory, with kPathSeparator.
+ZEMRPLATFORM_EXPORT CString FixedFileName(FixedFile file);
+
+// The file's full path: ProgramDirectory() followed by FixedFileName(file).
+ZEMRPLATFORM_EXPORT CString FixedFilePath(FixedFile file);
+
 // The process's current directory, without a trailing separator.
 ZEMRPLATFORM_EXPORT CString CurrentDirectory();
 

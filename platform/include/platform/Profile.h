@@ -3,6 +3,9 @@
 #include <platform/File.h>
 #include <platform/ZEMRPlatformExport.h>
 
+#include <string>
+#include <vector>
+
 namespace platform {
 
 // Reads a value of a private-profile (INI) file into buffer, cut to size - 1 characters
@@ -11,6 +14,13 @@ namespace platform {
 ZEMRPLATFORM_EXPORT unsigned GetPrivateProfileStringA(const char* section, const char* key,
                                                       const char* defaultValue, char* buffer,
                                                       unsigned size, const char* path);
+
+// The values of several keys of one section, each as GetPrivateProfileStringA gives it
+// with the default "" and a buffer of size bytes. On Linux the file is read once for all
+// of them.
+ZEMRPLATFORM_EXPORT std::vector<std::string>
+GetPrivateProfileStrings(const char* section, const std::vector<std::string>& keys, unsigned size,
+                         const char* path);
 
 // Sets a key's value, creating file, section and key as needed and changing only that
 // line. A null value removes the key, a null key removes the section. True on success.

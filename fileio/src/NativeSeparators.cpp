@@ -1,15 +1,10 @@
-#include "ProgramDirectory.h"
+#include "NativeSeparators.h"
 
-#include <platform/CodePage.h>
 #include <platform/Module.h>
 
 #include <algorithm>
 
 namespace zemr::fileio {
-
-std::string ProgramDirectory() {
-    return platform::WideToAnsiString(platform::ProgramDirectory());
-}
 
 std::string WithNativeSeparators(std::string path) {
     const char foreign = platform::kNativeSeparator == '/' ? '\\' : '/';
