@@ -4,6 +4,7 @@
 
 #include <geometry/ZEMRGeTolerance.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -88,6 +89,12 @@ bool ZEMRGeFootprint::TransformBy(const ZEMRGeMatrix3d& matrix) {
     for (ZEMRGePoint2d& p : m_hull) {
         p = Transformed(matrix, p);
     }
+    // The outline starts again at its lowest x, then lowest y.
+    const auto first = std::min_element(m_hull.begin(), m_hull.end(),
+                                        [](const ZEMRGePoint2d& a, const ZEMRGePoint2d& b) {
+                                            return a.x < b.x || (a.x == b.x && a.y < b.y);
+                                        });
+    std::rotate(m_hull.begin(), first, m_hull.end());
     for (ZEMRGePoint2d& p : m_box) {
         p = Transformed(matrix, p);
     }

@@ -456,6 +456,75 @@ TEST(DBPrintTest, IsInPlatformFollowsBoundsAndPlatformSize) {
     }
 }
 
+TEST(DBPrintTest, OffPlatformNamesEveryWayWithItsNumbers) {
+    using Way = ZEMROffPlatform::Way;
+    const ZEMRPlatformSize size{100, 80, 50};
+    struct Case {
+        const char* name;
+        ZEMRGePoint3d lo;
+        ZEMRGePoint3d hi;
+        std::vector<ZEMROffPlatform> ways;
+    } const cases[] = {
+        {"on it, edges within rounding", {-50 - 1e-7, -40, -1e-7}, {50, 40 + 1e-7, 50}, {}},
+        {"beyond x", {45, 0, 0}, {55, 1, 1}, {{Way::BeyondX, 45, 55, 50}}},
+        {"beyond y both sides", {0, -41, 0}, {1, 41, 1}, {{Way::BeyondY, -41, 41, 40}}},
+        {"above the height", {0, 0, 10}, {1, 1, 60}, {{Way::AboveHeight, 10, 60, 50}}},
+        {"below zero", {0, 0, -2}, {1, 1, 3}, {{Way::BelowZero, -2, 3, 0}}},
+        {"every way at once",
+         {-60, -50, -1},
+         {60, 50, 70},
+         {{Way::BeyondX, -60, 60, 50},
+          {Way::BeyondY, -50, 50, 40},
+          {Way::AboveHeight, -1, 70, 50},
+          {Way::BelowZero, -1, 70, 0}}},
+    };
+    for (const Case& c : cases) {
+        ZEMRDBPrint print = MakePrint(c.lo, c.hi);
+        const std::vector<ZEMROffPlatform> ways = print.GetOffPlatform(size);
+        ASSERT_EQ(ways.size(), c.ways.size()) << c.name;
+        for (std::size_t i = 0; i < ways.size(); ++i) {
+            EXPECT_EQ(ways[i].way, c.ways[i].way) << c.name;
+            EXPECT_EQ(ways[i].low, c.ways[i].low) << c.name;
+            EXPECT_EQ(ways[i].high, c.ways[i].high) << c.name;
+            EXPECT_EQ(ways[i].limit, c.ways[i].limit) << c.name;
+        }
+    }
+}
+
+TEST(DBPrintTest, BoundsThatAreNoNumberAreOffOnlyAsNotFinite) {
+    ZEMRDBPrint print;
+    std::vector<Triangle> facets(1);
+    facets[0].vertex[0].x = std::nan("");
+    print.SetPrint(std::move(facets));
+
+    const std::vector<ZEMROffPlatform> ways = print.GetOffPlatform({100, 100, 100});
+
+    ASSERT_EQ(ways.size(), 1u);
+    EXPECT_EQ(ways[0].way, ZEMROffPlatform::Way::NotFinite);
+    EXPECT_EQ(print.IsInPlatform(), 0);
+}
+
+TEST(DBPrintTest, PlacementTakesTheLoadedMeshToTheCurrentOne) {
+    ZEMRDBPrint print = MakePrint({0, 0, 0}, {2, 4, 6});
+    const std::vector<Triangle> loaded = print.GetPrint().GetGePrint();
+    EXPECT_EQ(print.GetPlacement()(3, 0), 0.0);
+
+    print.RotateBy(30, ZEMRGeVector3d(1, 0, 1), ZEMRGePoint3d(5, 0, 0));
+    print.Scale(2.0, ScaleY);
+    print.Move(ZEMRGePoint3d(-7, 3, 1));
+    const ZEMRGeMatrix3d placement = print.GetPlacement();
+
+    const std::vector<Triangle>& current = print.GetPrint().GetGePrint();
+    ASSERT_EQ(current.size(), loaded.size());
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            ZEMRGePoint3d p = loaded[i].vertex[k];
+            p.TransformBy(placement);
+            ExpectPoint(p, current[i].vertex[k], kNear);
+        }
+    }
+}
+
 TEST(DBPrintTest, TrackTranslationMovesInThePlatformPlaneOnly) {
     ZEMRDBPrint print = MakePrint({0, 0, 0}, {2, 4, 6});
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -213,6 +214,63 @@ TEST_F(ArrangeTest, SameInputGivesTheSamePlacesEveryTime) {
         runs.push_back(places);
     }
     EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST_F(ArrangeTest, KnownFootprintsGiveTheSamePlacesAsMeasuredOnes) {
+    const std::vector<arrangement::Set> sets = arrangement::MixedSets();
+    std::vector<std::vector<double>> runs;
+    for (const bool known : {false, true}) {
+        db->RemoveAll();
+        const std::vector<testentity::RecordingPrint*> prints = AddAll(sets[3].models);
+        std::map<int, ZEMRGeFootprint> footprints;
+        for (testentity::RecordingPrint* print : prints) {
+            footprints.emplace(print->GetEventId(), ZEMRGeFootprint(print->GetPrint()));
+        }
+        CPrintEntityAutoLayout layout;
+        known ? layout.AutoLayout(footprints) : layout.AutoLayout();
+        std::vector<double> places;
+        for (testentity::RecordingPrint* print : prints) {
+            const Bounds b = BoundsOf(print);
+            places.insert(places.end(), {b.min.x, b.min.y, b.max.x, b.max.y});
+        }
+        runs.push_back(places);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST_F(ArrangeTest, KnownFootprintsAreTakenAsGivenAndTheOthersMeasured) {
+    // Two small blocks; the first is said to stand on a 60 mm square, the second is measured.
+    testentity::RecordingPrint* said = Add(10, 10, 5, 0, {0, 0, 0});
+    testentity::RecordingPrint* measured = Add(10, 10, 5, 0, {0, 0, 0});
+    ZEMRGePrint large;
+    large = arrangement::Block(60, 60, 5);
+    ZEMRGeFootprint wide(large);
+    ZEMRGeMatrix3d toSaid;
+    ZEMRGePoint3d centre;
+    said->GetCenterPointBoundingBox(centre);
+    ZEMRGePoint3d largeMin, largeMax;
+    large.GetMinMaxPoint(largeMin, largeMax);
+    toSaid.Move(ZEMRGePoint3d(centre.x - (largeMin.x + largeMax.x) / 2,
+                              centre.y - (largeMin.y + largeMax.y) / 2, 0));
+    ASSERT_TRUE(wide.TransformBy(toSaid));
+    CPrintEntityAutoLayout layout;
+
+    layout.AutoLayout({{said->GetEventId(), wide}});
+
+    // The two stand apart by the spacing from the outline said, not from the block's own.
+    const Bounds a = BoundsOf(said);
+    const Bounds b = BoundsOf(measured);
+    const double gapX = std::max(b.min.x - a.max.x, a.min.x - b.max.x);
+    const double gapY = std::max(b.min.y - a.max.y, a.min.y - b.max.y);
+    EXPECT_NEAR(std::max(gapX, gapY), 25 + spacing, 1e-6);
+    // The row table holds the sizes said too.
+    std::vector<double> widths;
+    for (const auto& [width, row] : layout.GetRowTable()) {
+        widths.push_back(width);
+    }
+    ASSERT_EQ(widths.size(), 2u);
+    EXPECT_NEAR(widths[0], 10, 1e-9);
+    EXPECT_NEAR(widths[1], 60, 1e-9);
 }
 
 TEST_F(ArrangeTest, ModelsThatDoNotFitStandBesideThePlatform) {

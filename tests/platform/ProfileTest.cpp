@@ -94,6 +94,36 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadCase{"UnclosedSectionJoinsPrevious", "Trail", "u", "1"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 
+TEST(ProfileStrings, SeveralKeysReadAsEachAloneWithAnEmptyDefault) {
+    TempDirectory dir;
+    const std::string path = dir.File("read.ini");
+    TempDirectory::Write(path, kFixture + "[Long]\nv=" + std::string(300, 'v') + "\n");
+    const std::vector<std::string> keys = {"KEY",     "mixedcase", "  key2  ", "dq", "dqpad",
+                                           "novalue", "dup",       "empty",    "eq", "nothere",
+                                           "x",       "y",         "v"};
+    for (const char* section : {"SEC", "other", " Spaced ", "Long", "Nowhere", ""}) {
+        for (const unsigned size : {260u, 4u, 1u}) {
+            const std::vector<std::string> values =
+                platform::GetPrivateProfileStrings(section, keys, size, path.c_str());
+            ASSERT_EQ(values.size(), keys.size());
+            for (std::size_t i = 0; i < keys.size(); ++i) {
+                char buffer[300] = {};
+                platform::GetPrivateProfileStringA(section, keys[i].c_str(), "", buffer, size,
+                                                   path.c_str());
+                EXPECT_EQ(values[i], buffer) << section << " " << keys[i] << " " << size;
+            }
+        }
+    }
+}
+
+TEST(ProfileStrings, MissingFileGivesEmptyValuesAndCreatesNothing) {
+    TempDirectory dir;
+    const std::string path = dir.File("missing.ini");
+    EXPECT_EQ(platform::GetPrivateProfileStrings("SEC", {"a", "b"}, 260, path.c_str()),
+              (std::vector<std::string>{"", ""}));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 class Profile : public testing::Test {
 protected:
     std::string Read(const std::string& path, const char* section, const char* key,
