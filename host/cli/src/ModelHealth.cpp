@@ -31,13 +31,4 @@ void PrintHealthLines(const health::MeshHealth& health, int labelWidth) {
     std::printf("  %-*s%s\n", labelWidth, "watertight", health.IsWatertight() ? "yes" : "no");
 }
 
-void WarnWhenNotWatertight(const std::string& command, int id, const std::string& name,
-                           const health::MeshHealth& health) {
-    if (health.IsWatertight()) {
-        return;
-    }
-    std::fprintf(stderr, "%s: warning: model %d (%s) is not watertight: %s\n", command.c_str(), id,
-                 name.c_str(), health::DescribeLeaks(health).c_str());
-}
-
 } // namespace zemrcli

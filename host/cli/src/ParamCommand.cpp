@@ -1,6 +1,6 @@
 #include <cli/Commands.h>
-#include <cli/PrintSettings.h>
 #include <cli/SaveGuard.h>
+#include <cli/SettingsText.h>
 #include <cli/Text.h>
 
 #include <fileio/ZEMRFileIni.h>

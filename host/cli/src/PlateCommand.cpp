@@ -2,11 +2,12 @@
 #include <cli/JsonOutput.h>
 #include <cli/ModelFiles.h>
 #include <cli/PlateSession.h>
+#include <cli/PlateViews.h>
+#include <cli/Progress.h>
 #include <cli/SameFile.h>
 #include <cli/SlicerBackend.h>
 #include <cli/Text.h>
 
-#include <entitydb/ZEMDBEntityDatabase.h>
 #include <platform/Module.h>
 
 #include <CLI/CLI.hpp>
@@ -210,6 +211,38 @@ std::string PrintedCommandLine(const SlicerBackend& backend, const SliceJob& job
     return line;
 }
 
+// The work of plate and slice: loads the files, applies the edits, saves the merged model
+// and writes the preview. Warnings go to standard error as the work goes.
+void RunPlate(PlateSession& session, const CommandContext& context, const PlateOptions& options) {
+    WarnSettingProblems(context, session.Settings());
+    Progress progress;
+    const int count = static_cast<int>(options.files.size());
+    for (int i = 0; i < count; ++i) {
+        const PlateModel& model =
+            session.Load(options.files[static_cast<std::size_t>(i)], progress, i + 1, count);
+        if (!model.health.IsWatertight()) {
+            progress.Done();
+            WarnNotWatertight(context, model);
+        }
+    }
+    for (std::size_t i = 0; i < options.edits.size(); ++i) {
+        progress.Step("editing", static_cast<int>(i + 1), static_cast<int>(options.edits.size()));
+        session.Apply(options.edits[i]);
+    }
+    progress.Done();
+    if (options.refuseOffPlatform && session.OffPlatformCount() > 0) {
+        WarnOffPlatform(context, session);
+        const std::size_t off = session.OffPlatformCount();
+        throw Failure(context.Command() + ": " + std::to_string(off) +
+                      (off == 1 ? " model is" : " models are") +
+                      " off the platform; nothing written or sliced (--force slices anyway)");
+    }
+    session.Save(options.modelPath, options.toPrintModelFile, progress);
+    if (!options.preview.empty()) {
+        session.WritePreview(options.preview);
+    }
+}
+
 class PlateCommand : public Command {
 public:
     void Define(CLI::App& app) override {
@@ -218,10 +251,11 @@ public:
     }
     int Run(const CLI::App& app, const CommandContext& context) override {
         const PlateOptions options = m_plate.Finish(app, context, m_operands);
-        const PlateResult result = RunPlateSession(context, options);
+        PlateSession session(context, ZEMRPrintSettings::Read());
+        RunPlate(session, context, options);
         // Standard output may carry the model itself.
-        PrintPlateResult(options.output == kStandardStream ? stderr : stdout, context, result,
-                         options.json);
+        PrintPlateResult(options.output == kStandardStream ? stderr : stdout, context, session,
+                         options.modelPath, options.json);
         return kExitSuccess;
     }
 
@@ -293,24 +327,26 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
         CheckPrintable(context, backend->Arguments(job, {}), slice, options);
     }
 
-    const PlateResult result = RunPlateSession(context, options);
+    PlateSession session(context, ZEMRPrintSettings::Read());
+    RunPlate(session, context, options);
     // With --args the arguments alone go to standard output, for scripts;
     // with --json they join the rows in one document.
     if (!options.json) {
-        PrintPlateResult(slice.printArgs ? stderr : stdout, context, result, false);
+        PrintPlateResult(slice.printArgs ? stderr : stdout, context, session, options.modelPath,
+                         false);
     }
 
-    job.model = result.written;
-    job.platform = ZEMDBEntityDatabase::GetPlatformSize();
-    for (std::size_t i = 0; i < result.rows.size(); ++i) {
-        const PlateRow& row = result.rows[i];
-        job.modelMinX = i == 0 ? row.min.x : std::min(job.modelMinX, row.min.x);
-        job.modelMinY = i == 0 ? row.min.y : std::min(job.modelMinY, row.min.y);
+    job.model = options.modelPath;
+    job.platform = session.Platform();
+    for (std::size_t i = 0; i < session.Models().size(); ++i) {
+        const PlateModel& model = session.Models()[i];
+        job.modelMinX = i == 0 ? model.min.x : std::min(job.modelMinX, model.min.x);
+        job.modelMinY = i == 0 ? model.min.y : std::min(job.modelMinY, model.min.y);
     }
     const std::vector<std::string> argv = backend->Arguments(job, program);
     if (options.json) {
-        WarnOffPlatform(context, result);
-        Json document = PlateResultJson(result);
+        WarnOffPlatform(context, session);
+        Json document = PlateJson(session, options.modelPath);
         document["arguments"] = argv;
         std::printf("%s\n", JsonText(document).c_str());
         if (!slice.run) {

@@ -16,9 +16,4 @@ Json HealthJson(const health::MeshHealth& health);
 // given.
 void PrintHealthLines(const health::MeshHealth& health, int labelWidth);
 
-// One line on standard error when the model is not watertight, naming it and what is wrong:
-// "zemr plate: warning: model 2 (box.stl) is not watertight: 3 open edges".
-void WarnWhenNotWatertight(const std::string& command, int id, const std::string& name,
-                           const health::MeshHealth& health);
-
 } // namespace zemrcli

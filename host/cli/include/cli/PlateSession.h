@@ -1,108 +1,91 @@
 #pragma once
 
 #include <cli/CommandLine.h>
-#include <cli/JsonOutput.h>
+#include <cli/PlateArguments.h>
 
+#include <entitydb/ZEMRPlatformBounds.h>
+#include <fileio/ZEMRPrintMode.h>
+#include <fileio/ZEMRPrintSettings.h>
+#include <geometry/ZEMRGeFootprint.h>
+#include <geometry/ZEMRGeMatrix3d.h>
 #include <geometry/ZEMRGePoint3d.h>
 #include <health/MeshHealth.h>
 
-#include <cstdio>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
-namespace CLI {
-class Option;
-}
+class ZEMRDBPrint;
 
 namespace zemrcli {
 
-// One edit of the plate command, applied in the order given.
-struct PlateEdit {
-    enum Kind { Select, Move, Rotate, Scale, Reset, Drop, Center, Arrange };
-    Kind kind = Select;
-    int axis = 0;         // Move, Rotate, Scale: 0 x, 1 y, 2 z, 3 all
-    double value = 0;     // Move, Rotate, Scale
-    int style = 0;        // Reset: 0 move, 1 rotate, 2 scale
-    std::vector<int> ids; // Select: empty means all
-    std::string text;     // the option as given, for messages ("--scale all=2")
+class Progress;
+
+// One model on the plate and what is known of it, kept current as it is edited.
+struct PlateModel {
+    int id = 0;                         // the entity's id, 1, 2, ... in the order loaded
+    std::string file;                   // as given ("-" for standard input)
+    ZEMRDBPrint* print = nullptr;       // the database's entity
+    ZEMRPrintMode::LoadReport load;     // what the loader read
+    double loadedExtent[3] = {0, 0, 0}; // size along X, Y and Z as loaded
+    health::MeshHealth health;          // of the model as loaded
+    std::size_t facets = 0;
+    ZEMRGePoint3d min, max;                   // bounds now
+    std::vector<ZEMROffPlatform> offPlatform; // how it leaves the platform now; empty when on it
+    // The footprint once measured (Arrange, the preview): carried through every edit that
+    // keeps the view from above, measured again after any other.
+    std::optional<ZEMRGeFootprint> footprint;
+    ZEMRGeMatrix3d footprintPlacement; // the entity's placement when footprint was current
 };
 
-// What plate and slice share: the files, the edits and the outputs.
-struct PlateOptions {
-    std::vector<std::string> files;
-    std::vector<PlateEdit> edits;
-    std::string output;  // -o as given
-    std::string preview; // --preview
-    bool inPlace = false;
-    bool json = false;
-    // Where the merged model goes: -o, the single model's own file with
-    // --in-place, otherwise the print-model file; "-" for standard output.
-    std::string modelPath;
-    bool toPrintModelFile = false;
-    // slice without --force: models off the platform stop the command before the save.
-    bool refuseOffPlatform = false;
-};
-
-// The options of plate as the parser gathers them; Finish turns them, in
-// the order given, into the edits.
-class PlateArguments {
+// One plate: the models loaded into the entity database, the edits applied to them, the
+// merged model saved and the preview written, with every fact about each model worked out
+// once and kept current. The rows, the JSON and the top view are views over it.
+// The database and the library singletons are the process's own: one session at a time.
+class PlateSession {
 public:
-    // Declares the edits, -o, --preview and --json on the parser.
-    void Define(CLI::App& app);
-    // The options of the parsed command line, with the files given; checks
-    // what only the whole command line tells (files given, ids that exist).
-    PlateOptions Finish(const CLI::App& app, const CommandContext& context,
-                        const std::vector<std::string>& files) const;
+    // A session with no models on the platform the settings give (read once by the caller);
+    // messages are named after the command of the context.
+    PlateSession(const CommandContext& context, ZEMRPrintSettings settings);
+    PlateSession(const PlateSession&) = delete;
+    PlateSession& operator=(const PlateSession&) = delete;
+
+    // The settings the session works with.
+    const ZEMRPrintSettings& Settings() const;
+    // The platform of the settings.
+    ZEMRPlatformSize Platform() const;
+
+    // Loads the file as the next model (standard input for "-"), checks its health and
+    // selects it; a Failure names the file when it does not load or holds no model.
+    const PlateModel& Load(const std::string& file, Progress& progress, int index, int count);
+    // Applies one edit to the selected models; afterwards every model's bounds, footprint and
+    // ways off the platform are current. A Failure names the edit and the model when it
+    // leaves a model that an STL file cannot hold.
+    void Apply(const PlateEdit& edit);
+    // Measures the footprint of every model that has none yet.
+    void MeasureFootprints();
+
+    // The models in the order loaded.
+    const std::vector<PlateModel>& Models() const;
+    // How many models are off the platform.
+    std::size_t OffPlatformCount() const;
+    // The facets of all models.
+    std::size_t Facets() const;
+
+    // Merges the models and saves them to path ("-": standard output); with makeFolder
+    // the file's folder is made first when missing. A Failure says why it was not written.
+    void Save(const std::string& path, bool makeFolder, Progress& progress);
+    // Writes the top view of the plate to path; a Failure says why it was not written.
+    void WritePreview(const std::string& path);
 
 private:
-    struct EditOption {
-        CLI::Option* option = nullptr;
-        PlateEdit::Kind kind = PlateEdit::Select;
-        const std::vector<std::string>* values = nullptr; // nullptr for a flag
-    };
+    // Brings the model's bounds, footprint and ways off the platform up to date.
+    void Refresh(PlateModel& model);
 
-    std::vector<EditOption> m_edits;
-    std::vector<std::string> m_select, m_move, m_rotate, m_scale, m_reset;
-    std::string m_output, m_preview;
-    CLI::Option* m_outputOption = nullptr;
-    CLI::Option* m_previewOption = nullptr;
-    bool m_inPlace = false;
-    bool m_json = false;
+    CommandContext m_context;
+    ZEMRPrintSettings m_settings;
+    std::vector<PlateModel> m_models;
 };
-
-// One model after the edits.
-struct PlateRow {
-    int id = 0;
-    std::string name;
-    ZEMRGePoint3d min;
-    ZEMRGePoint3d max;
-    std::size_t facets = 0;
-    // Why the model is off the platform: one reason per way it is off; empty
-    // when it is on the platform.
-    std::vector<std::string> offPlatform;
-    health::MeshHealth health; // of the model as loaded
-};
-
-// What a plate session did: the rows, the file written and its facet count.
-struct PlateResult {
-    std::vector<PlateRow> rows;
-    std::string written; // the merged model's path
-    std::size_t facets = 0;
-};
-
-// Loads the files into the entity database, applies the edits, merges and
-// saves the print model and writes the preview. Failures are thrown; a model
-// that is not watertight is a warning on standard error.
-PlateResult RunPlateSession(const CommandContext& context, const PlateOptions& options);
-
-// A warning on standard error for each model off the platform.
-void WarnOffPlatform(const CommandContext& context, const PlateResult& result);
-// The rows, the path written, the facet count and the models that are not
-// watertight as a JSON document.
-Json PlateResultJson(const PlateResult& result);
-
-// The rows and path as text (or JSON) on the stream, after WarnOffPlatform.
-void PrintPlateResult(std::FILE* stream, const CommandContext& context, const PlateResult& result,
-                      bool json);
 
 } // namespace zemrcli

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cli/CommandLine.h>
+
+#include <string>
+#include <vector>
+
+namespace CLI {
+class Option;
+}
+
+namespace zemrcli {
+
+// One edit of the plate command, applied in the order given.
+struct PlateEdit {
+    enum Kind { Select, Move, Rotate, Scale, Reset, Drop, Center, Arrange };
+    Kind kind = Select;
+    int axis = 0;         // Move, Rotate, Scale: 0 x, 1 y, 2 z, 3 all
+    double value = 0;     // Move, Rotate, Scale
+    int style = 0;        // Reset: 0 move, 1 rotate, 2 scale
+    std::vector<int> ids; // Select: empty means all
+    std::string text;     // the option as given, for messages ("--scale all=2")
+};
+
+// What plate and slice share: the files, the edits and the outputs.
+struct PlateOptions {
+    std::vector<std::string> files;
+    std::vector<PlateEdit> edits;
+    std::string output;  // -o as given
+    std::string preview; // --preview
+    bool inPlace = false;
+    bool json = false;
+    // Where the merged model goes: -o, the single model's own file with
+    // --in-place, otherwise the print-model file; "-" for standard output.
+    std::string modelPath;
+    bool toPrintModelFile = false;
+    // slice without --force: models off the platform stop the command before the save.
+    bool refuseOffPlatform = false;
+};
+
+// The options of plate as the parser gathers them; Finish turns them, in
+// the order given, into the edits.
+class PlateArguments {
+public:
+    // Declares the edits, -o, --preview and --json on the parser.
+    void Define(CLI::App& app);
+    // The options of the parsed command line, with the files given; checks
+    // what only the whole command line tells (files given, ids that exist).
+    PlateOptions Finish(const CLI::App& app, const CommandContext& context,
+                        const std::vector<std::string>& files) const;
+
+private:
+    struct EditOption {
+        CLI::Option* option = nullptr;
+        PlateEdit::Kind kind = PlateEdit::Select;
+        const std::vector<std::string>* values = nullptr; // nullptr for a flag
+    };
+
+    std::vector<EditOption> m_edits;
+    std::vector<std::string> m_select, m_move, m_rotate, m_scale, m_reset;
+    std::string m_output, m_preview;
+    CLI::Option* m_outputOption = nullptr;
+    CLI::Option* m_previewOption = nullptr;
+    bool m_inPlace = false;
+    bool m_json = false;
+};
+
+} // namespace zemrcli

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cli/CommandLine.h>
+#include <cli/JsonOutput.h>
+#include <cli/PlateSession.h>
+
+#include <cstdio>
+#include <string>
+
+namespace zemrcli {
+
+// A warning on standard error for each problem of the session's settings.
+void WarnSettingProblems(const CommandContext& context, const ZEMRPrintSettings& settings);
+// A warning on standard error for a model that is not watertight.
+void WarnNotWatertight(const CommandContext& context, const PlateModel& model);
+// A warning on standard error for each model off the platform, saying how it is off.
+void WarnOffPlatform(const CommandContext& context, const PlateSession& session);
+
+// The models (id, name, facets, bounds, ways off the platform), the file written, the facet
+// count and the models that are not watertight, as one JSON document.
+Json PlateJson(const PlateSession& session, const std::string& written);
+
+// The off-platform warnings, then the models' rows and the file written as text (or the
+// JSON document) on the stream.
+void PrintPlateResult(std::FILE* stream, const CommandContext& context, const PlateSession& session,
+                      const std::string& written, bool json);
+
+} // namespace zemrcli

@@ -1,0 +1,190 @@
+#include <cli/PlateArguments.h>
+
+#include <cli/ModelFiles.h>
+#include <cli/SameFile.h>
+#include <cli/Text.h>
+
+#include <modelop/ZEMRModelEdit.h>
+#include <platform/Module.h>
+
+#include <CLI/CLI.hpp>
+
+namespace zemrcli {
+
+namespace {
+
+PlateEdit AxisEdit(const CommandContext& context, const std::string& option, PlateEdit::Kind kind,
+                   const std::string& text) {
+    const AxisValue parsed = ParseAxisValue(context, option, text);
+    PlateEdit edit;
+    edit.kind = kind;
+    edit.axis = parsed.axis;
+    edit.value = parsed.value;
+    return edit;
+}
+
+PlateEdit ParseEdit(const CommandContext& context, PlateEdit::Kind kind, const std::string& text) {
+    PlateEdit edit;
+    edit.kind = kind;
+    switch (kind) {
+    case PlateEdit::Select:
+        edit.ids = ParseIds(context, text);
+        break;
+    case PlateEdit::Move:
+        return AxisEdit(context, "--move", kind, text);
+    case PlateEdit::Rotate:
+        return AxisEdit(context, "--rotate", kind, text);
+    case PlateEdit::Scale:
+        edit = AxisEdit(context, "--scale", kind, text);
+        if (edit.value <= 0) {
+            context.Fail("--scale: the factor must be above 0");
+        }
+        break;
+    case PlateEdit::Reset:
+        if (text == "move") {
+            edit.style = EditTranslate;
+        } else if (text == "rotate") {
+            edit.style = EditRotate;
+        } else if (text == "scale") {
+            edit.style = EditScale;
+        } else {
+            context.Fail("--reset: bad kind '" + text + "' (use move, rotate or scale)");
+        }
+        break;
+    case PlateEdit::Drop:
+    case PlateEdit::Center:
+    case PlateEdit::Arrange:
+        break;
+    }
+    return edit;
+}
+
+// A file the command names, and how it is named, for messages.
+struct NamedFile {
+    std::string path;
+    std::string role;
+};
+
+// No output may be written over another output or over a model being read;
+// --in-place alone writes its model back over itself.
+void CheckOutputsDistinct(const CommandContext& context, const PlateOptions& options) {
+    std::vector<NamedFile> outputs;
+    if (options.modelPath != kStandardStream) {
+        outputs.push_back({options.modelPath, options.inPlace            ? "--in-place"
+                                              : options.toPrintModelFile ? "the print-model file"
+                                                                         : "-o"});
+    }
+    if (!options.preview.empty()) {
+        outputs.push_back({options.preview, "--preview"});
+    }
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = i + 1; j < outputs.size(); ++j) {
+            if (IsSameFile(outputs[i].path, outputs[j].path)) {
+                context.Fail(outputs[i].role + " " + outputs[i].path + " and " + outputs[j].role +
+                             " " + outputs[j].path + " name the same file");
+            }
+        }
+        for (const std::string& input : options.files) {
+            const bool ownFile = options.inPlace && i == 0;
+            if (input != kStandardStream && !ownFile && IsSameFile(outputs[i].path, input)) {
+                context.Fail(outputs[i].role + " " + outputs[i].path + " names the model file " +
+                             input +
+                             " (write the model back with --in-place, or elsewhere with -o)");
+            }
+        }
+    }
+}
+
+// The print-model file of the program directory (PrintModel/PrintModel.stl).
+std::string PrintModelFile() {
+    return Narrow(platform::FixedFilePath(platform::FixedFile::PrintModel));
+}
+
+} // namespace
+
+void PlateArguments::Define(CLI::App& app) {
+    const auto valueEdit = [&](const char* name, PlateEdit::Kind kind,
+                               std::vector<std::string>& values) {
+        CLI::Option* option = app.add_option(name, values)->allow_extra_args(false);
+        m_edits.push_back({option, kind, &values});
+    };
+    const auto flagEdit = [&](const char* name, PlateEdit::Kind kind) {
+        m_edits.push_back({app.add_flag(name), kind, nullptr});
+    };
+    valueEdit("--select", PlateEdit::Select, m_select);
+    valueEdit("--move", PlateEdit::Move, m_move);
+    valueEdit("--rotate", PlateEdit::Rotate, m_rotate);
+    valueEdit("--scale", PlateEdit::Scale, m_scale);
+    valueEdit("--reset", PlateEdit::Reset, m_reset);
+    flagEdit("--drop", PlateEdit::Drop);
+    flagEdit("--center,--centre", PlateEdit::Center);
+    flagEdit("--arrange", PlateEdit::Arrange);
+    m_outputOption = app.add_option("-o,--output", m_output);
+    m_previewOption = app.add_option("--preview", m_preview);
+    app.add_flag("--in-place", m_inPlace);
+    app.add_flag("--json", m_json);
+}
+
+PlateOptions PlateArguments::Finish(const CLI::App& app, const CommandContext& context,
+                                    const std::vector<std::string>& files) const {
+    PlateOptions options;
+    // The parser keeps each option's values in order, and the order of all
+    // the options as given: the edits are replayed from both.
+    std::vector<std::size_t> taken(m_edits.size(), 0);
+    for (const CLI::Option* given : app.parse_order()) {
+        for (std::size_t i = 0; i < m_edits.size(); ++i) {
+            const EditOption& edit = m_edits[i];
+            if (edit.option != given) {
+                continue;
+            }
+            const std::string text = edit.values ? edit.values->at(taken[i]++) : std::string();
+            PlateEdit parsed = ParseEdit(context, edit.kind, text);
+            parsed.text = given->get_name() + (edit.values ? " " + text : std::string());
+            options.edits.push_back(std::move(parsed));
+        }
+    }
+    if (m_outputOption->count() > 0 && m_output.empty()) {
+        context.Fail("-o: empty path");
+    }
+    if (m_previewOption->count() > 0 && m_preview.empty()) {
+        context.Fail("--preview: empty path");
+    }
+    options.output = m_output;
+    options.preview = m_preview;
+    options.json = m_json;
+    options.files = files;
+
+    CheckFileNames(context, files);
+    CheckStandardInputOnce(context, files);
+    if (files.empty()) {
+        context.Fail("no STL file given");
+    }
+    for (const PlateEdit& edit : options.edits) {
+        for (int id : edit.ids) {
+            if (id > static_cast<int>(files.size())) {
+                context.Fail("--select: no model " + std::to_string(id) + " (models are 1 to " +
+                             std::to_string(files.size()) + ")");
+            }
+        }
+    }
+
+    options.inPlace = m_inPlace;
+    if (m_inPlace) {
+        if (m_outputOption->count() > 0) {
+            context.Fail("--in-place and -o exclude each other");
+        }
+        if (files.size() != 1 || files[0] == kStandardStream) {
+            context.Fail("--in-place writes one model file back over itself: give one file");
+        }
+        options.modelPath = files[0];
+    } else if (m_outputOption->count() > 0) {
+        options.modelPath = m_output;
+    } else {
+        options.modelPath = PrintModelFile();
+        options.toPrintModelFile = true;
+    }
+    CheckOutputsDistinct(context, options);
+    return options;
+}
+
+} // namespace zemrcli
