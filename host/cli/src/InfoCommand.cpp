@@ -39,7 +39,7 @@ FileFacts ReadFacts(const CommandContext& context, const std::string& path) {
     f.ignoredTrailingBytes = report.ignoredTrailingBytes;
     f.facets = mesh.GetGePrint().size();
     mesh.GetMinMaxPoint(f.min, f.max);
-    f.footprint = SmallestFootprint(mesh);
+    f.footprint = SmallestFootprint(ZEMRGeFootprint(mesh));
     f.health = health::CheckMeshHealth(mesh.GetGePrint());
     return f;
 }

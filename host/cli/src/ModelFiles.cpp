@@ -6,6 +6,7 @@
 #include <geometry/ZEMRGeTolerance.h>
 #include <platform/File.h>
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -156,14 +157,12 @@ std::string FormatName(ZEMRPrintMode::LoadReport::Format format) {
     return "unknown";
 }
 
-FootprintBox SmallestFootprint(const ZEMRGePrint& mesh) {
-    BoxPoint box;
-    mesh.ProjectionSurroundBox(box);
-    const double ux = box.corner[1].x - box.corner[0].x, uy = box.corner[1].y - box.corner[0].y;
-    const double vx = box.corner[3].x - box.corner[0].x, vy = box.corner[3].y - box.corner[0].y;
+FootprintBox SmallestFootprint(const ZEMRGeFootprint& footprint) {
+    const std::array<ZEMRGePoint2d, 4>& box = footprint.Box();
+    const double ux = box[1].x - box[0].x, uy = box[1].y - box[0].y;
     FootprintBox result;
-    result.width = std::hypot(ux, uy);
-    result.depth = std::hypot(vx, vy);
+    result.width = footprint.Width();
+    result.depth = footprint.Depth();
     if (result.width > 0) {
         double angle = std::atan2(uy, ux) * kDegreesPerRadian;
         angle = std::fmod(angle + 360.0, 180.0);

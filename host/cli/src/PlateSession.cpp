@@ -213,7 +213,7 @@ void PlateSession::Refresh(PlateModel& model) {
     model.footprintPlacement = placement;
 }
 
-const std::vector<PlateModel>& PlateSession::Models() const {
+const std::deque<PlateModel>& PlateSession::Models() const {
     return m_models;
 }
 

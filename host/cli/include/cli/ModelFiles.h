@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fileio/ZEMRPrintMode.h>
+#include <geometry/ZEMRGeFootprint.h>
 #include <geometry/ZEMRGePrint.h>
 
 #include <cstdio>
@@ -40,13 +41,13 @@ ZEMRPrintMode::LoadReport LoadModelFile(const std::string& command, const std::s
 // "ascii" or "binary".
 std::string FormatName(ZEMRPrintMode::LoadReport::Format format);
 
-// Width, depth and the angle (degrees, 0 to 180) of the first edge of the
-// model's smallest footprint.
+// Width, depth and the angle (degrees, 0 to 180) of the first edge of a
+// model's smallest footprint box.
 struct FootprintBox {
     double width = 0;
     double depth = 0;
     double angle = 0;
 };
-FootprintBox SmallestFootprint(const ZEMRGePrint& mesh);
+FootprintBox SmallestFootprint(const ZEMRGeFootprint& footprint);
 
 } // namespace zemrcli

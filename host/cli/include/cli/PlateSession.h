@@ -12,6 +12,7 @@
 #include <health/MeshHealth.h>
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ class Progress;
 
 // One model on the plate and what is known of it, kept current as it is edited.
 struct PlateModel {
-    int id = 0;                         // the entity's id, 1, 2, ... in the order loaded
+    int id = 0;                         // the entity's id (1, 2, ... in a fresh database)
     std::string file;                   // as given ("-" for standard input)
     ZEMRDBPrint* print = nullptr;       // the database's entity
     ZEMRPrintMode::LoadReport load;     // what the loader read
@@ -66,8 +67,8 @@ public:
     // Measures the footprint of every model that has none yet.
     void MeasureFootprints();
 
-    // The models in the order loaded.
-    const std::vector<PlateModel>& Models() const;
+    // The models in the order loaded; a model stays where it is as others are loaded.
+    const std::deque<PlateModel>& Models() const;
     // How many models are off the platform.
     std::size_t OffPlatformCount() const;
     // The facets of all models.
@@ -85,7 +86,7 @@ private:
 
     CommandContext m_context;
     ZEMRPrintSettings m_settings;
-    std::vector<PlateModel> m_models;
+    std::deque<PlateModel> m_models;
 };
 
 } // namespace zemrcli

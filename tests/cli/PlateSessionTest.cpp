@@ -1,0 +1,176 @@
+// The plate session driven in-process: what it knows of each model after each edit.
+#include "TempDirectory.h"
+
+#include <cli/PlateSession.h>
+#include <cli/Progress.h>
+
+#include <entitydb/ZEMRDBPrint.h>
+#include <fileio/ZEMRPrintMode.h>
+#include <geometry/ZEMRGeFootprint.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zemrcli;
+
+std::string Example(const std::string& name) {
+    return std::string(ZEMR_EXAMPLES_DIR) + "/" + name;
+}
+
+ZEMRPrintSettings Platform(double width, double depth, double height) {
+    ZEMRPrintSettings settings;
+    settings.width = width;
+    settings.depth = depth;
+    settings.height = height;
+    return settings;
+}
+
+PlateEdit Edit(PlateEdit::Kind kind, int axis = 0, double value = 0) {
+    PlateEdit edit;
+    edit.kind = kind;
+    edit.axis = axis;
+    edit.value = value;
+    edit.text = "the edit";
+    return edit;
+}
+
+constexpr int kX = 0;
+constexpr int kZ = 2;
+constexpr int kAll = 3;
+
+double Normalised(double degrees) {
+    const double turn = std::fmod(degrees, 360.0);
+    return turn < 0 ? turn + 360.0 : turn;
+}
+
+class PlateSessionTest : public testing::Test {
+protected:
+    const CommandContext context{"zemr plate"};
+    Progress progress;
+};
+
+TEST_F(PlateSessionTest, FootprintFollowsTurnsAboutZAndMovesAndIsMeasuredAgainOtherwise) {
+    PlateSession session(context, Platform(200, 200, 200));
+    session.Load(Example("bracket.stl"), progress, 1, 1);
+    session.MeasureFootprints();
+    const double firstTurn = session.Models()[0].footprint->Turn();
+    const double firstArea =
+        session.Models()[0].footprint->Width() * session.Models()[0].footprint->Depth();
+
+    // A turn of 7 degrees: no 5-degree search gives that turn, so it was carried.
+    session.Apply(Edit(PlateEdit::Rotate, kZ, 7));
+    session.Apply(Edit(PlateEdit::Move, kX, 30));
+    const PlateModel& model = session.Models()[0];
+    EXPECT_NEAR(model.footprint->Turn(), Normalised(firstTurn - 7), 1e-9);
+    double lowest = 1e300, highest = -1e300;
+    for (const ZEMRGePoint2d& p : model.footprint->Hull()) {
+        lowest = std::min(lowest, p.x);
+        highest = std::max(highest, p.x);
+    }
+    EXPECT_NEAR(lowest, model.min.x, 1e-9);
+    EXPECT_NEAR(highest, model.max.x, 1e-9);
+    // The box turned with the model, whatever box a new search would find.
+    EXPECT_NEAR(model.footprint->Width() * model.footprint->Depth(), firstArea, 1e-6);
+
+    // A turn about X changes the view from above: measured again.
+    session.Apply(Edit(PlateEdit::Rotate, kX, 90));
+    const ZEMRGeFootprint again(session.Models()[0].print->GetPrint());
+    EXPECT_EQ(session.Models()[0].footprint->Turn(), again.Turn());
+    ASSERT_EQ(session.Models()[0].footprint->Hull().size(), again.Hull().size());
+    for (std::size_t i = 0; i < again.Hull().size(); ++i) {
+        EXPECT_EQ(session.Models()[0].footprint->Hull()[i].x, again.Hull()[i].x);
+        EXPECT_EQ(session.Models()[0].footprint->Hull()[i].y, again.Hull()[i].y);
+    }
+
+    // So does a scale of all three axes.
+    session.Apply(Edit(PlateEdit::Scale, kAll, 2));
+    EXPECT_NEAR(session.Models()[0].footprint->Width() * session.Models()[0].footprint->Depth(),
+                4 * again.Width() * again.Depth(), 1e-6);
+}
+
+TEST_F(PlateSessionTest, FootprintsAreMeasuredOnlyWhenAsked) {
+    PlateSession session(context, Platform(200, 200, 200));
+    session.Load(Example("cube.stl"), progress, 1, 2);
+    session.Load(Example("cylinder.stl"), progress, 2, 2);
+    session.Apply(Edit(PlateEdit::Rotate, kZ, 30));
+    EXPECT_FALSE(session.Models()[0].footprint);
+
+    session.Apply(Edit(PlateEdit::Arrange));
+
+    for (const PlateModel& model : session.Models()) {
+        ASSERT_TRUE(model.footprint);
+        EXPECT_NEAR(model.min.z, 0.0, 1e-9);
+    }
+}
+
+TEST_F(PlateSessionTest, WaysOffThePlatformFollowTheSettingsGivenAndTheEdits) {
+    // A 20 mm cube on a platform 50 wide: 20 mm off centre in X it leaves it.
+    PlateSession session(context, Platform(50, 100, 15));
+    session.Load(Example("cube.stl"), progress, 1, 1);
+    session.Apply(Edit(PlateEdit::Center));
+    ASSERT_EQ(session.Models()[0].offPlatform.size(), 1u);
+    EXPECT_EQ(session.Models()[0].offPlatform[0].way, ZEMROffPlatform::Way::AboveHeight);
+    EXPECT_EQ(session.Models()[0].offPlatform[0].limit, 15.0);
+
+    session.Apply(Edit(PlateEdit::Move, kX, 20));
+
+    const std::vector<ZEMROffPlatform>& ways = session.Models()[0].offPlatform;
+    ASSERT_EQ(ways.size(), 2u);
+    EXPECT_EQ(ways[0].way, ZEMROffPlatform::Way::BeyondX);
+    EXPECT_NEAR(ways[0].low, 10.0, 1e-9);
+    EXPECT_NEAR(ways[0].high, 30.0, 1e-9);
+    EXPECT_EQ(ways[0].limit, 25.0);
+    EXPECT_EQ(session.OffPlatformCount(), 1u);
+    EXPECT_EQ(session.Platform().width, 50.0);
+}
+
+TEST_F(PlateSessionTest, KnowsEachModelAsLoaded) {
+    PlateSession session(context, Platform(200, 200, 200));
+    const PlateModel& cube = session.Load(Example("cube.stl"), progress, 1, 2);
+    EXPECT_EQ(cube.load.format, ZEMRPrintMode::LoadReport::Format::Ascii);
+    EXPECT_TRUE(cube.health.IsWatertight());
+    EXPECT_EQ(cube.facets, 12u);
+    EXPECT_EQ(cube.loadedExtent[0], 20.0);
+    const PlateModel& bar = session.Load(Example("bar.stl"), progress, 2, 2);
+    EXPECT_EQ(bar.id, cube.id + 1);
+    EXPECT_EQ(session.Facets(), cube.facets + bar.facets);
+    EXPECT_EQ(session.Models()[0].print->GetModeSelectState(), 1);
+}
+
+TEST_F(PlateSessionTest, EditThatLeavesAModelUnsavableFailsNamingIt) {
+    PlateSession session(context, Platform(200, 200, 200));
+    const int id = session.Load(Example("cube.stl"), progress, 1, 1).id;
+    PlateEdit scale = Edit(PlateEdit::Scale, kAll, 1e300);
+    scale.text = "--scale all=1e300";
+    try {
+        session.Apply(scale);
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        const std::string what = failure.what();
+        EXPECT_NE(what.find("--scale all=1e300 leaves model " + std::to_string(id) + " ("),
+                  std::string::npos)
+            << what;
+        EXPECT_NE(what.find("cube.stl"), std::string::npos) << what;
+    }
+}
+
+TEST_F(PlateSessionTest, FileThatDoesNotLoadFailsNamingIt) {
+    TempDirectory dir;
+    const std::string text = dir.File("notes.stl");
+    TempDirectory::Write(text, "solid x\nno facets here\nendsolid x\n");
+    PlateSession session(context, Platform(200, 200, 200));
+    try {
+        session.Load(text, progress, 1, 1);
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_NE(std::string(failure.what()).find(text), std::string::npos) << failure.what();
+    }
+    EXPECT_TRUE(session.Models().empty());
+}
+
+} // namespace
