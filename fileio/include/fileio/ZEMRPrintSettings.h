@@ -10,7 +10,7 @@ class ZEMRFileIniBase;
 // The platform settings of the print-parameter file (section "PLATFORM": the platform's
 // Width, Depth and Height, and the Spacing between arranged models), read from the file in
 // one go, with the value used for each and the problems found in the text written.
-struct ZEMRFILEIO_EXPORT ZEMRPrintSettings {
+struct ZEMRPrintSettings {
     // A setting that cannot be used as written, and the value used instead.
     struct Problem {
         enum class Kind {
@@ -41,7 +41,7 @@ struct ZEMRFILEIO_EXPORT ZEMRPrintSettings {
     std::vector<Problem> problems;
 
     // The settings of the print-parameter file (ZEMRFileIni), the file read once.
-    static ZEMRPrintSettings Read();
+    ZEMRFILEIO_EXPORT static ZEMRPrintSettings Read();
     // The settings of the INI file behind ini, the file read once.
-    static ZEMRPrintSettings Read(ZEMRFileIniBase& ini);
+    ZEMRFILEIO_EXPORT static ZEMRPrintSettings Read(ZEMRFileIniBase& ini);
 };
