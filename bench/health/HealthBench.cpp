@@ -27,7 +27,9 @@
 
 namespace {
 
+#ifdef ZEMR_BENCH_WITH_ADMESH
 constexpr double kVolumeAgreement = 0.001; // relative, against admesh
+#endif
 
 using ZEMRBench::Clock;
 
