@@ -31,14 +31,18 @@ void CheckName(std::string_view name) {
     }
 }
 
-// The text as the document holds it; in an attribute a tab is a reference, since a reader
-// turns a tab written as it stands into a blank there.
-std::string Escape(std::string_view text, bool inAttribute) {
-    const std::string valid = platform::ValidUtf8(text);
-    std::string out;
-    out.reserve(valid.size());
-    for (std::size_t i = 0; i < valid.size(); ++i) {
-        const char c = valid[i];
+// Appends the text as the document holds it; in an attribute a tab is a reference, since a
+// reader turns a tab written as it stands into a blank there.
+void AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
+    // Most texts are ASCII, which needs no check of its UTF-8.
+    std::string valid;
+    if (std::any_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        valid = platform::ValidUtf8(text);
+        text = valid;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         switch (c) {
         case '<':
             out += "&lt;";
@@ -61,7 +65,7 @@ std::string Escape(std::string_view text, bool inAttribute) {
         case '\xEF':
             // U+FFFE and U+FFFF are no XML characters. The text is well-formed UTF-8 by
             // now, so a lead byte 0xEF has its two continuation bytes.
-            if (valid[i + 1] == '\xBF' && (valid[i + 2] == '\xBE' || valid[i + 2] == '\xBF')) {
+            if (text[i + 1] == '\xBF' && (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
                 out += kReplacement;
                 i += 2;
             } else {
@@ -72,7 +76,6 @@ std::string Escape(std::string_view text, bool inAttribute) {
             out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
         }
     }
-    return out;
 }
 
 } // namespace
@@ -98,7 +101,7 @@ void XmlWriter::Text(std::string_view text) {
     if (m_open.empty()) {
         throw std::logic_error("text outside the root element");
     }
-    m_document += Escape(text, false);
+    AppendEscaped(m_document, text, false);
     m_last = Last::Text;
 }
 
@@ -184,7 +187,7 @@ void XmlWriter::StartTag(std::string_view name, const std::vector<XmlAttribute>&
         m_document += ' ';
         m_document += attribute.name;
         m_document += "=\"";
-        m_document += Escape(attribute.value, true);
+        AppendEscaped(m_document, attribute.value, true);
         m_document += '"';
     }
     m_document += empty ? "/>" : ">";
