@@ -1,4 +1,4 @@
-// The top view's SVG: the laid-out parts as elements of their classes, y turned down the
+// The top view's SVG: what was laid out, as elements of their classes, y turned down the
 // page, in drawing order, and a well-formed document whatever the texts hold.
 #include "StrictXml.h"
 
@@ -66,9 +66,9 @@ TopViewLayout SmallLayout() {
     return l;
 }
 
-std::size_t CountOf(const std::string& text, const std::string& part) {
+std::size_t CountOf(const std::string& text, const std::string& piece) {
     std::size_t count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
         ++count;
     }
     return count;
@@ -107,7 +107,7 @@ TEST(TopViewSvgWriter, PlatformYIsTurnedDownThePage) {
     EXPECT_EQ(tag.find(" height="), std::string::npos) << "the window sizes it: " << tag;
 }
 
-TEST(TopViewSvgWriter, EachPartIsAnElementOfItsClassAndEachModelAGroupOfItsOwn) {
+TEST(TopViewSvgWriter, EachThingDrawnIsAnElementOfItsClassAndEachModelAGroupOfItsOwn) {
     const std::string svg = WriteTopViewSvg(SmallLayout());
 
     EXPECT_EQ(CountOf(svg, "<svg "), 1u);
@@ -122,27 +122,27 @@ TEST(TopViewSvgWriter, EachPartIsAnElementOfItsClassAndEachModelAGroupOfItsOwn) 
     EXPECT_NE(svg.find("fill=\"#c0392b\">\n<title>8 far.stl lies outside</title>"),
               std::string::npos)
         << svg;
-    const std::pair<const char*, std::size_t> parts[] = {{"class=\"background\"", 1},
-                                                         {"class=\"platform\"", 1},
-                                                         {"class=\"grid\"", 1},
-                                                         {"class=\"front\"", 2},
-                                                         {"class=\"axes\"", 1},
-                                                         {"class=\"axis\"", 2},
-                                                         {"class=\"scale\"", 2},
-                                                         {"class=\"model\"", 2},
-                                                         {"class=\"footprint\"", 2},
-                                                         {"class=\"off-mark\"", 1},
-                                                         {"class=\"leader\"", 1},
-                                                         {"class=\"label-box\"", 2},
-                                                         {"class=\"label\"", 2},
-                                                         {"class=\"key\"", 1},
-                                                         {"class=\"key-heading\"", 1},
-                                                         {"class=\"key-row\"", 2},
-                                                         {"<line ", 10},
-                                                         {"marker-end=\"url(#arrow)\"", 2},
-                                                         {"clip-path=\"url(#drawing)\"", 2}};
-    for (const auto& [part, count] : parts) {
-        EXPECT_EQ(CountOf(svg, part), count) << part;
+    const std::pair<const char*, std::size_t> elements[] = {{"class=\"background\"", 1},
+                                                            {"class=\"platform\"", 1},
+                                                            {"class=\"grid\"", 1},
+                                                            {"class=\"front\"", 2},
+                                                            {"class=\"axes\"", 1},
+                                                            {"class=\"axis\"", 2},
+                                                            {"class=\"scale\"", 2},
+                                                            {"class=\"model\"", 2},
+                                                            {"class=\"footprint\"", 2},
+                                                            {"class=\"off-mark\"", 1},
+                                                            {"class=\"leader\"", 1},
+                                                            {"class=\"label-box\"", 2},
+                                                            {"class=\"label\"", 2},
+                                                            {"class=\"key\"", 1},
+                                                            {"class=\"key-heading\"", 1},
+                                                            {"class=\"key-row\"", 2},
+                                                            {"<line ", 10},
+                                                            {"marker-end=\"url(#arrow)\"", 2},
+                                                            {"clip-path=\"url(#drawing)\"", 2}};
+    for (const auto& [element, count] : elements) {
+        EXPECT_EQ(CountOf(svg, element), count) << element;
     }
 }
 
@@ -171,7 +171,7 @@ TEST(TopViewSvgWriter, TextIsAnchoredAsTheLayoutSays) {
     EXPECT_EQ(row.find("dominant-baseline"), std::string::npos) << row;
 }
 
-TEST(TopViewSvgWriter, PartsAreDrawnPlatformFirstThenModelsMarksLabelsAndKey) {
+TEST(TopViewSvgWriter, PlatformIsDrawnFirstThenModelsMarksLabelsAndKey) {
     const std::string svg = WriteTopViewSvg(SmallLayout());
     const char* order[] = {"<defs>",
                            "class=\"background\"",
@@ -193,10 +193,10 @@ TEST(TopViewSvgWriter, PartsAreDrawnPlatformFirstThenModelsMarksLabelsAndKey) {
                            ">8  far.stl</text>",
                            "</svg>"};
     std::size_t previous = 0;
-    for (const char* part : order) {
-        const std::size_t at = svg.find(part);
-        ASSERT_NE(at, std::string::npos) << part;
-        EXPECT_GT(at, previous) << part << " comes later";
+    for (const char* element : order) {
+        const std::size_t at = svg.find(element);
+        ASSERT_NE(at, std::string::npos) << element;
+        EXPECT_GT(at, previous) << element << " comes later";
         previous = at;
     }
 }
