@@ -177,6 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A file name in a single-byte encoding, with XML's special characters.
         HostileViewCase{"FileNameNotInUtf8", "caf\xE9 & co's.stl", {}},
         HostileViewCase{"FileNameWithCutUtf8", "cut\xE2\x82.stl", {}},
+        // U+FFFE is UTF-8 but no XML character.
+        HostileViewCase{"FileNameWithANonCharacter", "non\xEF\xBF\xBE.stl", {}},
         // The view spans further than the largest float; the saved model (32-bit floats)
         // holds every coordinate still.
         HostileViewCase{
@@ -250,6 +252,8 @@ TEST(CliPreview, CrowdedPlateIsReadable) {
     ASSERT_LT(off, 32u);
 
     const std::string text = ReadFile(svgPath);
+    std::string why;
+    EXPECT_TRUE(IsWellFormedXml(text, why)) << why;
     tinyxml2::XMLDocument document;
     ASSERT_EQ(document.Parse(text.data(), text.size()), tinyxml2::XML_SUCCESS);
     const tinyxml2::XMLElement* svg = document.RootElement();
@@ -285,6 +289,7 @@ TEST(CliPreview, CrowdedPlateIsReadable) {
     pile.erase(std::find(pile.begin(), pile.end(), "--arrange"));
     ASSERT_EQ(sandbox.Run(pile).status, 0);
     const std::string pileText = ReadFile(pilePath);
+    EXPECT_TRUE(IsWellFormedXml(pileText, why)) << why;
     tinyxml2::XMLDocument pileDocument;
     ASSERT_EQ(pileDocument.Parse(pileText.data(), pileText.size()), tinyxml2::XML_SUCCESS);
     const std::vector<const tinyxml2::XMLElement*> views = {svg, pileDocument.RootElement()};
@@ -308,6 +313,7 @@ TEST(CliPreview, CrowdedPlateIsReadable) {
     ASSERT_EQ(sandbox.Run(far).status, 0);
     tinyxml2::XMLDocument farDocument;
     const std::string farText = ReadFile(farPath);
+    EXPECT_TRUE(IsWellFormedXml(farText, why)) << why;
     ASSERT_EQ(farDocument.Parse(farText.data(), farText.size()), tinyxml2::XML_SUCCESS);
     EXPECT_EQ(ViewBox(farDocument.RootElement()), ViewBox(svg));
     EXPECT_GE(ViewBox(svg)[0], -200 * 0.6) << "a platform of 200 mm and a small margin";

@@ -2,10 +2,6 @@
 
 #include <platform/Process.h>
 
-#if ZEMR_HAVE_TINYXML2
-#include <tinyxml2.h>
-#endif
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -143,52 +139,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-namespace {
-
-// nlohmann-json refuses to write a string that is not UTF-8.
-bool IsUtf8(const std::string& text, std::string& why) {
-    try {
-        static_cast<void>(Json(text).dump());
-        return true;
-    } catch (const Json::type_error& error) {
-        why = error.what();
-        return false;
-    }
-}
-
-} // namespace
-
 bool ParseJson(const std::string& text, Json& value) {
     value = Json::parse(text, nullptr, false);
     return !value.is_discarded();
-}
-
-bool IsWellFormedXml(const std::string& text, std::string& why) {
-    if (!IsUtf8(text, why)) {
-        return false;
-    }
-#if ZEMR_HAVE_TINYXML2
-    tinyxml2::XMLDocument document;
-    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
-        why = document.ErrorStr();
-        return false;
-    }
-    const tinyxml2::XMLElement* root = document.RootElement();
-    if (root == nullptr) {
-        why = "no root element";
-        return false;
-    }
-    if (root->NextSiblingElement() != nullptr) {
-        why = std::string("a second root element <") + root->NextSiblingElement()->Name() + ">";
-        return false;
-    }
-    return true;
-#else
-    // No XML reader is built for this target; the Linux build checks the
-    // same documents, which no platform code makes.
-    why = "not checked on this platform";
-    return true;
-#endif
 }
 
 } // namespace clitest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StrictXml.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -60,8 +62,5 @@ std::vector<std::string> SplitLines(const std::string& text);
 using Json = nlohmann::json;
 // Parses the whole text; false when it is not one well-formed JSON document in UTF-8.
 bool ParseJson(const std::string& text, Json& value);
-
-// Checks that the text is well-formed XML in UTF-8; on failure why says where.
-bool IsWellFormedXml(const std::string& text, std::string& why);
 
 } // namespace clitest
