@@ -55,6 +55,20 @@ int Deliver(const zemr::stl::StlResult& result, std::vector<Triangle>&& triangle
 
 } // namespace
 
+struct ZEMRPrintMode::OpenedStl {
+    // Opens path; on failure report holds the reason and no format.
+    bool Open(const std::string& path, LoadReport& report) {
+        const zemr::stl::StlResult opened = zemr::stl::OpenStlFile(path, source);
+        if (!opened.Ok()) {
+            Fill(opened, report);
+            return false;
+        }
+        return true;
+    }
+
+    zemr::stl::StlFileSource source;
+};
+
 ZEMRPrintMode::ZEMRPrintMode() = default;
 
 ZEMRPrintMode::~ZEMRPrintMode() = default;
@@ -81,29 +95,47 @@ int ZEMRPrintMode::LoadStl(std::string path, ZEMRGePrint& mesh, std::string& why
 
 int ZEMRPrintMode::LoadStl(std::string path, ZEMRGePrint& mesh, LoadReport& report) {
     report = LoadReport{};
-    const int ascii = IsASSCIIFile(path, report);
+    OpenedStl file;
+    if (!file.Open(path, report)) {
+        return 0;
+    }
+    const int ascii = IsASSCIIFile(file, report);
     if (report.format == LoadReport::Format::Unknown) {
         return 0;
     }
-    return ascii == 1 ? LoadASCII_STLFile(std::move(path), mesh, report)
-                      : LoadBINFile(std::move(path), mesh, report);
+    return ascii == 1 ? LoadASCII_STLFile(file, mesh, report) : LoadBINFile(file, mesh, report);
 }
 
 int ZEMRPrintMode::IsASSCIIFile(const std::string& path, LoadReport& report) {
-    const zemr::stl::StlResult result = zemr::stl::CheckStlFormat(path);
+    OpenedStl file;
+    return file.Open(path, report) ? IsASSCIIFile(file, report) : 0;
+}
+
+int ZEMRPrintMode::IsASSCIIFile(OpenedStl& file, LoadReport& report) {
+    const zemr::stl::StlResult result = zemr::stl::CheckStlFormat(file.source);
     Fill(result, report);
     return result.Ok() && result.format == zemr::stl::StlFormat::Ascii ? 1 : 0;
 }
 
 int ZEMRPrintMode::LoadBINFile(std::string path, ZEMRGePrint& mesh, LoadReport& report) {
+    OpenedStl file;
+    return file.Open(path, report) ? LoadBINFile(file, mesh, report) : 0;
+}
+
+int ZEMRPrintMode::LoadBINFile(OpenedStl& file, ZEMRGePrint& mesh, LoadReport& report) {
     std::vector<Triangle> triangles;
-    return Deliver(zemr::stl::LoadStlFileAs(path, zemr::stl::StlFormat::Binary, triangles),
+    return Deliver(zemr::stl::LoadStlSourceAs(file.source, zemr::stl::StlFormat::Binary, triangles),
                    std::move(triangles), mesh, report);
 }
 
 int ZEMRPrintMode::LoadASCII_STLFile(std::string path, ZEMRGePrint& mesh, LoadReport& report) {
+    OpenedStl file;
+    return file.Open(path, report) ? LoadASCII_STLFile(file, mesh, report) : 0;
+}
+
+int ZEMRPrintMode::LoadASCII_STLFile(OpenedStl& file, ZEMRGePrint& mesh, LoadReport& report) {
     std::vector<Triangle> triangles;
-    return Deliver(zemr::stl::LoadStlFileAs(path, zemr::stl::StlFormat::Ascii, triangles),
+    return Deliver(zemr::stl::LoadStlSourceAs(file.source, zemr::stl::StlFormat::Ascii, triangles),
                    std::move(triangles), mesh, report);
 }
 

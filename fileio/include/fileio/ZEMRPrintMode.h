@@ -48,14 +48,20 @@ public:
 private:
     ZEMRPrintMode();
 
+    // A file opened once for a load: the format check and the read share it.
+    struct OpenedStl;
+
     // The format check on the file's first lines: 1 when they name a facet (ASCII), 0 for
-    // binary. A file that cannot be opened leaves report.format Unknown, with its why.
+    // binary. A file that cannot be opened or read leaves report.format Unknown, with its why.
     int IsASSCIIFile(const std::string& path, LoadReport& report);
+    int IsASSCIIFile(OpenedStl& file, LoadReport& report);
     // Reads the file as binary STL into mesh: 1, or 0 with the mesh unchanged.
     int LoadBINFile(std::string path, ZEMRGePrint& mesh, LoadReport& report);
+    int LoadBINFile(OpenedStl& file, ZEMRGePrint& mesh, LoadReport& report);
     // Reads the file as ASCII STL into mesh: 1, or 0 with the mesh unchanged. A binary
     // file whose header holds "facet" is read as binary.
     int LoadASCII_STLFile(std::string path, ZEMRGePrint& mesh, LoadReport& report);
+    int LoadASCII_STLFile(OpenedStl& file, ZEMRGePrint& mesh, LoadReport& report);
     // Writes mesh as binary STL through the safe replace: 1, or 0 with why.
     int WriteBINFile(std::string path, const ZEMRGePrint& mesh, std::string& why);
 
