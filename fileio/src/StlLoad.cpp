@@ -35,7 +35,7 @@ StlResult Unreadable(const StlByteSource& file) {
 
 // Reads the source from its first byte as format says; Unknown decides by the format check.
 StlResult LoadOpened(StlByteSource& source, StlFormat format, std::vector<Triangle>& triangles,
-                     std::size_t chunkSize, LineEnds lineEnds) {
+                     std::size_t chunkSize, LineEnds lineEnds, StlProgressListener* progress) {
     char prefix[kFormatCheckBytes];
     std::string_view head;
     if (!source.Rewind() || !ReadHead(source, prefix, head)) {
@@ -45,20 +45,20 @@ StlResult LoadOpened(StlByteSource& source, StlFormat format, std::vector<Triang
         format = LooksLikeAscii(head, lineEnds) ? StlFormat::Ascii : StlFormat::Binary;
     }
     if (format == StlFormat::Ascii) {
-        StlResult ascii = ReadAsciiStl(source, triangles, chunkSize);
+        StlResult ascii = ReadAsciiStl(source, triangles, chunkSize, progress);
         if (!triangles.empty() || !HasExactBinarySize(head, source.Size())) {
             return ascii;
         }
         // A binary file whose header holds the word "facet".
         std::vector<Triangle>().swap(triangles);
     }
-    return ReadBinaryStl(source, triangles, chunkSize);
+    return ReadBinaryStl(source, triangles, chunkSize, progress);
 }
 
 StlResult LoadSource(StlByteSource& source, StlFormat format, std::vector<Triangle>& triangles,
-                     std::size_t chunkSize, LineEnds lineEnds) {
+                     std::size_t chunkSize, LineEnds lineEnds, StlProgressListener* progress) {
     try {
-        return LoadOpened(source, format, triangles, chunkSize, lineEnds);
+        return LoadOpened(source, format, triangles, chunkSize, lineEnds, progress);
     } catch (const std::exception&) {
         // Memory for a failure's text or the like: every large request is handled where
         // it is made, with its size.
@@ -76,7 +76,7 @@ StlResult LoadStlFile(const std::string& path, std::vector<Triangle>& triangles,
     if (!opened.Ok()) {
         return opened;
     }
-    return LoadSource(file, StlFormat::Unknown, triangles, chunkSize, lineEnds);
+    return LoadSource(file, StlFormat::Unknown, triangles, chunkSize, lineEnds, nullptr);
 }
 
 StlResult OpenStlFile(const std::string& path, StlFileSource& file) {
@@ -100,8 +100,8 @@ StlResult CheckStlFormat(StlByteSource& source, LineEnds lineEnds) {
 }
 
 StlResult LoadStlSourceAs(StlByteSource& source, StlFormat format, std::vector<Triangle>& triangles,
-                          std::size_t chunkSize) {
-    return LoadSource(source, format, triangles, chunkSize, LineEnds::Native);
+                          std::size_t chunkSize, StlProgressListener* progress) {
+    return LoadSource(source, format, triangles, chunkSize, LineEnds::Native, progress);
 }
 
 } // namespace zemr::stl

@@ -31,7 +31,10 @@ StlResult CheckStlFormat(StlByteSource& source, LineEnds lineEnds = LineEnds::Na
 
 //! LoadStlFile on an opened source with the format already decided (Ascii or Binary); an
 //! ASCII read keeps the binary fallback for a binary file whose header holds "facet".
+//! progress, when given, is told what the reader tells (in the fallback both readers, each
+//! from the source's start).
 StlResult LoadStlSourceAs(StlByteSource& source, StlFormat format, std::vector<Triangle>& triangles,
-                          std::size_t chunkSize = kDefaultChunkSize);
+                          std::size_t chunkSize = kDefaultChunkSize,
+                          StlProgressListener* progress = nullptr);
 
 } // namespace zemr::stl
