@@ -4,3 +4,4 @@
 #include <fileio/ZEMRFileIniBase.h>
 #include <fileio/ZEMRFileLog.h>
 #include <fileio/ZEMRPrintMode.h>
+#include <fileio/ZEMRStlProgress.h>

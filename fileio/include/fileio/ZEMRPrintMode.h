@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fileio/ZEMRFileIOExport.h>
+#include <fileio/ZEMRStlProgress.h>
 #include <geometry/ZEMRGePrint.h>
 
 #include <cstddef>
@@ -38,17 +39,23 @@ public:
     int LoadStl(std::string path, ZEMRGePrint& mesh, std::string& why);
     // As LoadStl, and report says what was read (its why as the overload above).
     int LoadStl(std::string path, ZEMRGePrint& mesh, LoadReport& report);
+    // As LoadStl with report, telling progress how many of the file's bytes are read.
+    int LoadStl(std::string path, ZEMRGePrint& mesh, LoadReport& report, ZEMRStlProgress& progress);
     // Writes mesh as binary STL through the platform's safe replace: 1 when written, 0
     // with the target untouched. A mesh with a coordinate or normal component that is
     // not finite or lies beyond the range of a 32-bit float is not written.
     int SaveStl(std::string path, const ZEMRGePrint& mesh);
     // As SaveStl; on failure why holds one short reason, on success it is cleared.
     int SaveStl(std::string path, const ZEMRGePrint& mesh, std::string& why);
+    // As SaveStl with why, telling progress how many of the mesh's facets are written.
+    int SaveStl(std::string path, const ZEMRGePrint& mesh, std::string& why,
+                ZEMRStlProgress& progress);
 
 private:
     ZEMRPrintMode();
 
-    // A file opened once for a load: the format check and the read share it.
+    // A file opened once for a load, and the load's progress: the format check and the
+    // read share them.
     struct OpenedStl;
 
     // The format check on the file's first lines: 1 when they name a facet (ASCII), 0 for
@@ -64,6 +71,8 @@ private:
     int LoadASCII_STLFile(OpenedStl& file, ZEMRGePrint& mesh, LoadReport& report);
     // Writes mesh as binary STL through the safe replace: 1, or 0 with why.
     int WriteBINFile(std::string path, const ZEMRGePrint& mesh, std::string& why);
+    int WriteBINFile(std::string path, const ZEMRGePrint& mesh, std::string& why,
+                     ZEMRStlProgress& progress);
 
     static ZEMRPrintMode* m_loadObject;
 };
