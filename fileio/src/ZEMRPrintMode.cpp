@@ -12,6 +12,10 @@
 #include <mutex>
 #include <utility>
 
+// Last: where a class is exported, mingw's g++ also exports the type information this file
+// emits for each polymorphic class defined after it (std::exception's among them).
+#include <fileio/ZEMRStlProgress.h>
+
 ZEMRPrintMode* ZEMRPrintMode::m_loadObject = nullptr;
 
 namespace {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <fileio/ZEMRFileIOExport.h>
-#include <fileio/ZEMRStlProgress.h>
 #include <geometry/ZEMRGePrint.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+// The sink of a load's or a save's progress, in <fileio/ZEMRStlProgress.h>.
+class ZEMRStlProgress;
 
 // Reads STL files (ASCII or binary) into meshes and writes meshes as binary STL.
 // Keeps no state between calls; throws nothing.
