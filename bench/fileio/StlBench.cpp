@@ -5,7 +5,9 @@
 //   peak_over_allowance peak heap during a load / (final mesh + 16 MiB), the mesh counted
 //                       as facets x 96 bytes (spare capacity counts as peak); at most 1
 //                       when the file is read in chunks and never held whole
+//   ratio_sink_to_plain load or save with a progress sink / the same without one
 #include <fileio/ZEMRPrintMode.h>
+#include <fileio/ZEMRStlProgress.h>
 
 #include <benchmark/benchmark.h>
 #include <support/CountingHeap.h>
@@ -13,6 +15,7 @@
 #include <support/TorusMesh.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -160,6 +163,98 @@ BENCHMARK(BM_BinaryLoadAgainstAdmesh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AsciiLoadAgainstAdmesh)->Unit(benchmark::kMillisecond);
 
 #endif
+
+// Takes each call as a progress line would: keeps the latest figures.
+class LatestProgress : public ZEMRStlProgress {
+public:
+    void Read(std::uint64_t done, std::uint64_t total) override { Keep(done, total); }
+    void Written(std::uint64_t done, std::uint64_t total) override { Keep(done, total); }
+
+    std::uint64_t calls = 0;
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+
+private:
+    void Keep(std::uint64_t doneNow, std::uint64_t totalNow) {
+        ++calls;
+        done = doneNow;
+        total = totalNow;
+    }
+};
+
+void LoadWithSinkAgainstPlain(benchmark::State& state, const std::string& path) {
+    ZEMRPrintMode* stl = ZEMRPrintMode::GetLoadModeObject();
+    double plainTotal = 0;
+    double sinkTotal = 0;
+    std::uint64_t calls = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        ZEMRGePrint plain;
+        ZEMRPrintMode::LoadReport plainReport;
+        const int plainLoaded = stl->LoadStl(path, plain, plainReport);
+        plainTotal += ZEMRBench::SecondsSince(start);
+
+        start = Clock::now();
+        ZEMRGePrint tracked;
+        ZEMRPrintMode::LoadReport report;
+        LatestProgress progress;
+        const int loaded = stl->LoadStl(path, tracked, report, progress);
+        sinkTotal += ZEMRBench::SecondsSince(start);
+        if (plainLoaded != 1 || loaded != 1 || progress.done != progress.total ||
+            tracked.GetGePrint().size() != plain.GetGePrint().size()) {
+            state.SkipWithError("the load with a sink differs");
+            return;
+        }
+        calls = progress.calls;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["plain_s"] = plainTotal / iterations;
+    state.counters["sink_s"] = sinkTotal / iterations;
+    state.counters["sink_calls"] = static_cast<double>(calls);
+    state.counters["ratio_sink_to_plain"] = sinkTotal / plainTotal;
+}
+
+void BM_BinaryLoadWithSink(benchmark::State& state) {
+    LoadWithSinkAgainstPlain(state, Files().binary);
+}
+void BM_AsciiLoadWithSink(benchmark::State& state) {
+    LoadWithSinkAgainstPlain(state, Files().ascii);
+}
+
+BENCHMARK(BM_BinaryLoadWithSink)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AsciiLoadWithSink)->Unit(benchmark::kMillisecond);
+
+void BM_BinarySaveWithSink(benchmark::State& state) {
+    ZEMRPrintMode* stl = ZEMRPrintMode::GetLoadModeObject();
+    ZEMRGePrint mesh;
+    stl->LoadStl(Files().binary, mesh);
+    double plainTotal = 0;
+    double sinkTotal = 0;
+    std::uint64_t calls = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        const int plainSaved = stl->SaveStl(Files().saved, mesh);
+        plainTotal += ZEMRBench::SecondsSince(start);
+
+        start = Clock::now();
+        std::string why;
+        LatestProgress progress;
+        const int saved = stl->SaveStl(Files().saved, mesh, why, progress);
+        sinkTotal += ZEMRBench::SecondsSince(start);
+        if (plainSaved != 1 || saved != 1 || progress.done != mesh.GetGePrint().size()) {
+            state.SkipWithError("the save with a sink differs");
+            return;
+        }
+        calls = progress.calls;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["plain_s"] = plainTotal / iterations;
+    state.counters["sink_s"] = sinkTotal / iterations;
+    state.counters["sink_calls"] = static_cast<double>(calls);
+    state.counters["ratio_sink_to_plain"] = sinkTotal / plainTotal;
+}
+
+BENCHMARK(BM_BinarySaveWithSink)->Unit(benchmark::kMillisecond);
 
 void BM_BinarySave(benchmark::State& state) {
     ZEMRPrintMode* stl = ZEMRPrintMode::GetLoadModeObject();

@@ -704,7 +704,7 @@ bool ParseStlNumber(std::string_view word, double& value) {
 }
 
 StlResult ReadAsciiStl(StlByteSource& source, std::vector<Triangle>& triangles,
-                       std::size_t chunkSize) {
+                       std::size_t chunkSize, StlProgressListener* progress) {
     triangles.clear();
     StlResult failed;
     failed.format = StlFormat::Ascii;
@@ -714,7 +714,7 @@ StlResult ReadAsciiStl(StlByteSource& source, std::vector<Triangle>& triangles,
         return failed;
     }
     AsciiParser parser(triangles, source.Size());
-    StlChunkWindow window(source, chunkSize);
+    StlChunkWindow window(source, chunkSize, 0, progress);
     std::size_t keep = 0;
     for (;;) {
         switch (window.Advance(keep)) {

@@ -76,8 +76,11 @@ bool IsKeyword(std::string_view word, std::string_view keyword);
 //! "endsolid" line are its name. Anything else that does not fit the pattern fails the
 //! read, and so does a word, or a facet up to one of its words, of more than a mebibyte.
 //! Room for the facets is reserved from the file's size once the first 8192 are read.
+//! progress, when given, is told before each chunk after the first the source position the
+//! read is done with.
 StlResult ReadAsciiStl(StlByteSource& source, std::vector<Triangle>& triangles,
-                       std::size_t chunkSize = kDefaultChunkSize);
+                       std::size_t chunkSize = kDefaultChunkSize,
+                       StlProgressListener* progress = nullptr);
 
 //! As above, on text held in memory.
 StlResult ReadAsciiStl(std::string_view text, std::vector<Triangle>& triangles,

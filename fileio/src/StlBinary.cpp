@@ -55,7 +55,7 @@ bool HasExactBinarySize(std::string_view prefix, std::uint64_t fileSize) {
 }
 
 StlResult ReadBinaryStl(StlByteSource& source, std::vector<Triangle>& triangles,
-                        std::size_t chunkSize) {
+                        std::size_t chunkSize, StlProgressListener* progress) {
     StlResult result;
     result.format = StlFormat::Binary;
     result.fileSize = source.Size();
@@ -90,7 +90,7 @@ StlResult ReadBinaryStl(StlByteSource& source, std::vector<Triangle>& triangles,
     }
     platform::AdviseLargeFill(triangles.data(), triangles.capacity() * sizeof(Triangle));
 
-    StlChunkWindow window(source, chunkSize, kBinaryPreambleSize);
+    StlChunkWindow window(source, chunkSize, kBinaryPreambleSize, progress);
     std::size_t keep = 0;
     std::size_t left = count;
     while (left > 0) {

@@ -34,9 +34,11 @@ bool HasExactBinarySize(std::string_view prefix, std::uint64_t fileSize);
 //! chunkSize bytes a read. Refuses a file shorter than 84 bytes, a count of 0 or of 2^31
 //! or more, and a count needing more bytes than the file holds, before reading any facet;
 //! bytes after the last facet are counted and ignored. Room for the facets is reserved
-//! once, from the count.
+//! once, from the count. progress, when given, is told before each chunk after the first
+//! the source position the read is done with.
 StlResult ReadBinaryStl(StlByteSource& source, std::vector<Triangle>& triangles,
-                        std::size_t chunkSize = kDefaultChunkSize);
+                        std::size_t chunkSize = kDefaultChunkSize,
+                        StlProgressListener* progress = nullptr);
 
 //! As above, on bytes held in memory.
 StlResult ReadBinaryStl(std::string_view bytes, std::vector<Triangle>& triangles,

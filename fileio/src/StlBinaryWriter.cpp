@@ -14,8 +14,6 @@ namespace zemr::stl {
 
 namespace {
 
-constexpr std::size_t kFacetsPerChunk = 16384; // about 800 KiB a write
-
 constexpr char kHeaderText[] = "ZEMR binary solid";
 
 void PutLittleEndian32(unsigned char* out, std::uint32_t value) {
@@ -82,7 +80,8 @@ void FillBinaryHeader(unsigned char* out) {
     std::memcpy(out, kHeaderText, sizeof kHeaderText - 1);
 }
 
-bool WriteBinaryStl(std::FILE* file, const std::vector<Triangle>& triangles) {
+bool WriteBinaryStl(std::FILE* file, const std::vector<Triangle>& triangles,
+                    StlProgressListener* progress) {
     if (triangles.size() > kLargestBinaryCount) {
         return false;
     }
@@ -92,7 +91,7 @@ bool WriteBinaryStl(std::FILE* file, const std::vector<Triangle>& triangles) {
     if (std::fwrite(preamble, 1, sizeof preamble, file) != sizeof preamble) {
         return false;
     }
-    const std::size_t chunkFacets = std::min(kFacetsPerChunk, triangles.size());
+    const std::size_t chunkFacets = std::min(kFacetsPerWrite, triangles.size());
     auto chunk = std::make_unique<unsigned char[]>(chunkFacets * kBinaryFacetSize + 1);
     std::size_t done = 0;
     while (done < triangles.size()) {
@@ -118,6 +117,9 @@ bool WriteBinaryStl(std::FILE* file, const std::vector<Triangle>& triangles) {
             return false;
         }
         done += count;
+        if (progress != nullptr) {
+            progress->Reached(done);
+        }
     }
     return true;
 }

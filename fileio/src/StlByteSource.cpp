@@ -103,8 +103,10 @@ std::size_t StlTextSource::Read(char* out, std::size_t size) {
     return count;
 }
 
-StlChunkWindow::StlChunkWindow(StlByteSource& source, std::size_t chunkSize, std::uint64_t offset)
+StlChunkWindow::StlChunkWindow(StlByteSource& source, std::size_t chunkSize, std::uint64_t offset,
+                               StlProgressListener* progress)
     : m_source(source)
+    , m_progress(progress)
     , m_chunkSize(ChunkFor(source, chunkSize, offset))
     , m_offset(offset) {}
 
@@ -131,6 +133,10 @@ StlChunkWindow::Read StlChunkWindow::Advance(std::size_t keep) {
     }
     m_offset += keep;
     m_size = kept;
+    if (m_advanced && m_progress != nullptr) {
+        m_progress->Reached(m_offset);
+    }
+    m_advanced = true;
     const std::size_t got = m_atEnd ? 0 : m_source.Read(m_data.get() + kept, m_chunkSize);
     m_size += got;
     if (got < m_chunkSize) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StlProgressListener.h"
 #include "StlResult.h"
 
 #include <cstddef>
@@ -71,12 +72,15 @@ class StlChunkWindow {
 public:
     //! Reads source from its current position, chunkSize bytes (at least 1, at most what
     //! is left of the source's size) a time; offset is the source position of the first
-    //! byte read.
-    StlChunkWindow(StlByteSource& source, std::size_t chunkSize, std::uint64_t offset = 0);
+    //! byte read. progress, when given, is told how far the reader has got (see Advance).
+    StlChunkWindow(StlByteSource& source, std::size_t chunkSize, std::uint64_t offset = 0,
+                   StlProgressListener* progress = nullptr);
 
     enum class Read { Ok, Failed, NoMemory };
     //! Drops the bytes before keep, moves the rest to the front and reads the next chunk
-    //! after them. NoMemory when the window could not grow to NeededBytes.
+    //! after them. NoMemory when the window could not grow to NeededBytes. From the second
+    //! call on, first tells progress the source position of the first byte kept: the
+    //! reader is done with every byte before it.
     Read Advance(std::size_t keep);
     std::size_t NeededBytes() const { return m_needed; }
 
@@ -88,6 +92,7 @@ public:
 
 private:
     StlByteSource& m_source;
+    StlProgressListener* m_progress;
     std::size_t m_chunkSize;
     std::unique_ptr<char[]> m_data;
     std::size_t m_capacity = 0;
@@ -95,6 +100,7 @@ private:
     std::size_t m_needed = 0;
     std::uint64_t m_offset;
     bool m_atEnd = false;
+    bool m_advanced = false; // a chunk has been read
 };
 
 //! Default bytes a chunk: small beside a mesh, large enough that reads cost little.

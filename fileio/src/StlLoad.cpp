@@ -17,7 +17,7 @@ StlResult OutOfMemory() {
 }
 
 // Reads the file's first bytes into head; false when they cannot be read.
-bool ReadHead(StlFileSource& file, char (&prefix)[kFormatCheckBytes], std::string_view& head) {
+bool ReadHead(StlByteSource& file, char (&prefix)[kFormatCheckBytes], std::string_view& head) {
     const std::size_t got = file.Read(prefix, sizeof prefix);
     if (got < sizeof prefix && file.Failed()) {
         return false;
@@ -26,44 +26,39 @@ bool ReadHead(StlFileSource& file, char (&prefix)[kFormatCheckBytes], std::strin
     return true;
 }
 
-StlResult Unreadable(const StlFileSource& file) {
+StlResult Unreadable(const StlByteSource& file) {
     StlResult result;
     result.failure = StlFailure::Unreadable;
     result.fileSize = file.Size();
     return result;
 }
 
-// Reads the opened file as format says; Unknown decides by the format check.
-StlResult LoadOpened(StlFileSource& file, StlFormat format, std::vector<Triangle>& triangles,
-                     std::size_t chunkSize, LineEnds lineEnds) {
+// Reads the source from its first byte as format says; Unknown decides by the format check.
+StlResult LoadOpened(StlByteSource& source, StlFormat format, std::vector<Triangle>& triangles,
+                     std::size_t chunkSize, LineEnds lineEnds, StlProgressListener* progress) {
     char prefix[kFormatCheckBytes];
     std::string_view head;
-    if (!ReadHead(file, prefix, head)) {
-        return Unreadable(file);
+    if (!source.Rewind() || !ReadHead(source, prefix, head)) {
+        return Unreadable(source);
     }
     if (format == StlFormat::Unknown) {
         format = LooksLikeAscii(head, lineEnds) ? StlFormat::Ascii : StlFormat::Binary;
     }
     if (format == StlFormat::Ascii) {
-        StlResult ascii = ReadAsciiStl(file, triangles, chunkSize);
-        if (!triangles.empty() || !HasExactBinarySize(head, file.Size())) {
+        StlResult ascii = ReadAsciiStl(source, triangles, chunkSize, progress);
+        if (!triangles.empty() || !HasExactBinarySize(head, source.Size())) {
             return ascii;
         }
         // A binary file whose header holds the word "facet".
         std::vector<Triangle>().swap(triangles);
     }
-    return ReadBinaryStl(file, triangles, chunkSize);
+    return ReadBinaryStl(source, triangles, chunkSize, progress);
 }
 
-StlResult Load(const std::string& path, StlFormat format, std::vector<Triangle>& triangles,
-               std::size_t chunkSize, LineEnds lineEnds) {
+StlResult LoadSource(StlByteSource& source, StlFormat format, std::vector<Triangle>& triangles,
+                     std::size_t chunkSize, LineEnds lineEnds, StlProgressListener* progress) {
     try {
-        StlFileSource file;
-        StlResult opened = file.Open(path);
-        if (!opened.Ok()) {
-            return opened;
-        }
-        return LoadOpened(file, format, triangles, chunkSize, lineEnds);
+        return LoadOpened(source, format, triangles, chunkSize, lineEnds, progress);
     } catch (const std::exception&) {
         // Memory for a failure's text or the like: every large request is handled where
         // it is made, with its size.
@@ -76,32 +71,37 @@ StlResult Load(const std::string& path, StlFormat format, std::vector<Triangle>&
 
 StlResult LoadStlFile(const std::string& path, std::vector<Triangle>& triangles,
                       std::size_t chunkSize, LineEnds lineEnds) {
-    return Load(path, StlFormat::Unknown, triangles, chunkSize, lineEnds);
+    StlFileSource file;
+    StlResult opened = OpenStlFile(path, file);
+    if (!opened.Ok()) {
+        return opened;
+    }
+    return LoadSource(file, StlFormat::Unknown, triangles, chunkSize, lineEnds, nullptr);
 }
 
-StlResult LoadStlFileAs(const std::string& path, StlFormat format, std::vector<Triangle>& triangles,
-                        std::size_t chunkSize) {
-    return Load(path, format, triangles, chunkSize, LineEnds::Native);
-}
-
-StlResult CheckStlFormat(const std::string& path, LineEnds lineEnds) {
+StlResult OpenStlFile(const std::string& path, StlFileSource& file) {
     try {
-        StlFileSource file;
-        StlResult result = file.Open(path);
-        if (!result.Ok()) {
-            return result;
-        }
-        char prefix[kFormatCheckBytes];
-        std::string_view head;
-        if (!ReadHead(file, prefix, head)) {
-            return Unreadable(file);
-        }
-        result.fileSize = file.Size();
-        result.format = LooksLikeAscii(head, lineEnds) ? StlFormat::Ascii : StlFormat::Binary;
-        return result;
+        return file.Open(path);
     } catch (const std::exception&) {
         return OutOfMemory();
     }
+}
+
+StlResult CheckStlFormat(StlByteSource& source, LineEnds lineEnds) {
+    char prefix[kFormatCheckBytes];
+    std::string_view head;
+    if (!source.Rewind() || !ReadHead(source, prefix, head)) {
+        return Unreadable(source);
+    }
+    StlResult result;
+    result.fileSize = source.Size();
+    result.format = LooksLikeAscii(head, lineEnds) ? StlFormat::Ascii : StlFormat::Binary;
+    return result;
+}
+
+StlResult LoadStlSourceAs(StlByteSource& source, StlFormat format, std::vector<Triangle>& triangles,
+                          std::size_t chunkSize, StlProgressListener* progress) {
+    return LoadSource(source, format, triangles, chunkSize, LineEnds::Native, progress);
 }
 
 } // namespace zemr::stl

@@ -21,13 +21,20 @@ StlResult LoadStlFile(const std::string& path, std::vector<Triangle>& triangles,
                       std::size_t chunkSize = kDefaultChunkSize,
                       LineEnds lineEnds = LineEnds::Native);
 
-//! The format check of LoadStlFile alone: opens the file (refusing what LoadStlFile
-//! refuses) and looks at its first bytes. When Ok(), format is Ascii or Binary.
-StlResult CheckStlFormat(const std::string& path, LineEnds lineEnds = LineEnds::Native);
+//! Opens path into file for a load, refusing what LoadStlFile refuses; when Ok(), fileSize
+//! is the file's size. Throws nothing.
+StlResult OpenStlFile(const std::string& path, StlFileSource& file);
 
-//! LoadStlFile with the format already decided (Ascii or Binary); an ASCII read keeps the
-//! binary fallback for a binary file whose header holds "facet".
-StlResult LoadStlFileAs(const std::string& path, StlFormat format, std::vector<Triangle>& triangles,
-                        std::size_t chunkSize = kDefaultChunkSize);
+//! The format check of LoadStlFile alone, on the first bytes of an opened source. When
+//! Ok(), format is Ascii or Binary. Throws nothing.
+StlResult CheckStlFormat(StlByteSource& source, LineEnds lineEnds = LineEnds::Native);
+
+//! LoadStlFile on an opened source with the format already decided (Ascii or Binary); an
+//! ASCII read keeps the binary fallback for a binary file whose header holds "facet".
+//! progress, when given, is told what the reader tells (in the fallback both readers, each
+//! from the source's start).
+StlResult LoadStlSourceAs(StlByteSource& source, StlFormat format, std::vector<Triangle>& triangles,
+                          std::size_t chunkSize = kDefaultChunkSize,
+                          StlProgressListener* progress = nullptr);
 
 } // namespace zemr::stl

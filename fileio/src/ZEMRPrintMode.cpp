@@ -2,13 +2,19 @@
 
 #include "StlBinaryWriter.h"
 #include "StlLoad.h"
+#include "StlProgressListener.h"
 
 #include <platform/File.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <mutex>
 #include <utility>
+
+// Last: where a class is exported, mingw's g++ also exports the type information this file
+// emits for each polymorphic class defined after it (std::exception's among them).
+#include <fileio/ZEMRStlProgress.h>
 
 ZEMRPrintMode* ZEMRPrintMode::m_loadObject = nullptr;
 
@@ -53,7 +59,67 @@ int Deliver(const zemr::stl::StlResult& result, std::vector<Triangle>&& triangle
     return 1;
 }
 
+// Hands the steps of a reader or the writer to a sink as done of total: each call with
+// more done than the one before, total itself only from Finish, once the whole load or
+// save has succeeded.
+class ProgressRelay final : public zemr::stl::StlProgressListener {
+public:
+    using Call = void (ZEMRStlProgress::*)(std::uint64_t done, std::uint64_t total);
+
+    ProgressRelay(ZEMRStlProgress& sink, Call call)
+        : m_sink(sink)
+        , m_call(call) {}
+
+    // The work of total steps begins: done 0, unless there is nothing to do.
+    void Start(std::uint64_t total) {
+        m_total = total;
+        m_done = 0;
+        if (total > 0) {
+            (m_sink.*m_call)(0, total);
+        }
+    }
+
+    void Reached(std::uint64_t done) override {
+        if (done > m_done && done < m_total) {
+            m_done = done;
+            (m_sink.*m_call)(done, m_total);
+        }
+    }
+
+    // The work has succeeded.
+    void Finish() {
+        m_done = m_total;
+        (m_sink.*m_call)(m_total, m_total);
+    }
+
+private:
+    ZEMRStlProgress& m_sink;
+    Call m_call;
+    std::uint64_t m_total = 0;
+    std::uint64_t m_done = 0;
+};
+
 } // namespace
+
+struct ZEMRPrintMode::OpenedStl {
+    explicit OpenedStl(ZEMRStlProgress& sink)
+        : progress(sink, &ZEMRStlProgress::Read) {}
+
+    // Opens path and starts the progress on its size; on failure report holds the reason
+    // and no format.
+    bool Open(const std::string& path, LoadReport& report) {
+        const zemr::stl::StlResult opened = zemr::stl::OpenStlFile(path, source);
+        if (!opened.Ok()) {
+            Fill(opened, report);
+            return false;
+        }
+        progress.Start(source.Size());
+        return true;
+    }
+
+    zemr::stl::StlFileSource source;
+    ProgressRelay progress;
+};
 
 ZEMRPrintMode::ZEMRPrintMode() = default;
 
@@ -80,30 +146,64 @@ int ZEMRPrintMode::LoadStl(std::string path, ZEMRGePrint& mesh, std::string& why
 }
 
 int ZEMRPrintMode::LoadStl(std::string path, ZEMRGePrint& mesh, LoadReport& report) {
+    ZEMRStlProgress none;
+    return LoadStl(std::move(path), mesh, report, none);
+}
+
+int ZEMRPrintMode::LoadStl(std::string path, ZEMRGePrint& mesh, LoadReport& report,
+                           ZEMRStlProgress& progress) {
     report = LoadReport{};
-    const int ascii = IsASSCIIFile(path, report);
+    OpenedStl file(progress);
+    if (!file.Open(path, report)) {
+        return 0;
+    }
+    const int ascii = IsASSCIIFile(file, report);
     if (report.format == LoadReport::Format::Unknown) {
         return 0;
     }
-    return ascii == 1 ? LoadASCII_STLFile(std::move(path), mesh, report)
-                      : LoadBINFile(std::move(path), mesh, report);
+    const int loaded =
+        ascii == 1 ? LoadASCII_STLFile(file, mesh, report) : LoadBINFile(file, mesh, report);
+    if (loaded == 1) {
+        file.progress.Finish();
+    }
+    return loaded;
 }
 
 int ZEMRPrintMode::IsASSCIIFile(const std::string& path, LoadReport& report) {
-    const zemr::stl::StlResult result = zemr::stl::CheckStlFormat(path);
+    ZEMRStlProgress none;
+    OpenedStl file(none);
+    return file.Open(path, report) ? IsASSCIIFile(file, report) : 0;
+}
+
+int ZEMRPrintMode::IsASSCIIFile(OpenedStl& file, LoadReport& report) {
+    const zemr::stl::StlResult result = zemr::stl::CheckStlFormat(file.source);
     Fill(result, report);
     return result.Ok() && result.format == zemr::stl::StlFormat::Ascii ? 1 : 0;
 }
 
 int ZEMRPrintMode::LoadBINFile(std::string path, ZEMRGePrint& mesh, LoadReport& report) {
+    ZEMRStlProgress none;
+    OpenedStl file(none);
+    return file.Open(path, report) ? LoadBINFile(file, mesh, report) : 0;
+}
+
+int ZEMRPrintMode::LoadBINFile(OpenedStl& file, ZEMRGePrint& mesh, LoadReport& report) {
     std::vector<Triangle> triangles;
-    return Deliver(zemr::stl::LoadStlFileAs(path, zemr::stl::StlFormat::Binary, triangles),
+    return Deliver(zemr::stl::LoadStlSourceAs(file.source, zemr::stl::StlFormat::Binary, triangles,
+                                              zemr::stl::kDefaultChunkSize, &file.progress),
                    std::move(triangles), mesh, report);
 }
 
 int ZEMRPrintMode::LoadASCII_STLFile(std::string path, ZEMRGePrint& mesh, LoadReport& report) {
+    ZEMRStlProgress none;
+    OpenedStl file(none);
+    return file.Open(path, report) ? LoadASCII_STLFile(file, mesh, report) : 0;
+}
+
+int ZEMRPrintMode::LoadASCII_STLFile(OpenedStl& file, ZEMRGePrint& mesh, LoadReport& report) {
     std::vector<Triangle> triangles;
-    return Deliver(zemr::stl::LoadStlFileAs(path, zemr::stl::StlFormat::Ascii, triangles),
+    return Deliver(zemr::stl::LoadStlSourceAs(file.source, zemr::stl::StlFormat::Ascii, triangles,
+                                              zemr::stl::kDefaultChunkSize, &file.progress),
                    std::move(triangles), mesh, report);
 }
 
@@ -116,8 +216,20 @@ int ZEMRPrintMode::SaveStl(std::string path, const ZEMRGePrint& mesh, std::strin
     return WriteBINFile(std::move(path), mesh, why);
 }
 
+int ZEMRPrintMode::SaveStl(std::string path, const ZEMRGePrint& mesh, std::string& why,
+                           ZEMRStlProgress& progress) {
+    return WriteBINFile(std::move(path), mesh, why, progress);
+}
+
 int ZEMRPrintMode::WriteBINFile(std::string path, const ZEMRGePrint& mesh, std::string& why) {
+    ZEMRStlProgress none;
+    return WriteBINFile(std::move(path), mesh, why, none);
+}
+
+int ZEMRPrintMode::WriteBINFile(std::string path, const ZEMRGePrint& mesh, std::string& why,
+                                ZEMRStlProgress& progress) {
     why.clear();
+    ProgressRelay relay(progress, &ZEMRStlProgress::Written);
     try {
         if (path.empty()) {
             why = "no file name was given";
@@ -130,16 +242,18 @@ int ZEMRPrintMode::WriteBINFile(std::string path, const ZEMRGePrint& mesh, std::
         // The triangles are only read here.
         const std::vector<Triangle>& triangles = mesh.GetGePrint();
         const platform::FileResult saved =
-            platform::SafeReplace(path, [&triangles](std::FILE* file) {
-                return zemr::stl::WriteBinaryStl(file, triangles);
+            platform::SafeReplace(path, [&triangles, &relay](std::FILE* file) {
+                relay.Start(triangles.size());
+                return zemr::stl::WriteBinaryStl(file, triangles, &relay);
             });
         if (!saved.Ok()) {
             why = "the file cannot be written: " + saved.reason;
             return 0;
         }
-        return 1;
     } catch (const std::exception&) {
         why = "there is not enough memory to write the file";
         return 0;
     }
+    relay.Finish();
+    return 1;
 }

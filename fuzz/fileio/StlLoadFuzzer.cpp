@@ -1,10 +1,13 @@
 // Loads each input as an STL file, ASCII or binary, and checks what a load promises; then
-// loads it again in chunks of a few bytes, which must give the same outcome.
+// loads it again in chunks of a few bytes, and once more with a progress sink, which must
+// give the same outcome, the sink hearing a rising count that reaches the file size only
+// on success.
 #include "FuzzFile.h"
 
 #include "StlLoad.h"
 
 #include <fileio/ZEMRPrintMode.h>
+#include <fileio/ZEMRStlProgress.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +23,29 @@ bool SameBits(const std::vector<Triangle>& a, const std::vector<Triangle>& b) {
     return a.size() == b.size() &&
            (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Triangle)) == 0);
 }
+
+// Aborts on a call that breaks the promise of a load's progress.
+class CheckedProgress : public ZEMRStlProgress {
+public:
+    explicit CheckedProgress(std::uint64_t size)
+        : m_size(size) {}
+
+    void Read(std::uint64_t done, std::uint64_t total) override {
+        if (total != m_size || done > total || (m_calls == 0 ? done != 0 : done <= m_done)) {
+            std::abort();
+        }
+        m_done = done;
+        ++m_calls;
+    }
+    void Written(std::uint64_t /*done*/, std::uint64_t /*total*/) override { std::abort(); }
+
+    bool ReachedTotal() const { return m_calls > 0 && m_done == m_size; }
+
+private:
+    std::uint64_t m_size;
+    std::uint64_t m_done = 0;
+    int m_calls = 0;
+};
 
 } // namespace
 
@@ -47,6 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Triangle> chunked;
     const zemr::stl::StlResult small = zemr::stl::LoadStlFile(path, chunked, kFuzzChunkSize);
     if (small.Ok() != (loaded == 1) || zemr::stl::Describe(small) != report.why) {
+        std::abort();
+    }
+    ZEMRGePrint tracked;
+    tracked.SetGePrint(std::vector<Triangle>{marker});
+    ZEMRPrintMode::LoadReport trackedReport;
+    CheckedProgress progress(size);
+    if (stl->LoadStl(path, tracked, trackedReport, progress) != loaded ||
+        trackedReport.why != report.why || trackedReport.format != report.format ||
+        progress.ReachedTotal() != (loaded == 1) ||
+        !SameBits(tracked.GetGePrint(), mesh.GetGePrint())) {
         std::abort();
     }
     if (loaded == 0) {

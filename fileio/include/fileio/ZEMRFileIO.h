@@ -5,3 +5,4 @@
 #include <fileio/ZEMRFileLog.h>
 #include <fileio/ZEMRPrintMode.h>
 #include <fileio/ZEMRPrintSettings.h>
+#include <fileio/ZEMRStlProgress.h>

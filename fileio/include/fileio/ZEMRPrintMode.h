@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+// The sink of a load's or a save's progress, in <fileio/ZEMRStlProgress.h>.
+class ZEMRStlProgress;
+
 // Reads STL files (ASCII or binary) into meshes and writes meshes as binary STL.
 // Keeps no state between calls; throws nothing.
 class ZEMRFILEIO_EXPORT ZEMRPrintMode {
@@ -38,26 +41,40 @@ public:
     int LoadStl(std::string path, ZEMRGePrint& mesh, std::string& why);
     // As LoadStl, and report says what was read (its why as the overload above).
     int LoadStl(std::string path, ZEMRGePrint& mesh, LoadReport& report);
+    // As LoadStl with report, telling progress how many of the file's bytes are read.
+    int LoadStl(std::string path, ZEMRGePrint& mesh, LoadReport& report, ZEMRStlProgress& progress);
     // Writes mesh as binary STL through the platform's safe replace: 1 when written, 0
     // with the target untouched. A mesh with a coordinate or normal component that is
     // not finite or lies beyond the range of a 32-bit float is not written.
     int SaveStl(std::string path, const ZEMRGePrint& mesh);
     // As SaveStl; on failure why holds one short reason, on success it is cleared.
     int SaveStl(std::string path, const ZEMRGePrint& mesh, std::string& why);
+    // As SaveStl with why, telling progress how many of the mesh's facets are written.
+    int SaveStl(std::string path, const ZEMRGePrint& mesh, std::string& why,
+                ZEMRStlProgress& progress);
 
 private:
     ZEMRPrintMode();
 
+    // A file opened once for a load, and the load's progress: the format check and the
+    // read share them.
+    struct OpenedStl;
+
     // The format check on the file's first lines: 1 when they name a facet (ASCII), 0 for
-    // binary. A file that cannot be opened leaves report.format Unknown, with its why.
+    // binary. A file that cannot be opened or read leaves report.format Unknown, with its why.
     int IsASSCIIFile(const std::string& path, LoadReport& report);
+    int IsASSCIIFile(OpenedStl& file, LoadReport& report);
     // Reads the file as binary STL into mesh: 1, or 0 with the mesh unchanged.
     int LoadBINFile(std::string path, ZEMRGePrint& mesh, LoadReport& report);
+    int LoadBINFile(OpenedStl& file, ZEMRGePrint& mesh, LoadReport& report);
     // Reads the file as ASCII STL into mesh: 1, or 0 with the mesh unchanged. A binary
     // file whose header holds "facet" is read as binary.
     int LoadASCII_STLFile(std::string path, ZEMRGePrint& mesh, LoadReport& report);
+    int LoadASCII_STLFile(OpenedStl& file, ZEMRGePrint& mesh, LoadReport& report);
     // Writes mesh as binary STL through the safe replace: 1, or 0 with why.
     int WriteBINFile(std::string path, const ZEMRGePrint& mesh, std::string& why);
+    int WriteBINFile(std::string path, const ZEMRGePrint& mesh, std::string& why,
+                     ZEMRStlProgress& progress);
 
     static ZEMRPrintMode* m_loadObject;
 };
