@@ -5,6 +5,7 @@
 #include <entitydb/ZEMDBEntityDatabase.h>
 #include <entitydb/ZEMRDBEntityReset.h>
 #include <fileio/ZEMRPrintMode.h>
+#include <fileio/ZEMRStlProgress.h>
 #include <platform/Module.h>
 
 #include <cstddef>
@@ -55,7 +56,7 @@ bool MeshChanged(const std::vector<Triangle>& current, const std::vector<Triangl
 // Stores every model's mesh and saves them merged; the steps of a merge that
 // may run out of memory.
 int MergeAndSave(const std::vector<ZEMRDBPrint*>& prints, std::size_t total, const CString& path,
-                 std::string& why) {
+                 std::string& why, ZEMRStlProgress& progress) {
     ZEMRDBEntityReset* store = ZEMRDBEntityReset::getInstance();
 
     // Each model's triangles are copied twice: into the reset store (the copy
@@ -72,7 +73,7 @@ int MergeAndSave(const std::vector<ZEMRDBPrint*>& prints, std::size_t total, con
     ZEMRGePrint merged;
     merged.SetGePrint(std::move(triangles));
     if (ZEMRPrintMode::GetLoadModeObject()->SaveStl(ZEMRCAD::WideCharToMultiByte_ZEMR(path), merged,
-                                                    why) == 0) {
+                                                    why, progress) == 0) {
         // A model file that was not written must not count as saved.
         store->RemoveAll();
         return 0;
@@ -88,6 +89,11 @@ int ZEMRModelEdit::MergePrintModel(CString path) {
 }
 
 int ZEMRModelEdit::MergePrintModel(CString path, std::string& why) {
+    ZEMRStlProgress silent;
+    return MergePrintModel(std::move(path), why, silent);
+}
+
+int ZEMRModelEdit::MergePrintModel(CString path, std::string& why, ZEMRStlProgress& progress) {
     why.clear();
     const std::vector<ZEMRDBPrint*> prints = PrintEntities();
     ZEMRDBEntityReset* store = ZEMRDBEntityReset::getInstance();
@@ -101,7 +107,7 @@ int ZEMRModelEdit::MergePrintModel(CString path, std::string& why) {
         total += print->GetPrint().GetGePrint().size();
     }
     try {
-        return MergeAndSave(prints, total, path, why);
+        return MergeAndSave(prints, total, path, why, progress);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }

@@ -30,9 +30,10 @@ struct FileFacts {
 // Width of the label column of the text output.
 constexpr int kLabelWidth = 21;
 
-FileFacts ReadFacts(const CommandContext& context, const std::string& path) {
+FileFacts ReadFacts(const CommandContext& context, const std::string& path,
+                    ZEMRStlProgress& progress) {
     ZEMRGePrint mesh;
-    const ZEMRPrintMode::LoadReport report = LoadModelFile(context.Command(), path, mesh);
+    const ZEMRPrintMode::LoadReport report = LoadModelFile(context.Command(), path, mesh, progress);
     FileFacts f;
     f.path = path;
     f.format = FormatName(report.format);
@@ -111,10 +112,10 @@ int InfoCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
     bool failed = false;
     Progress progress;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        progress.Reading("reading " + files[i], static_cast<int>(i + 1),
-                         static_cast<int>(files.size()), files[i]);
+        ZEMRStlProgress& reading = progress.Reading("reading " + files[i], static_cast<int>(i + 1),
+                                                    static_cast<int>(files.size()));
         try {
-            const FileFacts facts = ReadFacts(context, files[i]);
+            const FileFacts facts = ReadFacts(context, files[i], reading);
             if (m_json) {
                 list.push_back(FactsJson(facts));
             } else {

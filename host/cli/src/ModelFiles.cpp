@@ -112,9 +112,10 @@ void CopyStandardInput(const std::string& command, const std::string& path) {
 
 // Loads the file (named as name in messages) and checks it holds a model.
 ZEMRPrintMode::LoadReport LoadChecked(const std::string& command, const std::string& path,
-                                      const std::string& name, ZEMRGePrint& mesh) {
+                                      const std::string& name, ZEMRGePrint& mesh,
+                                      ZEMRStlProgress& progress) {
     ZEMRPrintMode::LoadReport report;
-    if (ZEMRPrintMode::GetLoadModeObject()->LoadStl(path, mesh, report) != 1) {
+    if (ZEMRPrintMode::GetLoadModeObject()->LoadStl(path, mesh, report, progress) != 1) {
         throw Failure(command + ": cannot load " + name + ": " +
                       (report.why.empty() ? std::string("not a readable STL file") : report.why));
     }
@@ -127,11 +128,11 @@ ZEMRPrintMode::LoadReport LoadChecked(const std::string& command, const std::str
 } // namespace
 
 ZEMRPrintMode::LoadReport LoadModelFile(const std::string& command, const std::string& path,
-                                        ZEMRGePrint& mesh) {
+                                        ZEMRGePrint& mesh, ZEMRStlProgress& progress) {
     if (path == kStandardStream) {
         const TemporaryFile copy(".stl");
         CopyStandardInput(command, copy.Path());
-        return LoadChecked(command, copy.Path(), "standard input", mesh);
+        return LoadChecked(command, copy.Path(), "standard input", mesh, progress);
     }
     std::error_code error;
     // Only regular files are read: a device or a pipe could block or never end.
@@ -142,7 +143,7 @@ ZEMRPrintMode::LoadReport LoadModelFile(const std::string& command, const std::s
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
         throw Failure(command + ": cannot load " + path + ": it is not a regular file");
     }
-    return LoadChecked(command, path, path, mesh);
+    return LoadChecked(command, path, path, mesh, progress);
 }
 
 std::string FormatName(ZEMRPrintMode::LoadReport::Format format) {

@@ -114,11 +114,11 @@ ZEMRPlatformSize PlateSession::Platform() const {
 
 const PlateModel& PlateSession::Load(const std::string& file, Progress& progress, int index,
                                      int count) {
-    progress.Reading("loading " + file, index, count, file);
     ZEMRGePrint mesh;
     PlateModel model;
     model.file = file;
-    model.load = LoadModelFile(m_context.Command(), file, mesh);
+    model.load = LoadModelFile(m_context.Command(), file, mesh,
+                               progress.Reading("loading " + file, index, count));
     model.health = health::CheckMeshHealth(mesh.GetGePrint());
     model.facets = mesh.GetGePrint().size();
     ZEMRGePoint3d min, max;
@@ -234,7 +234,7 @@ std::size_t PlateSession::Facets() const {
 }
 
 void PlateSession::Save(const std::string& path, bool makeFolder, Progress& progress) {
-    progress.Saving("saving " + path, path, Facets());
+    ZEMRStlProgress& saving = progress.Saving("saving " + path);
     if (makeFolder) {
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
@@ -245,12 +245,12 @@ void PlateSession::Save(const std::string& path, bool makeFolder, Progress& prog
     std::string why;
     if (path == kStandardStream) {
         const TemporaryFile merged(".stl");
-        if (modelEdit->MergePrintModel(Widen(merged.Path()), why) != 1) {
+        if (modelEdit->MergePrintModel(Widen(merged.Path()), why, saving) != 1) {
             throw Failure(m_context.Command() + ": cannot write the temporary file " +
                           merged.Path() + ": " + why);
         }
         CopyToStandardOutput(m_context.Command(), merged.Path());
-    } else if (modelEdit->MergePrintModel(Widen(path), why) != 1) {
+    } else if (modelEdit->MergePrintModel(Widen(path), why, saving) != 1) {
         throw Failure(m_context.Command() + ": cannot write " + path + ": " + why);
     }
     progress.Done();

@@ -41,6 +41,8 @@ struct ScaleRange {
 // The host's edit commands on the selected models, their queries, layout,
 // merge and save. Entities that are not print entities take part in none of
 // them: they are left out of every selection and every list read here.
+class ZEMRStlProgress;
+
 class ZEMRMODELOPERATION_EXPORT ZEMRModelEdit {
 public:
     using Selection = std::map<int, ZEMRDBEntity*>;
@@ -87,6 +89,8 @@ public:
     // As MergePrintModel; on failure why holds one short reason, on success it
     // is cleared.
     int MergePrintModel(CString path, std::string& why);
+    // As MergePrintModel with why, telling progress how far the save has got.
+    int MergePrintModel(CString path, std::string& why, ZEMRStlProgress& progress);
     // Merges to the path GetPrintModelPathAndCount gives, if there is a model.
     void SaveModel();
     // As SaveModel: 1 when the models were saved or there is none, 0 with the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <fileio/ZEMRPrintMode.h>
+#include <fileio/ZEMRStlProgress.h>
 #include <geometry/ZEMRGeFootprint.h>
 #include <geometry/ZEMRGePrint.h>
 
@@ -32,11 +33,11 @@ void SetBinary(std::FILE* stream);
 // Copies the file to standard output as it is.
 void CopyToStandardOutput(const std::string& command, const std::string& path);
 
-// Loads the STL file through the library (standard input for "-") and tells
-// what the loader read; a Failure names the file and the reason when it does
-// not load or holds no model (no facets, a coordinate that is not finite).
+// Loads the STL file through the library (standard input for "-"), telling
+// progress how far it has got, and tells what the loader read; a Failure names the file and the
+// reason when it does not load or holds no model (no facets, a coordinate that is not finite).
 ZEMRPrintMode::LoadReport LoadModelFile(const std::string& command, const std::string& path,
-                                        ZEMRGePrint& mesh);
+                                        ZEMRGePrint& mesh, ZEMRStlProgress& progress);
 
 // "ascii" or "binary".
 std::string FormatName(ZEMRPrintMode::LoadReport::Format format);

@@ -1,45 +1,63 @@
 #pragma once
 
-#include <atomic>
+#include <fileio/ZEMRStlProgress.h>
+
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
-#include <thread>
 
 namespace zemrcli {
 
-// Progress of long work on standard error, shown only when that is a
-// terminal. Each step replaces the one before on the same line, cut to fit
-// the terminal's width; the line is cleared at the end.
+// Progress of long work, on one line that each step replaces, cut to fit the terminal's
+// width; the line is cleared at the end. How far a load or a save has got comes from the
+// STL library itself, through the sinks Reading and Saving hand out.
 class Progress {
 public:
+    // On standard error, and only when it is a terminal; redrawn at most every 100 ms.
     Progress();
+    // On the stream given, as wide as width columns, redrawn at most once a period (a
+    // period of 0 draws every step).
+    Progress(std::FILE* stream, std::size_t width, std::chrono::milliseconds period);
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
     // Shows "text (index of count)".
     void Step(const std::string& text, int index, int count);
-    // As Step while the file path is read: how far the reading has got is
-    // shown too, in percent, where the system tells it.
-    void Reading(const std::string& text, int index, int count, const std::string& path);
-    // As Step while the merged model of facets facets is saved to path: how
-    // many facets are written is shown too, where the system tells it.
-    void Saving(const std::string& text, const std::string& path, std::size_t facets);
+    // Shows "text (index of count)", then how much of the file the load the sink is given
+    // to has read: "text (index of count): 42% read".
+    ZEMRStlProgress& Reading(const std::string& text, int index, int count);
+    // Shows text, then how many facets the save the sink is given to has written:
+    // "text: 16384 of 40000 facets (41%)".
+    ZEMRStlProgress& Saving(const std::string& text);
     // Clears the progress line.
     void Done();
 
 private:
-    enum class Watch { Reading, Saving };
+    // Hands what a load or save tells on to the line.
+    class Sink : public ZEMRStlProgress {
+    public:
+        explicit Sink(Progress& progress)
+            : m_progress(progress) {}
+        void Read(std::uint64_t done, std::uint64_t total) override;
+        void Written(std::uint64_t done, std::uint64_t total) override;
 
-    void Show(const std::string& line);
-    void StartWatch(Watch watch, const std::string& text, const std::string& path,
-                    std::uint64_t total);
-    void StopWatch();
+    private:
+        Progress& m_progress;
+    };
 
-    bool m_enabled = false;
+    void Show(const std::string& line, bool always);
+    std::size_t Width() const;
+
+    std::FILE* m_stream = nullptr; // null: nothing is shown
+    std::size_t m_width = 0;       // 0: the terminal's
+    std::chrono::milliseconds m_period;
+    std::chrono::steady_clock::time_point m_shownAt;
     bool m_shown = false;
-    std::thread m_watcher;
-    std::atomic<bool> m_stop{false};
+    std::string m_text; // the step the sink's figures follow
+    Sink m_sink{*this};
 };
 
 } // namespace zemrcli
