@@ -186,3 +186,93 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"slice", "@cube", "--layer-height", "infinity"}));
 
 } // namespace
+
+namespace {
+
+using namespace clitest;
+
+// Operands and values are taken as they stand, whatever their characters: a parser's list
+// syntax ("[a,b]") must not turn a name the user typed into another file's name.
+TEST(CliLiteralOperands, BracketsCommasAndSemicolonsStayPartOfTheName) {
+    Sandbox sandbox;
+    const std::string cube = ReadFile(SamplePath("cube.stl"));
+    const std::string plain = sandbox.WriteFile("b.stl", cube);
+    const std::string bracketed = (sandbox.Root() / "[b.stl]").string();
+    const std::string listed = (sandbox.Root() / "[b.stl,c.stl]").string();
+
+    const RunResult info = sandbox.Run({"info", bracketed});
+    const RunResult inPlace = sandbox.Run({"plate", listed, "--in-place", "--scale", "all=0.5"});
+    const RunResult semicolon = sandbox.Run(
+        {"info", (sandbox.Root() / "b.stl;x").string(), (sandbox.Root() / "b,x").string()});
+
+    EXPECT_EQ(info.status, 1);
+    EXPECT_NE(info.err.find(bracketed), std::string::npos) << info.err;
+    EXPECT_EQ(inPlace.status, 1) << inPlace.err;
+    EXPECT_EQ(ReadFile(plain), cube) << "a file the user did not name was written";
+    EXPECT_EQ(semicolon.status, 1);
+    EXPECT_EQ(SplitLines(semicolon.err).size(), 2u) << semicolon.err;
+}
+
+TEST(CliLiteralOperands, SettingNamesAndValuesAreStoredAsTyped) {
+    Sandbox sandbox;
+    const RunResult section = sandbox.Run({"param", "set", "[PLATFORM]", "Width", "5"});
+    const RunResult value = sandbox.Run({"param", "set", "X", "Y", "[0.4]"});
+    const RunResult listValue = sandbox.Run({"param", "set", "X", "Z", "[1,2];3"});
+    const RunResult negative = sandbox.Run({"param", "set", "X", "N", "-5"});
+
+    EXPECT_EQ(section.status, 2) << section.err;
+    EXPECT_EQ(sandbox.Run({"param", "get", "PLATFORM", "Width"}).out, "200\n");
+    EXPECT_EQ(value.status, 0) << value.err;
+    EXPECT_EQ(sandbox.Run({"param", "get", "X", "Y"}).out, "[0.4]\n");
+    EXPECT_EQ(listValue.status, 0) << listValue.err;
+    EXPECT_EQ(sandbox.Run({"param", "get", "X", "Z"}).out, "[1,2];3\n");
+    EXPECT_EQ(negative.status, 0) << negative.err;
+    EXPECT_EQ(sandbox.Run({"param", "get", "X", "N"}).out, "-5\n");
+}
+
+TEST(CliLiteralOperands, AfterTheMarkerALeadingDashIsAName) {
+    Sandbox sandbox;
+    const RunResult run = sandbox.Run({"info", "--", "-[a].stl"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("-[a].stl"), std::string::npos) << run.err;
+}
+
+// A slip in a command's or an option's name gets the nearest name zemr knows.
+struct TypoCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* said;
+};
+
+class CliTypo : public testing::TestWithParam<TypoCase> {};
+
+TEST_P(CliTypo, NearestNameIsSuggested) {
+    Sandbox sandbox;
+    const RunResult run = sandbox.Run(GetParam().args);
+    EXPECT_EQ(run.status, kUsage);
+    EXPECT_NE(run.err.find(GetParam().said), std::string::npos) << run.err;
+    EXPECT_EQ(SplitLines(run.err).size(), 1u) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slips, CliTypo,
+    testing::Values(
+        TypoCase{"Command", {"plat", "a.stl"}, "unknown command 'plat' (did you mean plate?)"},
+        TypoCase{"SwappedLetters", {"slcie"}, "(did you mean slice?)"},
+        TypoCase{
+            "ProgramOption", {"--versoin"}, "unknown option --versoin (did you mean --version?)"},
+        TypoCase{"CommandOption",
+                 {"plate", "a.stl", "--scael", "all=2"},
+                 "unknown option --scael (did you mean --scale?)"},
+        TypoCase{"BeforeARequiredOption",
+                 {"check", "--heigth", "140"},
+                 "unknown option --heigth (did you mean --height?)"},
+        TypoCase{"WithAValue",
+                 {"plate", "a.stl", "--preveiw=p.svg"},
+                 "unknown option --preveiw (did you mean --preview?)"},
+        TypoCase{"NothingNear", {"frobnicate"}, "unknown command 'frobnicate' (see zemr --help)"},
+        TypoCase{
+            "NoOperandsTaken", {"check", "--height", "140", "extra"}, "unexpected argument extra"}),
+    [](const testing::TestParamInfo<TypoCase>& info) { return std::string(info.param.name); });
+
+} // namespace

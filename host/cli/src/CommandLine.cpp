@@ -13,8 +13,10 @@ void CommandContext::Fail(const std::string& message) const {
     throw UsageError(m_command + ": " + message);
 }
 
-void Command::DefineOperands(CLI::App& app, const std::string& name) {
-    app.add_option(name, m_operands);
+void Command::DefineOperands(CLI::App& /*app*/, const std::string& /*name*/) {
+    // The operands are what the parser leaves over, each as it stands: a parser's option
+    // would take "[a,b]" apart as a list.
+    m_takesOperands = true;
 }
 
 std::optional<double> ParseNumber(const std::string& text) {
@@ -92,6 +94,38 @@ std::vector<int> ParseIds(const CommandContext& context, const std::string& text
         start = comma + 1;
     }
     return ids;
+}
+
+std::string NearestWord(const std::string& word, const std::vector<std::string>& candidates) {
+    std::string best;
+    std::size_t bestDistance = 3;
+    for (const std::string& candidate : candidates) {
+        // Levenshtein distance, with a swap of two neighbours counted as one slip.
+        const std::size_t n = word.size();
+        const std::size_t m = candidate.size();
+        std::vector<std::vector<std::size_t>> d(n + 1, std::vector<std::size_t>(m + 1));
+        for (std::size_t i = 0; i <= n; ++i) {
+            d[i][0] = i;
+        }
+        for (std::size_t j = 0; j <= m; ++j) {
+            d[0][j] = j;
+        }
+        for (std::size_t i = 1; i <= n; ++i) {
+            for (std::size_t j = 1; j <= m; ++j) {
+                const std::size_t cost = word[i - 1] == candidate[j - 1] ? 0 : 1;
+                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+                if (i > 1 && j > 1 && word[i - 1] == candidate[j - 2] &&
+                    word[i - 2] == candidate[j - 1]) {
+                    d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+                }
+            }
+        }
+        if (d[n][m] < bestDistance && 3 * d[n][m] < std::max(n, m)) {
+            bestDistance = d[n][m];
+            best = candidate;
+        }
+    }
+    return best;
 }
 
 void CheckFileNames(const CommandContext& context, const std::vector<std::string>& files) {

@@ -1,6 +1,7 @@
 #include <cli/CommandLine.h>
 #include <cli/Commands.h>
 #include <cli/Program.h>
+#include <cli/Text.h>
 
 #include <CLI/CLI.hpp>
 
@@ -28,10 +29,54 @@ constexpr CommandEntry kCommands[] = {
 
 // Parses the command's arguments and runs it. Everything after the first
 // "--" is an operand, whatever it looks like.
+// The long option names of the parser, with their dashes.
+std::vector<std::string> OptionNames(const CLI::App& app) {
+    std::vector<std::string> names;
+    for (const CLI::Option* option : app.get_options()) {
+        for (const std::string& name : option->get_lnames()) {
+            names.push_back("--" + name);
+        }
+    }
+    return names;
+}
+
+// What the parser took as an option: "--name", "-n" (a dash and a digit starts a number).
+bool LooksLikeOption(const std::string& arg) {
+    return arg.size() > 1 && arg[0] == '-' && !(arg[1] >= '0' && arg[1] <= '9');
+}
+
+// An option the parser did not know is a usage error, with the nearest option it knows.
+void RefuseUnknownOptions(const CLI::App& app, const CommandContext& context,
+                          const std::string& name) {
+    for (const std::string& arg : app.remaining()) {
+        if (LooksLikeOption(arg)) {
+            const std::string option = arg.substr(0, arg.find('='));
+            const std::string nearest = NearestWord(option, OptionNames(app));
+            context.Fail("unknown option " + ValidUtf8(option) +
+                         (nearest.empty() ? "" : " (did you mean " + nearest + "?)") +
+                         " (see zemr " + name + " --help)");
+        }
+    }
+}
+
+// The arguments the parser left over are the operands, each as given.
+void TakeOperands(const CLI::App& app, const CommandContext& context, const std::string& name,
+                  Command& command) {
+    RefuseUnknownOptions(app, context, name);
+    for (const std::string& arg : app.remaining()) {
+        if (!command.TakesOperands()) {
+            context.Fail("unexpected argument " + ValidUtf8(arg) + " (see zemr " + name +
+                         " --help)");
+        }
+        command.Operands().push_back(arg);
+    }
+}
+
 int RunCommand(const std::string& name, Command& command, std::vector<std::string> args) {
     const CommandContext context("zemr " + name);
     CLI::App app("", context.Command());
     app.allow_windows_style_options(false);
+    app.allow_extras();
     // A flag takes no value: --drop=no would still drop.
     app.option_defaults()->disable_flag_override();
     command.Define(app);
@@ -48,7 +93,14 @@ int RunCommand(const std::string& name, Command& command, std::vector<std::strin
         std::fputs(CommandHelp(name), stdout);
         return kExitSuccess;
     } catch (const CLI::ParseError& error) {
+        // A slip in an option's name comes before what it made the parser miss.
+        RefuseUnknownOptions(app, context, name);
         context.Fail(std::string(error.what()) + " (see zemr " + name + " --help)");
+    }
+    TakeOperands(app, context, name, command);
+    if (!afterMarker.empty() && !command.TakesOperands()) {
+        context.Fail("unexpected argument " + ValidUtf8(afterMarker.front()) + " (see zemr " +
+                     name + " --help)");
     }
     command.Operands().insert(command.Operands().end(), afterMarker.begin(), afterMarker.end());
     return command.Run(app, context);
@@ -79,7 +131,20 @@ int Run(int argc, char** argv) {
             return RunCommand(name, *command, std::vector<std::string>(argv + 2, argv + argc));
         }
     }
-    throw UsageError("zemr: unknown command '" + name + "' (see zemr --help)");
+    if (LooksLikeOption(name)) {
+        const std::string nearest = NearestWord(name, {"--help", "--version"});
+        throw UsageError("zemr: unknown option " + ValidUtf8(name) +
+                         (nearest.empty() ? "" : " (did you mean " + nearest + "?)") +
+                         " (see zemr --help)");
+    }
+    std::vector<std::string> names;
+    for (const CommandEntry& entry : kCommands) {
+        names.emplace_back(entry.name);
+    }
+    const std::string nearest = NearestWord(name, names);
+    throw UsageError("zemr: unknown command '" + ValidUtf8(name) + "'" +
+                     (nearest.empty() ? "" : " (did you mean " + nearest + "?)") +
+                     " (see zemr --help)");
 }
 
 int RunReportingErrors(int argc, char** argv) {

@@ -60,12 +60,15 @@ public:
 
     // The operands (files, words): positional arguments and those after "--".
     std::vector<std::string>& Operands() { return m_operands; }
+    // True when the command takes operands.
+    bool TakesOperands() const { return m_takesOperands; }
 
 protected:
-    // Declares the operands on the parser.
+    // Says that the command takes operands; name is what the help calls them.
     void DefineOperands(CLI::App& app, const std::string& name);
 
     std::vector<std::string> m_operands;
+    bool m_takesOperands = false;
 };
 
 // The whole text as a finite decimal number, or nothing.
@@ -88,6 +91,10 @@ AxisValue ParseAxisValue(const CommandContext& context, const std::string& optio
 
 // "all" or a comma-separated list of positive ids ("1,3"); an empty list means all.
 std::vector<int> ParseIds(const CommandContext& context, const std::string& text);
+
+// The candidate nearest to the word that a typing slip could have made of it (at most two
+// letters wrong, and fewer than a third of the word), or empty.
+std::string NearestWord(const std::string& word, const std::vector<std::string>& candidates);
 
 // Fails on an empty file name among the operands.
 void CheckFileNames(const CommandContext& context, const std::vector<std::string>& files);
