@@ -92,6 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"CheckWithoutHeight", {"check", "--temperature", "210"}, kUsage, {"--height"}},
         BadInputCase{"ParamUnknownAction", {"param", "drop", "A", "B"}, kUsage, {"'drop'"}},
         BadInputCase{"ParamSetWithoutValue", {"param", "set", "A", "B"}, kUsage, {"set"}},
+        BadInputCase{"ParamValueWithLeadingBlank", {"param", "set", "A", "B", " 5"}, kUsage,
+                     {"starts or ends with a blank"}},
+        BadInputCase{"ParamValueWithTrailingTab", {"param", "set", "A", "B", "5\t"}, kUsage,
+                     {"starts or ends with a blank"}},
         BadInputCase{
             "GcodeMissingFile", {"gcode", "@missing"}, kFailure, {"@missing", "does not exist"}},
         BadInputCase{"GcodeDirectory", {"gcode", "@dir"}, kFailure, {"not a regular file"}},

@@ -182,7 +182,9 @@ the value zemr uses instead (PLATFORM Width, Depth and Height 200, Spacing 5;
 empty for a key zemr does not use), and standard error says it is the
 default. A section or key the file cannot hold (empty, starting with ';',
 holding = [ ] or a line break, or blanks at either end) is a usage error; a
-value is one line of at most 259 characters, quotes and all.
+value is one line of at most 259 characters, quotes and all, with no blank at
+either end (the file cannot hold one). Every name and value is stored as
+typed, brackets and commas included.
 
 zemr plate and slice warn about a PLATFORM setting they cannot use as written
 (Width=abc, Width=-50, Spacing=-5, a spacing wider than the platform), naming

@@ -103,6 +103,11 @@ int ParamCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
     if (value.find_first_of("\r\n") != std::string::npos) {
         context.Fail("a value is one line");
     }
+    if (!value.empty() && (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
+                           value.back() == '\t')) {
+        context.Fail("the value starts or ends with a blank, which the print-parameter file "
+                     "drops (give it without)");
+    }
     if (value.size() > kLongestValue) {
         context.Fail("a value holds at most " + std::to_string(kLongestValue) + " characters");
     }
