@@ -341,3 +341,56 @@ INSTANTIATE_TEST_SUITE_P(Keys, CliParamUnset,
                                          UnsetCase{"Spacing", "5"}, UnsetCase{"Colour", ""}));
 
 } // namespace
+
+namespace {
+
+using namespace clitest;
+
+// True when the text holds a control character a terminal would act on, but the line feeds
+// that end lines and tabs.
+bool HoldsRawControl(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7F ||
+            (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0 &&
+             static_cast<unsigned char>(text[i + 1]) >= 0x80)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+#ifndef _WIN32
+// A file name holding a line break, an escape sequence or a C1 control reaches the terminal
+// written out, never acted on: in rows, warnings and errors alike.
+TEST(CliPrintableNames, ControlCharactersInNamesAreWrittenOut) {
+    Sandbox sandbox;
+    const std::string cube = ReadFile(SamplePath("cube.stl"));
+    const std::string odd = sandbox.WriteFile("a\nb\x1b[31m\xc2\x9b.stl", cube);
+    const std::string missing = (sandbox.Root() / "x\ry\x7f.stl").string();
+    const std::string out = (sandbox.Root() / "o\tut.stl").string();
+
+    const std::vector<RunResult> runs = {
+        sandbox.Run({"info", odd, missing}),
+        sandbox.Run({"plate", odd, "--move", "x=500", "-o", out}),
+        sandbox.Run({"plate", missing}),
+        sandbox.Run({"slice", odd, "-o", (sandbox.Root() / "o\nut.stl").string(), "--args"}),
+    };
+
+    for (const RunResult& run : runs) {
+        EXPECT_FALSE(HoldsRawControl(run.out)) << run.out;
+        EXPECT_FALSE(HoldsRawControl(run.err)) << run.err;
+    }
+    EXPECT_NE(runs[0].out.find("a\\nb\\x1b[31m\\u009b.stl"), std::string::npos) << runs[0].out;
+    EXPECT_NE(runs[0].err.find("x\\ry\\x7f.stl"), std::string::npos) << runs[0].err;
+    EXPECT_NE(
+        runs[1].err.find("(" + sandbox.Root().string() + "/a\\nb\\x1b[31m\\u009b.stl) is off"),
+        std::string::npos)
+        << runs[1].err;
+    EXPECT_NE(runs[1].out.find("o\\tut.stl"), std::string::npos) << runs[1].out;
+    EXPECT_EQ(runs[3].status, 2) << runs[3].err;
+    EXPECT_NE(runs[3].err.find("holds a line break"), std::string::npos) << runs[3].err;
+}
+#endif
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <cli/ModelFiles.h>
 #include <cli/ModelHealth.h>
 #include <cli/Progress.h>
+#include <cli/Text.h>
 
 #include <geometry/ZEMRGePrint.h>
 
@@ -65,7 +66,7 @@ Json FactsJson(const FileFacts& f) {
 
 void PrintFacts(const FileFacts& f) {
     const int w = kLabelWidth;
-    std::printf("%s\n", f.path.c_str());
+    std::printf("%s\n", Printable(f.path).c_str());
     std::printf("  %-*s%s\n", w, "format", f.format.c_str());
     if (f.ignoredTrailingBytes > 0) {
         std::printf("  %-*s%llu bytes after the last facet, ignored\n", w, "trailing",
@@ -129,7 +130,7 @@ int InfoCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
             if (why.rfind(context.Command() + ": ", 0) == 0) {
                 why.erase(0, context.Command().size() + 2);
             }
-            std::fprintf(stderr, "%s: %s\n", context.Command().c_str(), why.c_str());
+            std::fprintf(stderr, "%s: %s\n", context.Command().c_str(), Printable(why).c_str());
             list.push_back({{"path", files[i]}, {"error", why}});
         }
     }

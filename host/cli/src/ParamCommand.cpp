@@ -21,15 +21,6 @@ namespace {
 // The longest value the print-parameter file gives back whole.
 constexpr std::size_t kLongestValue = 259;
 
-// The name on one line, its line breaks written as \n and \r.
-std::string OneLine(const std::string& name) {
-    std::string line;
-    for (const char c : ValidUtf8(name)) {
-        line += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
-    }
-    return line;
-}
-
 // Why the print-parameter file cannot hold the section or key as a name, or empty.
 std::string UnholdableWhy(const std::string& name) {
     if (name.empty()) {
@@ -79,7 +70,7 @@ int ParamCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
     const std::string& key = words[2];
     for (const auto& [what, name] : {std::pair{"section", &section}, std::pair{"key", &key}}) {
         if (const std::string why = UnholdableWhy(*name); !why.empty()) {
-            context.Fail(std::string("the ") + what + " '" + OneLine(*name) + "' " + why +
+            context.Fail(std::string("the ") + what + " '" + Printable(*name) + "' " + why +
                          ": the print-parameter file cannot hold it");
         }
     }
@@ -92,8 +83,8 @@ int ParamCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
             const std::optional<std::string> fallback = DefaultSetting(section, key);
             value = fallback.value_or("");
             std::fprintf(stderr, "%s: [%s] %s is not set in %s: the default is %s\n",
-                         context.Command().c_str(), OneLine(section).c_str(), OneLine(key).c_str(),
-                         PrintParameterFile().c_str(),
+                         context.Command().c_str(), Printable(section).c_str(),
+                         Printable(key).c_str(), Printable(PrintParameterFile()).c_str(),
                          fallback ? fallback->c_str() : "an empty value");
         }
         std::printf("%s\n", value.c_str());

@@ -157,28 +157,45 @@ private:
     CLI::Option* m_gcode = nullptr;
 };
 
-bool HasLineBreak(const std::string& text) {
-    return text.find_first_of("\r\n") != std::string::npos;
+// Where the text first holds a control character a terminal would act on (a line break,
+// an escape, DEL, a C1 control); npos when it holds none.
+std::size_t FirstControl(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                        static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) < 0xA0;
+        if ((c < 0x20 && c != '\t') || c == 0x7F || c1) {
+            return i;
+        }
+    }
+    return std::string::npos;
 }
 
-// A printed command line, and the arguments printed one per line, hold no line
-// break: the arguments (the profile and the model file among them) must not.
+// What the control character is, for the message.
+std::string ControlName(const std::string& text, std::size_t at) {
+    return text[at] == '\n' || text[at] == '\r' ? "a line break" : "a control character";
+}
+
+// A printed command line, and the arguments printed one per line, hold no control
+// character: the arguments (the profile and the model file among them) must not.
 void CheckPrintable(const CommandContext& context, const std::vector<std::string>& argv,
                     const SliceOptions& slice, const PlateOptions& options) {
-    if (slice.settings.profile && HasLineBreak(*slice.settings.profile)) {
-        context.Fail("--profile: the name holds a line break (only --run can pass it)");
-    }
-    const std::string& model = options.modelPath;
-    if (HasLineBreak(model)) {
-        context.Fail("the model file " + ValidUtf8(model.substr(0, model.find_first_of("\r\n"))) +
-                     "... holds a line break (only --run can pass it)");
-    }
-    for (const std::string& arg : argv) {
-        if (HasLineBreak(arg)) {
-            context.Fail("the slicer argument " +
-                         ValidUtf8(arg.substr(0, arg.find_first_of("\r\n"))) +
-                         "... holds a line break (only --run can pass it)");
+    if (slice.settings.profile) {
+        if (const std::size_t at = FirstControl(*slice.settings.profile); at != std::string::npos) {
+            context.Fail("--profile: the name holds " + ControlName(*slice.settings.profile, at) +
+                         " (only --run can pass it)");
         }
+    }
+    const auto refuse = [&context](const std::string& what, const std::string& text) {
+        if (const std::size_t at = FirstControl(text); at != std::string::npos) {
+            context.Fail(what + " " + ValidUtf8(text.substr(0, at)) + "... holds " +
+                         ControlName(text, at) + " (only --run can pass it)");
+        }
+    };
+    refuse("the model file", options.modelPath);
+    for (const std::string& arg : argv) {
+        refuse("the slicer argument", arg);
     }
 }
 
@@ -359,10 +376,10 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
             // The slicer's exit status alone does not say it wrote the file.
             std::error_code error;
             if (std::filesystem::is_regular_file(gcode, error)) {
-                std::printf("wrote %s\n", gcode.c_str());
+                std::printf("wrote %s\n", Printable(gcode).c_str());
             } else {
                 std::fprintf(stderr, "%s: warning: the slicer ended well but wrote no %s\n",
-                             context.Command().c_str(), gcode.c_str());
+                             context.Command().c_str(), Printable(gcode).c_str());
             }
         }
         return kExitSuccess;

@@ -2,6 +2,7 @@
 
 #include <cli/OffPlatformText.h>
 #include <cli/SettingsText.h>
+#include <cli/Text.h>
 
 #include <entitydb/ZEMRDBPrint.h>
 
@@ -9,7 +10,7 @@ namespace zemrcli {
 
 void WarnSettingProblems(const CommandContext& context, const ZEMRPrintSettings& settings) {
     for (const std::string& warning : SettingWarnings(settings)) {
-        std::fprintf(stderr, "%s: %s\n", context.Command().c_str(), warning.c_str());
+        std::fprintf(stderr, "%s: %s\n", context.Command().c_str(), Printable(warning).c_str());
     }
 }
 
@@ -18,7 +19,7 @@ void WarnNotWatertight(const CommandContext& context, const PlateModel& model) {
         return;
     }
     std::fprintf(stderr, "%s: warning: model %d (%s) is not watertight: %s\n",
-                 context.Command().c_str(), model.id, model.file.c_str(),
+                 context.Command().c_str(), model.id, Printable(model.file).c_str(),
                  health::DescribeLeaks(model.health).c_str());
 }
 
@@ -26,7 +27,7 @@ void WarnOffPlatform(const CommandContext& context, const PlateSession& session)
     for (const PlateModel& model : session.Models()) {
         if (!model.offPlatform.empty()) {
             std::fprintf(stderr, "%s: warning: model %d (%s) is off the platform: %s\n",
-                         context.Command().c_str(), model.id, model.file.c_str(),
+                         context.Command().c_str(), model.id, Printable(model.file).c_str(),
                          OffPlatformText(model.offPlatform).c_str());
         }
     }
@@ -68,11 +69,11 @@ void PrintPlateResult(std::FILE* stream, const CommandContext& context, const Pl
     }
     for (const PlateModel& m : session.Models()) {
         std::fprintf(stream, "%d  %s  (%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f)  %s\n", m.id,
-                     m.file.c_str(), m.min.x, m.min.y, m.min.z, m.max.x, m.max.y, m.max.z,
-                     m.offPlatform.empty() ? "on the platform" : "OFF THE PLATFORM");
+                     Printable(m.file).c_str(), m.min.x, m.min.y, m.min.z, m.max.x, m.max.y,
+                     m.max.z, m.offPlatform.empty() ? "on the platform" : "OFF THE PLATFORM");
     }
     const std::size_t count = session.Models().size();
-    std::fprintf(stream, "wrote %s (%zu model%s, %zu facets)\n", written.c_str(), count,
+    std::fprintf(stream, "wrote %s (%zu model%s, %zu facets)\n", Printable(written).c_str(), count,
                  count == 1 ? "" : "s", session.Facets());
 }
 

@@ -151,16 +151,16 @@ int RunReportingErrors(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        std::fprintf(stderr, "%s\n", Printable(error.what()).c_str());
         return kExitUsage;
     } catch (const Failure& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        std::fprintf(stderr, "%s\n", Printable(error.what()).c_str());
         return kExitFailure;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "zemr: out of memory\n");
         return kExitFailure;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "zemr: %s\n", error.what());
+        std::fprintf(stderr, "zemr: %s\n", Printable(error.what()).c_str());
         return kExitFailure;
     }
 }

@@ -1,5 +1,7 @@
 #include <cli/Progress.h>
 
+#include <cli/Text.h>
+
 #include <platform/Console.h>
 
 #include <vector>
@@ -75,7 +77,7 @@ void Progress::Show(const std::string& line, bool always) {
         return;
     }
     // Carriage return and erase-line keep the progress on one line.
-    std::fprintf(m_stream, "\r\033[K%s", Fitted(line, Width()).c_str());
+    std::fprintf(m_stream, "\r\033[K%s", Fitted(Printable(line), Width()).c_str());
     std::fflush(m_stream);
     m_shown = true;
     m_shownAt = now;

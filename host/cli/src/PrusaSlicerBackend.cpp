@@ -121,7 +121,7 @@ public:
         if (s.profile && ProfileFile(*s.profile).empty()) {
             std::fprintf(
                 stderr, "%s: no config file %s or %s.ini: prusa-slicer's own settings are used\n",
-                job.command.c_str(), ValidUtf8(*s.profile).c_str(), ValidUtf8(*s.profile).c_str());
+                job.command.c_str(), Printable(*s.profile).c_str(), Printable(*s.profile).c_str());
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include <modelop/ZEMRTextConversion.h>
 
+#include <cstdio>
+
 namespace zemrcli {
 
 CString Widen(const std::string& text) {
@@ -24,6 +26,36 @@ std::string QuotePosixArgument(const std::string& arg) {
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     return quoted + "'";
+}
+
+std::string Printable(const std::string& text) {
+    const std::string valid = ValidUtf8(text);
+    std::string out;
+    out.reserve(valid.size());
+    char escape[8];
+    for (std::size_t i = 0; i < valid.size(); ++i) {
+        const auto c = static_cast<unsigned char>(valid[i]);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            out += escape;
+        } else if (c == 0xC2 && i + 1 < valid.size() &&
+                   static_cast<unsigned char>(valid[i + 1]) < 0xA0) {
+            // U+0080 to U+009F, in UTF-8 C2 80 to C2 9F.
+            std::snprintf(escape, sizeof escape, "\\u%04x",
+                          static_cast<unsigned char>(valid[i + 1]));
+            out += escape;
+            ++i;
+        } else {
+            out += valid[i];
+        }
+    }
+    return out;
 }
 
 std::string BaseName(const std::string& path) {

@@ -21,6 +21,11 @@ std::string QuotePosixArgument(const std::string& arg);
 // file name in another encoding) becomes U+FFFD.
 using platform::ValidUtf8;
 
+// The text as a terminal may show it: as ValidUtf8 gives it, with every control character
+// written out instead of acted on: line feed, carriage return and tab as \n, \r and \t, the
+// others (escape, DEL, the C1 controls) as \x1b or \u009b.
+std::string Printable(const std::string& text);
+
 // The last part of a path (after the last / or \).
 std::string BaseName(const std::string& path);
 
