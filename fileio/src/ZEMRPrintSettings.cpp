@@ -5,8 +5,10 @@
 #include <platform/LeadingNumber.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -28,13 +30,35 @@ std::optional<double> Whole(const std::string& text) {
 
 double Side(const std::string& key, const std::string& text,
             std::vector<ZEMRPrintSettings::Problem>& problems) {
-    const double leading = Leading(text).value;
-    const double used = leading > 0.0 ? leading : ZEMRPrintSettings::kDefaultPlatformSide;
+    const platform::LeadingNumber leading = Leading(text);
+    const bool usable = leading.value > 0.0 && leading.value <= ZEMRPrintSettings::kMaxPlatformSide;
+    const double used = usable ? leading.value : ZEMRPrintSettings::kDefaultPlatformSide;
+    if (text.empty()) {
+        return used;
+    }
     const std::optional<double> whole = Whole(text);
-    if (!text.empty() && (!whole || *whole <= 0.0)) {
+    if (leading.length > 0 && leading.value > ZEMRPrintSettings::kMaxPlatformSide) {
+        problems.push_back(
+            {Kind::BeyondLargest, key, text, used, ZEMRPrintSettings::kMaxPlatformSide});
+    } else if (!whole || *whole <= 0.0) {
         problems.push_back({whole ? Kind::NotAboveZero : Kind::NotANumber, key, text, used, 0.0});
     }
     return used;
+}
+
+// Which of Width, Depth, Height and Spacing the key is (any case), or -1.
+int KeyIndex(const std::string& key) {
+    const char* const keys[] = {"width", "depth", "height", "spacing"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string_view name = keys[i];
+        if (key.size() == name.size() &&
+            std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            })) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -47,12 +71,17 @@ ZEMRPrintSettings ZEMRPrintSettings::Read(ZEMRFileIniBase& ini) {
     std::vector<std::string> texts;
     ini.GetIniProfileStrings(kSection, {"Width", "Depth", "Height", "Spacing"}, texts);
     texts.resize(4);
-    ZEMRPrintSettings settings;
-    settings.width = Side("Width", texts[0], settings.problems);
-    settings.depth = Side("Depth", texts[1], settings.problems);
-    settings.height = Side("Height", texts[2], settings.problems);
+    return FromTexts(texts[0], texts[1], texts[2], texts[3]);
+}
 
-    const std::string& spacing = texts[3];
+ZEMRPrintSettings ZEMRPrintSettings::FromTexts(const std::string& width, const std::string& depth,
+                                               const std::string& height,
+                                               const std::string& spacing) {
+    ZEMRPrintSettings settings;
+    settings.width = Side("Width", width, settings.problems);
+    settings.depth = Side("Depth", depth, settings.problems);
+    settings.height = Side("Height", height, settings.problems);
+
     const platform::LeadingNumber leading = Leading(spacing);
     if (leading.length > 0 && std::isfinite(leading.value) && leading.value >= 0.0) {
         settings.spacing = leading.value;
@@ -72,4 +101,21 @@ ZEMRPrintSettings ZEMRPrintSettings::Read(ZEMRFileIniBase& ini) {
         }
     }
     return settings;
+}
+
+bool ZEMRPrintSettings::IsSetting(const std::string& key) {
+    return KeyIndex(key) >= 0;
+}
+
+std::vector<ZEMRPrintSettings::Problem> ZEMRPrintSettings::CheckValue(const std::string& key,
+                                                                      const std::string& text) {
+    std::string texts[4];
+    const int index = KeyIndex(key);
+    if (index < 0) {
+        return {};
+    }
+    texts[index] = text;
+    std::vector<Problem> problems = FromTexts(texts[0], texts[1], texts[2], texts[3]).problems;
+    std::erase_if(problems, [](const Problem& p) { return p.kind == Kind::WiderThanPlatform; });
+    return problems;
 }

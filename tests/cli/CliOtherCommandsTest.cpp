@@ -234,3 +234,73 @@ TEST(CliParam, PlatformWidthFromTheParameterFileDecidesWhatIsOnThePlatform) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace clitest;
+
+struct ParamSetCase {
+    const char* name;
+    const char* section;
+    const char* key;
+    const char* value;
+    int status;
+    const char* said; // in the error line, when refused
+};
+
+class CliParamSet : public testing::TestWithParam<ParamSetCase> {};
+
+// The settings zemr reads as numbers are checked when they are set.
+TEST_P(CliParamSet, NumbersZemrReadsAreCheckedWhenSet) {
+    const ParamSetCase& c = GetParam();
+    Sandbox sandbox;
+    const std::string file =
+        sandbox.WriteFile("program/ini/PrintParameter.ini", "[PLATFORM]\nWidth=150\n");
+
+    const RunResult run = sandbox.Run({"param", "set", c.section, c.key, c.value});
+
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.status == 0) {
+        EXPECT_EQ(sandbox.Run({"param", "get", c.section, c.key}).out, std::string(c.value) + "\n");
+        return;
+    }
+    EXPECT_EQ(ReadFile(file), "[PLATFORM]\nWidth=150\n");
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CliParamSet,
+    testing::Values(
+        ParamSetCase{"Text", "PLATFORM", "Width", "abc", 2, "Width=abc is not a number"},
+        ParamSetCase{"AnyCase", "platform", "depth", "0", 2, "is not above 0"},
+        ParamSetCase{"BeyondTheLargest", "PLATFORM", "Height", "1e22", 2,
+                     "beyond the largest platform zemr takes (10000 mm)"},
+        ParamSetCase{"SpacingBelowZero", "PLATFORM", "Spacing", "-1", 2, "is below 0"},
+        ParamSetCase{"MotorSpeed", "MACHINE", "MotorXSpeed", "fast", 2, "is not a number"},
+        ParamSetCase{"Fraction", "PLATFORM", "Width", "180.5", 0, ""},
+        ParamSetCase{"SpacingZero", "PLATFORM", "Spacing", "0", 0, ""},
+        ParamSetCase{"LargestPlatform", "PLATFORM", "Depth", "10000", 0, ""},
+        ParamSetCase{"KeyZemrDoesNotRead", "PLATFORM", "Label", "abc", 0, ""}),
+    [](const testing::TestParamInfo<ParamSetCase>& info) { return std::string(info.param.name); });
+
+TEST(CliParam, ListShowsEverySettingWithTheValueUsedAndWhereADefaultIsUsed) {
+    Sandbox sandbox;
+    sandbox.WriteFile("program/ini/PrintParameter.ini",
+                      "[PLATFORM]\nWidth=180\nDepth=abc\nLabel=x y\n[MACHINE]\nMotorZSpeed=-3\n");
+
+    const RunResult run = sandbox.Run({"param", "list"});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = SplitLines(run.out);
+    const auto shown = [&lines](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(shown("[PLATFORM] Width=180")) << run.out;
+    EXPECT_TRUE(shown("[PLATFORM] Depth=200  (the default: abc is not a number)")) << run.out;
+    EXPECT_TRUE(shown("[PLATFORM] Height=200  (the default: not set)")) << run.out;
+    EXPECT_TRUE(shown("[PLATFORM] Spacing=5  (the default: not set)")) << run.out;
+    EXPECT_TRUE(shown("[MACHINE] MotorZSpeed=10  (the default: -3 is not above 0)")) << run.out;
+    EXPECT_TRUE(shown("[PLATFORM] Label=x y")) << run.out;
+}
+
+} // namespace

@@ -147,8 +147,9 @@ class CliPlateSpacing : public testing::TestWithParam<SpacingCase> {};
 TEST_P(CliPlateSpacing, ArrangedModelsKeepTheSpacingSettingApart) {
     Sandbox sandbox;
     if (GetParam().setting != nullptr) {
-        ASSERT_EQ(sandbox.Run({"param", "set", "PLATFORM", "Spacing", GetParam().setting}).status,
-                  0);
+        // As edited by hand: param set refuses what cannot be used.
+        sandbox.WriteFile("program/ini/PrintParameter.ini",
+                          std::string("[PLATFORM]\nSpacing=") + GetParam().setting + "\n");
     }
     const std::string cube = SamplePath("cube.stl");
     const RunResult run = sandbox.Run(

@@ -337,3 +337,32 @@ TEST(CliPreview, CrowdedPlateIsReadable) {
 #endif
 
 } // namespace
+
+namespace {
+
+using namespace clitest;
+
+// A print-parameter file edited by hand beyond any printer's platform: the default is used
+// and said, and the preview stays a small, well-formed picture.
+TEST(CliPreviewPlatform, PlatformBeyondTheLargestGivesTheDefaultAndABoundedView) {
+    for (const char* side : {"1e22", "1e300", "1e999", "1e9"}) {
+        Sandbox sandbox;
+        sandbox.WriteFile("program/ini/PrintParameter.ini",
+                          std::string("[PLATFORM]\nWidth=") + side + "\nDepth=" + side + "\n");
+        const std::string svg = (sandbox.Root() / "p.svg").string();
+
+        const RunResult run = sandbox.Run({"plate", SamplePath("cube.stl"), "-o",
+                                           (sandbox.Root() / "m.stl").string(), "--preview", svg});
+
+        ASSERT_EQ(run.status, 0) << side << ": " << run.err;
+        EXPECT_EQ(SplitLines(run.err).size(), 2u) << run.err;
+        EXPECT_NE(run.err.find("beyond the largest platform zemr takes"), std::string::npos)
+            << run.err;
+        const std::string text = ReadFile(svg);
+        EXPECT_LT(text.size(), 200000u) << side;
+        std::string why;
+        EXPECT_TRUE(IsWellFormedXml(text, why)) << why;
+    }
+}
+
+} // namespace

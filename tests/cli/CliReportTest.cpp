@@ -221,7 +221,9 @@ class CliPlatformSetting : public testing::TestWithParam<SettingCase> {};
 TEST_P(CliPlatformSetting, UnusableValueGivesOneWarningWithTheValueUsed) {
     const SettingCase& c = GetParam();
     Sandbox sandbox;
-    ASSERT_EQ(sandbox.Run({"param", "set", "PLATFORM", c.key, c.value}).status, 0);
+    // As edited by hand: param set refuses what cannot be used.
+    sandbox.WriteFile("program/ini/PrintParameter.ini",
+                      std::string("[PLATFORM]\n") + c.key + "=" + c.value + "\n");
 
     const RunResult run =
         sandbox.Run({"plate", SamplePath("cube.stl"), "-o", (sandbox.Root() / "m.stl").string()});
@@ -236,11 +238,12 @@ TEST_P(CliPlatformSetting, UnusableValueGivesOneWarningWithTheValueUsed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, CliPlatformSetting,
-                         testing::Values(SettingCase{"Width", "abc", "200"},
-                                         SettingCase{"Width", "-50", "200"},
-                                         SettingCase{"Depth", "0", "200"},
-                                         SettingCase{"Height", "150mm", "150"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, CliPlatformSetting,
+    testing::Values(SettingCase{"Width", "abc", "200"}, SettingCase{"Width", "-50", "200"},
+                    SettingCase{"Depth", "0", "200"}, SettingCase{"Height", "150mm", "150"},
+                    SettingCase{"Width", "1e22", "200"}, SettingCase{"Depth", "1e999", "200"},
+                    SettingCase{"Height", "10001", "200"}));
 
 TEST(CliPlatformSetting, SpacingWiderThanThePlatformIsNamed) {
     Sandbox sandbox;

@@ -80,6 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
                      200,
                      60,
                      {Kind::WiderThanPlatform}},
+        SettingsCase{"SideBeyondTheLargestPlatform",
+                     "Width=20000\nHeight=10000\n",
+                     200,
+                     200,
+                     10000,
+                     5,
+                     {Kind::BeyondLargest}},
+        SettingsCase{"InfiniteSide", "Depth=1e999\n", 200, 200, 200, 5, {Kind::BeyondLargest}},
         SettingsCase{"EveryProblemInKeyOrder",
                      "Spacing=x\nHeight=y\nWidth=-1\n",
                      200,
@@ -103,6 +111,32 @@ TEST(PrintSettings, ProblemNamesKeyTextAndValueUsed) {
     EXPECT_EQ(problem.text, "90");
     EXPECT_EQ(problem.used, 90.0);
     EXPECT_EQ(problem.limit, 80.0);
+}
+
+TEST(PrintSettings, ValueAloneIsCheckedAsTheFileWouldBeRead) {
+    struct Case {
+        const char* key;
+        const char* text;
+        std::vector<Kind> problems;
+    } const cases[] = {
+        {"Width", "180.5", {}},
+        {"width", "abc", {Kind::NotANumber}},
+        {"HEIGHT", "0", {Kind::NotAboveZero}},
+        {"Depth", "1e22", {Kind::BeyondLargest}},
+        {"Spacing", "-1", {Kind::BelowZero}},
+        // Wider than the platform depends on the other settings: not told.
+        {"Spacing", "500", {}},
+        {"Label", "abc", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Kind> kinds;
+        for (const ZEMRPrintSettings::Problem& problem :
+             ZEMRPrintSettings::CheckValue(c.key, c.text)) {
+            kinds.push_back(problem.kind);
+        }
+        EXPECT_EQ(kinds, c.problems) << c.key << "=" << c.text;
+        EXPECT_EQ(ZEMRPrintSettings::IsSetting(c.key), std::string(c.key) != "Label") << c.key;
+    }
 }
 
 TEST(PrintSettings, MissingFileGivesTheDefaultsAndIsNotCreated) {

@@ -16,6 +16,7 @@ struct ZEMRPrintSettings {
         enum class Kind {
             NotANumber,        // a side whose text is no number
             NotAboveZero,      // a side of 0 or below
+            BeyondLargest,     // a side beyond kMaxPlatformSide (limit), infinity included
             NotAFiniteNumber,  // a spacing whose text is no finite number
             BelowZero,         // a spacing below 0
             WiderThanPlatform, // a spacing wider than the narrower side (limit)
@@ -24,14 +25,18 @@ struct ZEMRPrintSettings {
         std::string key;    // "Width", "Depth", "Height" or "Spacing"
         std::string text;   // as the file holds it
         double used = 0.0;  // the value used instead
-        double limit = 0.0; // WiderThanPlatform: the narrower of width and depth
+        double limit = 0.0; // WiderThanPlatform: the narrower of width and depth;
+                            // BeyondLargest: kMaxPlatformSide
     };
 
     static constexpr const char* kSection = "PLATFORM";
     static constexpr double kDefaultPlatformSide = 200.0;
     static constexpr double kDefaultSpacing = 5.0;
+    // The largest side a printer's platform can have, in millimetres: 10 m.
+    static constexpr double kMaxPlatformSide = 10000.0;
 
-    // A side is the number its text begins with when that is above 0, else the default.
+    // A side is the number its text begins with when that is above 0 and at most
+    // kMaxPlatformSide, else the default.
     double width = kDefaultPlatformSide;
     double depth = kDefaultPlatformSide;
     double height = kDefaultPlatformSide;
@@ -44,4 +49,17 @@ struct ZEMRPrintSettings {
     ZEMRFILEIO_EXPORT static ZEMRPrintSettings Read();
     // The settings of the INI file behind ini, the file read once.
     ZEMRFILEIO_EXPORT static ZEMRPrintSettings Read(ZEMRFileIniBase& ini);
+    // The settings the four texts give (Width, Depth, Height, Spacing; "" for a key that is
+    // not set), with the problems found in them.
+    ZEMRFILEIO_EXPORT static ZEMRPrintSettings FromTexts(const std::string& width,
+                                                         const std::string& depth,
+                                                         const std::string& height,
+                                                         const std::string& spacing);
+    // True when key (any case) is one of the four settings.
+    ZEMRFILEIO_EXPORT static bool IsSetting(const std::string& key);
+    // The problems text would have as the value of key (any case) alone, the others not
+    // set: what a value must not be, whatever the other settings are (a spacing wider than
+    // the platform depends on them and is not told).
+    ZEMRFILEIO_EXPORT static std::vector<Problem> CheckValue(const std::string& key,
+                                                             const std::string& text);
 };

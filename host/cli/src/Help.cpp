@@ -20,7 +20,7 @@ Commands:
   slice FILE...       as plate, then the slicer command line (or run it)
   check --height H    the print height and temperature checks
   gcode FILE          the machine packets of G-code lines, as hex
-  param get|set       read or write the print-parameter file
+  param get|set|list  read, write or list the print-parameter file
 
 'zemr COMMAND --help' tells more about a command; 'zemr --version' prints
 the version. Every option that takes a value also takes --option=VALUE;
@@ -175,19 +175,29 @@ input.
 )"},
     {"param", R"(usage: zemr param get SECTION KEY
        zemr param set SECTION KEY VALUE
+       zemr param list
 
 Reads or writes one value of the print-parameter file (ini/PrintParameter.ini
-in the program directory; see 'zemr --help'). A key that is not set reads as
-the value zemr uses instead (PLATFORM Width, Depth and Height 200, Spacing 5;
-empty for a key zemr does not use), and standard error says it is the
-default. A section or key the file cannot hold (empty, starting with ';',
-holding = [ ] or a line break, or blanks at either end) is a usage error; a
-value is one line of at most 259 characters, quotes and all, with no blank at
-either end (the file cannot hold one). Every name and value is stored as
-typed, brackets and commas included.
+in the program directory; see 'zemr --help'), or lists them. A key that is not
+set reads as the value zemr uses instead (PLATFORM Width, Depth and Height 200,
+Spacing 5; MACHINE MotorXSpeed and MotorYSpeed 100, MotorZSpeed 10; empty for a
+key zemr does not use), and standard error says it is the default. A section
+or key the file cannot hold (empty, starting with ';', holding = [ ] or a line
+break, or blanks at either end) is a usage error; a value is one line of at
+most 259 characters, quotes and all, with no blank at either end (the file
+cannot hold one). Every name and value is stored as typed, brackets and commas
+included. The settings zemr reads as numbers are checked when set: the
+platform's Width, Depth and Height are numbers above 0 and at most 10000 (mm:
+no printer is larger), Spacing a number of 0 or more, the motor speeds numbers
+above 0; anything else is a usage error that says the range.
+
+list shows every setting zemr reads as a number with the value it uses, saying
+where that is the default (not set, or set to what cannot be used), then every
+other key the file holds.
 
 zemr plate and slice warn about a PLATFORM setting they cannot use as written
-(Width=abc, Width=-50, Spacing=-5, a spacing wider than the platform), naming
+(Width=abc, Width=-50, Width=20000, Spacing=-5, a spacing wider than the
+platform, as a file edited by hand may hold), naming
 the file, section, key and the value used instead.
 )"},
 };

@@ -4,9 +4,12 @@
 #include <cli/Text.h>
 
 #include <fileio/ZEMRFileIni.h>
+#include <fileio/ZEMRPrintSettings.h>
+#include <platform/Profile.h>
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -20,6 +23,35 @@ namespace {
 
 // The longest value the print-parameter file gives back whole.
 constexpr std::size_t kLongestValue = 259;
+// Room for the list of a file's sections or a section's keys.
+constexpr unsigned kNameListSize = 1 << 16;
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+// The file's sections (section null) or the section's keys, each once, in file order.
+std::vector<std::string> ProfileNames(const std::string& path, const char* section) {
+    std::vector<char> buffer(kNameListSize);
+    const unsigned length = platform::GetPrivateProfileStringA(section, nullptr, "", buffer.data(),
+                                                               kNameListSize, path.c_str());
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < length;) {
+        const std::string name(buffer.data() + at);
+        at += name.size() + 1;
+        bool seen = false;
+        for (const std::string& earlier : names) {
+            seen = seen || Lower(earlier) == Lower(name);
+        }
+        if (!name.empty() && !seen) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
 
 // Why the print-parameter file cannot hold the section or key as a name, or empty.
 std::string UnholdableWhy(const std::string& name) {
@@ -41,6 +73,43 @@ std::string UnholdableWhy(const std::string& name) {
     return {};
 }
 
+// Every setting zemr reads as a number, with the value used and where it comes from, then
+// every other key the file holds, as it holds it.
+void ListSettings() {
+    ZEMRFileIni* ini = ZEMRFileIni::GetFileIniObject();
+    const ZEMRPrintSettings platform = ZEMRPrintSettings::Read(*ini);
+    for (const NumericSetting& setting : NumericSettings()) {
+        std::string value;
+        ini->GetIniProfileString(setting.section, setting.key, value);
+        const std::string why = StoredValueWhy(setting, value, platform);
+        const std::string fallback = DefaultSetting(setting.section, setting.key).value_or("");
+        std::printf("[%s] %s=%s", setting.section, setting.key,
+                    Printable(value.empty() || !why.empty() ? fallback : value).c_str());
+        if (value.empty()) {
+            std::printf("  (the default: not set)");
+        } else if (!why.empty()) {
+            std::printf("  (the default: %s %s)", Printable(value).c_str(), why.c_str());
+        }
+        std::printf("\n");
+    }
+    const std::string path = PrintParameterFile();
+    for (const std::string& section : ProfileNames(path, nullptr)) {
+        for (const std::string& key : ProfileNames(path, section.c_str())) {
+            bool known = false;
+            for (const NumericSetting& setting : NumericSettings()) {
+                known = known || (Lower(section) == Lower(setting.section) &&
+                                  Lower(key) == Lower(setting.key));
+            }
+            if (!known) {
+                std::string value;
+                ini->GetIniProfileString(section, key, value);
+                std::printf("[%s] %s=%s\n", Printable(section).c_str(), Printable(key).c_str(),
+                            Printable(value).c_str());
+            }
+        }
+    }
+}
+
 class ParamCommand : public Command {
 public:
     void Define(CLI::App& app) override { DefineOperands(app, "words"); }
@@ -59,12 +128,21 @@ int ParamCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
         context.Fail("say get or set (see zemr param --help)");
     }
     const std::string& action = words[0];
-    const std::size_t wanted = action == "get" ? 3 : action == "set" ? 4 : 0;
+    const std::size_t wanted = action == "get" ? 3 : action == "set" ? 4 : action == "list" ? 1 : 0;
     if (wanted == 0) {
-        context.Fail("unknown action '" + action + "' (use get or set)");
+        const std::string nearest = NearestWord(action, {"get", "set", "list"});
+        context.Fail("unknown action '" + Printable(action) + "' (" +
+                     (nearest.empty() ? "" : "did you mean " + nearest + "? ") +
+                     "use get, set or list)");
     }
     if (words.size() != wanted) {
-        context.Fail(action == "get" ? "get takes SECTION KEY" : "set takes SECTION KEY VALUE");
+        context.Fail(action == "get"   ? "get takes SECTION KEY"
+                     : action == "set" ? "set takes SECTION KEY VALUE"
+                                       : "list takes nothing more");
+    }
+    if (action == "list") {
+        ListSettings();
+        return kExitSuccess;
     }
     const std::string& section = words[1];
     const std::string& key = words[2];
@@ -101,6 +179,10 @@ int ParamCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
     }
     if (value.size() > kLongestValue) {
         context.Fail("a value holds at most " + std::to_string(kLongestValue) + " characters");
+    }
+    if (const std::string why = SettingValueWhy(section, key, value); !why.empty()) {
+        context.Fail("[" + Printable(section) + "] " + Printable(key) + "=" + Printable(value) +
+                     " " + why);
     }
     // An installed host has its ini folder; here it is made on first use.
     std::error_code error;

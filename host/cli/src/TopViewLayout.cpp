@@ -1,4 +1,5 @@
 #include <cli/TopViewLayout.h>
+#include <fileio/ZEMRPrintSettings.h>
 
 #include <cli/LabelPlacer.h>
 #include <cli/OffPlatformText.h>
@@ -19,7 +20,7 @@ constexpr double kLabelCharacterWidth = 0.65;
 // The width of a character of the key, in em.
 constexpr double kKeyCharacterWidth = 0.6;
 constexpr double kGridStep = 10.0;
-constexpr double kDefaultPlatformSide = 200.0;
+constexpr double kDefaultPlatformSide = ZEMRPrintSettings::kDefaultPlatformSide;
 
 std::string Size(double value) {
     char buffer[32];
@@ -105,10 +106,13 @@ void LayOutKey(const std::vector<TopViewModel>& models, const LabelBox& drawing,
 
 TopViewLayout LayOutTopView(double platformWidth, double platformDepth,
                             const std::vector<TopViewModel>& models) {
-    const double w =
-        std::isfinite(platformWidth) && platformWidth > 0 ? platformWidth : kDefaultPlatformSide;
-    const double d =
-        std::isfinite(platformDepth) && platformDepth > 0 ? platformDepth : kDefaultPlatformSide;
+    // Every loop below is bounded by the platform's size: no printer's is larger.
+    const auto usable = [](double side) {
+        return side > 0 && side <= ZEMRPrintSettings::kMaxPlatformSide ? side
+                                                                       : kDefaultPlatformSide;
+    };
+    const double w = usable(platformWidth);
+    const double d = usable(platformDepth);
     const double side = std::max(w, d);
     const double margin = std::max(10.0, side * 0.05);
     const double font = std::clamp(side / 45.0, 2.5, 10.0);
