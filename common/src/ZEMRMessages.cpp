@@ -1,6 +1,7 @@
 #include <common/ZEMRMessages.h>
 
 #include <common/ZEMRMultiLanguageIni.h>
+#include <geometry/ZEMRGeFloat.h>
 #include <modelop/ZEMRTextConversion.h>
 #include <platform/LeadingNumber.h>
 #include <platform/MessageBox.h>
@@ -16,7 +17,7 @@ constexpr unsigned kNoHelpContext = 0;
 
 float ReadSingle(const CString& text) {
     const std::u16string_view units(text.GetString(), static_cast<std::size_t>(text.GetLength()));
-    return static_cast<float>(
+    return ZEMRCAD::NearestFloat(
         platform::ReadLeadingNumber(units, platform::NumberRule::Decimal).value);
 }
 

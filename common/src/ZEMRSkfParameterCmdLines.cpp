@@ -1,5 +1,6 @@
 #include <common/ZEMRSkfParameterCmdLines.h>
 
+#include <geometry/ZEMRGeFloat.h>
 #include <modelop/ZEMRTextConversion.h>
 #include <platform/LeadingNumber.h>
 #include <platform/Module.h>
@@ -58,14 +59,14 @@ CString CapitalTrueFalse(bool value) {
 bool WidthRatio(const CString& layerHeight, float& ratio) {
     const std::u16string_view units(layerHeight.GetString(),
                                     static_cast<std::size_t>(layerHeight.GetLength()));
-    const float height =
-        static_cast<float>(platform::ReadLeadingNumber(units, platform::NumberRule::Decimal).value);
+    const float height = ZEMRCAD::NearestFloat(
+        platform::ReadLeadingNumber(units, platform::NumberRule::Decimal).value);
     if (!(height > 0.0f) || !std::isfinite(height)) {
         return false;
     }
     double product = kWidthNumerator / static_cast<double>(height);
     product = product * kWidthScale;
-    ratio = static_cast<float>(product);
+    ratio = ZEMRCAD::NearestFloat(product);
     return std::isfinite(ratio);
 }
 

@@ -2,6 +2,8 @@
 
 #include "StlBinary.h"
 
+#include <geometry/ZEMRGeFloat.h>
+
 #include <algorithm>
 #include <bit>
 #include <cfloat>
@@ -24,7 +26,7 @@ void PutLittleEndian32(unsigned char* out, std::uint32_t value) {
 }
 
 void PutFloat(unsigned char* out, double value) {
-    const float narrow = static_cast<float>(value);
+    const float narrow = ZEMRCAD::NearestFloat(value);
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(out, &narrow, sizeof narrow);
     } else {

@@ -133,6 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, HeightText,
                                            ValueCase{u"-140", false}, ValueCase{u"14 0", false},
                                            ValueCase{u"", false}, ValueCase{u"abc", false},
                                            ValueCase{u"0x8C", false}, ValueCase{u"1e400", false},
+                                           ValueCase{u"1e308", false}, ValueCase{u"-1e39", false},
                                            ValueCase{u"- 140", false}, ValueCase{u"140,5", true}));
 
 class TemperatureText : public ::testing::TestWithParam<ValueCase> {};

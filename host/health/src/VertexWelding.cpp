@@ -1,5 +1,7 @@
 #include "VertexWelding.h"
 
+#include <geometry/ZEMRGeFloat.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -22,7 +24,7 @@ struct StoredCorner {
 };
 
 std::uint32_t StoredBits(double coordinate) {
-    float stored = static_cast<float>(coordinate);
+    float stored = ZEMRCAD::NearestFloat(coordinate);
     if (stored == 0.0f) {
         stored = 0.0f; // -0 and +0 are the same coordinate
     }
