@@ -1,10 +1,18 @@
+#include "ScopedEnvironment.h"
+#include "TempDirectory.h"
+
+#include <platform/File.h>
 #include <platform/SignalHold.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <latch>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -12,12 +20,22 @@
 #include <windows.h>
 #else
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <list>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The model a save writes in these tests.
+const std::string kNewContent(100000, 'n');
+const std::string kOldContent = "old content";
 
 #ifdef _WIN32
 
@@ -90,6 +108,39 @@ TEST(SignalHoldDeath, RequestWaitsForTheOutermostHoldThenEndsTheProgram) {
             std::_Exit(0);
         },
         EndedByRequest(), "none yet; held; inner hold ended");
+}
+
+// Names the folder of a save that a death test ends, for the child: on Windows the child
+// runs the test from its start again, and must write into the parent's folder.
+constexpr const char* kSaveFolderVariable = "ZEMR_TEST_SAVE_FOLDER";
+
+TEST(SignalHoldDeath, SaveEndedByARequestLeavesTheNewFileWholeAndNoTemporaryFile) {
+    std::optional<TempDirectory> made;
+    ScopedEnvironment environment;
+    fs::path folder;
+    if (const char* given = std::getenv(kSaveFolderVariable); given != nullptr) {
+        folder = given;
+    } else {
+        folder = made.emplace().Path();
+        environment.Set(kSaveFolderVariable, folder.string());
+        TempDirectory::Write((folder / "model.stl").string(), kOldContent);
+    }
+    const std::string path = (folder / "model.stl").string();
+
+    EXPECT_EXIT(
+        {
+            UseOwnConsole();
+            platform::SafeReplace(path, [](std::FILE* file) {
+                const bool written = std::fwrite(kNewContent.data(), 1, kNewContent.size(), file) ==
+                                     kNewContent.size();
+                RequestEnd();
+                return written;
+            });
+            std::_Exit(0);
+        },
+        EndedByRequest(), "");
+    EXPECT_EQ(TempDirectory::Read(path), kNewContent);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 #ifdef _WIN32
@@ -371,6 +422,106 @@ TEST(SignalHold, ThreadsHoldApartAndEachEndRestoresItsOwnMask) {
     EXPECT_EQ(deliveriesWhileHeld, 0);
     EXPECT_TRUE(pendingWhileHeld);
     EXPECT_EQ(deliveriesAfterItsEnd, 1);
+}
+
+// What the signal handler of the save tests saw when the signal arrived.
+char g_target[PATH_MAX];
+char g_temporary[PATH_MAX];
+std::atomic<long long> g_targetSizeOnDelivery{-1};
+std::atomic<bool> g_temporaryOnDelivery{false};
+
+// Notes how far the save had got. Only calls that are safe in a signal handler.
+void NoteSaveOnDelivery(int signal) {
+    struct stat status {};
+    g_targetSizeOnDelivery = stat(g_target, &status) == 0 ? status.st_size : -1;
+    g_temporaryOnDelivery = g_temporary[0] != '\0' && access(g_temporary, F_OK) == 0;
+    ++g_deliveries[signal];
+}
+
+// How the write of a save ends after it raised a signal.
+enum class WriteEnd { Succeeds, Fails, Throws };
+
+struct SaveCase {
+    WriteEnd end;
+    const char* name;
+};
+
+const SaveCase kSaveCases[] = {
+    {WriteEnd::Succeeds, "Succeeds"},
+    {WriteEnd::Fails, "Fails"},
+    {WriteEnd::Throws, "Throws"},
+};
+
+class SaveUnderSignal : public testing::TestWithParam<SaveCase> {
+protected:
+    SignalSandbox m_sandbox;
+};
+
+TEST_P(SaveUnderSignal, SignalRaisedInTheWriteArrivesOnlyOnceTheTemporaryFileIsGone) {
+    TempDirectory dir;
+    const std::string path = dir.File("model.stl");
+    TempDirectory::Write(path, kOldContent);
+    std::snprintf(g_target, sizeof g_target, "%s", path.c_str());
+    g_temporary[0] = '\0';
+    m_sandbox.Install(SIGTERM, NoteSaveOnDelivery);
+    const WriteEnd end = GetParam().end;
+
+    int deliveriesInWrite = -1;
+    auto write = [&](std::FILE* file) {
+        // The temporary file's name, from the descriptor the save writes to.
+        const std::string link = "/proc/self/fd/" + std::to_string(fileno(file));
+        const ssize_t length = readlink(link.c_str(), g_temporary, sizeof g_temporary - 1);
+        g_temporary[length > 0 ? length : 0] = '\0';
+        const bool written =
+            std::fwrite(kNewContent.data(), 1, kNewContent.size(), file) == kNewContent.size();
+        raise(SIGTERM);
+        deliveriesInWrite = SignalSandbox::Deliveries(SIGTERM);
+        if (end == WriteEnd::Throws) {
+            throw std::runtime_error("write failed");
+        }
+        errno = EIO;
+        return written && end == WriteEnd::Succeeds;
+    };
+    platform::FileResult result{EINVAL, "never returned"};
+    bool threw = false;
+    try {
+        result = platform::SafeReplace(path, write);
+    } catch (const std::runtime_error&) {
+        threw = true;
+    }
+
+    const std::string& expected = end == WriteEnd::Succeeds ? kNewContent : kOldContent;
+    EXPECT_NE(g_temporary[0], '\0');
+    EXPECT_EQ(deliveriesInWrite, 0);
+    EXPECT_EQ(SignalSandbox::Deliveries(SIGTERM), 1);
+    EXPECT_EQ(g_targetSizeOnDelivery, static_cast<long long>(expected.size()));
+    EXPECT_FALSE(g_temporaryOnDelivery);
+    EXPECT_EQ(threw, end == WriteEnd::Throws);
+    EXPECT_EQ(result.Ok(), end == WriteEnd::Succeeds);
+    EXPECT_EQ(TempDirectory::Read(path), expected);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+    EXPECT_FALSE(IsBlocked(SIGTERM));
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteEnds, SaveUnderSignal, testing::ValuesIn(kSaveCases),
+                         [](const testing::TestParamInfo<SaveCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(SaveUnderSignal, SignalTheCallerBlockedStaysBlockedAfterTheSave) {
+    SignalSandbox sandbox;
+    sandbox.Count(SIGTERM);
+    Block(SIGTERM);
+    TempDirectory dir;
+    const platform::FileResult result =
+        platform::SafeReplace(dir.File("model.stl"), [](std::FILE* file) {
+            raise(SIGTERM);
+            return std::fputs("x", file) >= 0;
+        });
+    EXPECT_TRUE(result.Ok());
+    EXPECT_TRUE(IsBlocked(SIGTERM));
+    EXPECT_TRUE(IsPending(SIGTERM));
+    EXPECT_EQ(SignalSandbox::Deliveries(SIGTERM), 0);
 }
 
 #endif
