@@ -6,11 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
-#include <latch>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,30 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Lets one thread wait until another opens it. Not std::latch, whose wait in the mingw
+// build's C++ library can miss the count that frees it and sleep for good.
+class Gate {
+public:
+    // Frees every waiter, now and later.
+    void Open() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+    // Returns once the gate is open.
+    void Wait() {
+        std::unique_lock lock(m_mutex);
+        m_opened.wait(lock, [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
 
 // The model a save writes in these tests.
 const std::string kNewContent(100000, 'n');
@@ -58,15 +83,28 @@ BOOL WINAPI NoteCaller(DWORD /*event*/) {
     return FALSE;
 }
 
+// The exit status of a death test's child whose Ctrl+C never reached the handlers.
+constexpr int kCtrlCLost = 5;
+
+// How long the handlers may take to see a pressed Ctrl+C: only a guard, so that an event
+// the system lost fails the test instead of hanging it.
+constexpr DWORD kCtrlCGuardMilliseconds = 60000;
+
 // Presses Ctrl+C and waits until every handler that was to see it has seen it: once the
 // thread that calls them has ended. Returns when a hold keeps the event waiting; never,
 // when none does and it ends the process.
 void RequestEnd() {
     g_arrived = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(NoteCaller, TRUE);
-    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-    WaitForSingleObject(g_arrived, INFINITE);
-    WaitForSingleObject(g_caller, INFINITE);
+    if (GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) == 0) {
+        std::fprintf(stderr, "Ctrl+C not sent: error %lu\n", GetLastError());
+        std::_Exit(kCtrlCLost);
+    }
+    if (WaitForSingleObject(g_arrived, kCtrlCGuardMilliseconds) != WAIT_OBJECT_0 ||
+        WaitForSingleObject(g_caller, kCtrlCGuardMilliseconds) != WAIT_OBJECT_0) {
+        std::fputs("Ctrl+C never reached the handlers\n", stderr);
+        std::_Exit(kCtrlCLost);
+    }
 }
 
 // How the process ended that a request to end ended.
@@ -176,21 +214,21 @@ TEST(SignalHoldDeath, HoldsOfTwoThreadsEndTheProcessWhenTheLastEnds) {
     EXPECT_EXIT(
         {
             UseOwnConsole();
-            std::latch otherHolds(1);
-            std::latch firstEnded(1);
+            Gate otherHolds;
+            Gate firstEnded;
             std::thread other([&] {
                 const platform::SignalHold hold;
-                otherHolds.count_down();
-                firstEnded.wait();
+                otherHolds.Open();
+                firstEnded.Wait();
                 std::fputs("last hold ends", stderr);
             });
-            otherHolds.wait();
+            otherHolds.Wait();
             {
                 const platform::SignalHold hold;
                 RequestEnd();
             }
             std::fputs("first hold ended; ", stderr);
-            firstEnded.count_down();
+            firstEnded.Open();
             other.join();
             std::_Exit(0);
         },
@@ -393,16 +431,16 @@ TEST(SignalHold, OutermostEndRestoresTheWholeMaskAsItWas) {
 TEST(SignalHold, ThreadsHoldApartAndEachEndRestoresItsOwnMask) {
     SignalSandbox sandbox;
     sandbox.Count(SIGTERM);
-    std::latch bothHold(2);
-    std::latch mainEnded(1);
+    Gate otherHolds;
+    Gate mainEnded;
     int deliveriesWhileHeld = -1;
     bool pendingWhileHeld = false;
     int deliveriesAfterItsEnd = -1;
     std::thread other([&] {
         {
             const platform::SignalHold hold;
-            bothHold.arrive_and_wait();
-            mainEnded.wait();
+            otherHolds.Open();
+            mainEnded.Wait();
             // The other thread's end has not released this thread's hold.
             raise(SIGTERM);
             deliveriesWhileHeld = SignalSandbox::Deliveries(SIGTERM);
@@ -412,12 +450,12 @@ TEST(SignalHold, ThreadsHoldApartAndEachEndRestoresItsOwnMask) {
     });
     {
         const platform::SignalHold hold;
-        bothHold.arrive_and_wait();
+        otherHolds.Wait();
     }
     // Restored here while the other thread still holds.
     EXPECT_FALSE(IsBlocked(SIGTERM));
     EXPECT_FALSE(platform::SignalHold::Pending());
-    mainEnded.count_down();
+    mainEnded.Open();
     other.join();
     EXPECT_EQ(deliveriesWhileHeld, 0);
     EXPECT_TRUE(pendingWhileHeld);
