@@ -1,5 +1,7 @@
 #include <platform/File.h>
 
+#include <platform/SignalHold.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -16,7 +18,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -106,6 +107,9 @@ std::string SystemErrorText(int error) {
 }
 
 FileResult SafeReplace(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+    // Ctrl+C and the console's closing wait until the new file is in place or the temporary
+    // file is gone.
+    const SignalHold hold;
     if (path.empty()) {
         return Failure(ERROR_PATH_NOT_FOUND);
     }
@@ -348,30 +352,21 @@ FileResult WriteInPlace(const std::string& path, const std::function<bool(std::F
     if (flags >= 0) {
         fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
     }
-    // A reader that goes away would end the process with SIGPIPE; with the signal held
-    // back in this thread the write fails with EPIPE instead, and the signal it raised is
-    // taken before the mask is restored.
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
+    // SafeReplace holds SIGPIPE, so a reader that goes away makes the write fail with EPIPE.
+    // The failure says so already: the signal that write raised is taken here, unless one
+    // was waiting before.
     sigset_t pending;
     sigpending(&pending);
     const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-    int error = 0;
-    try {
-        error = WriteAndClose(descriptor, write, false);
-    } catch (...) {
-        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        throw;
-    }
+    const int error = WriteAndClose(descriptor, write, false);
     if (error == EPIPE && !wasPending) {
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
         const timespec now{0, 0};
         while (sigtimedwait(&pipeSignal, nullptr, &now) == -1 && errno == EINTR) {
         }
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return error != 0 ? Failure(error) : FileResult{};
 }
 
@@ -405,6 +400,9 @@ std::string SystemErrorText(int error) {
 }
 
 FileResult SafeReplace(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+    // A signal that would end the program waits until the new file is in place or the
+    // temporary file is gone.
+    const SignalHold hold;
     if (path.empty()) {
         return Failure(ENOENT);
     }

@@ -46,6 +46,9 @@ ZEMRPLATFORM_EXPORT std::string SystemErrorText(int error);
 // (ERROR_ACCESS_DENIED) and an existing file is replaced with its attributes kept.
 // On failure the target is left as it was and the temporary file is removed; so it is
 // when write throws, and the exception is passed on.
+// The whole replace runs under a SignalHold (platform/SignalHold.h), write included: a
+// signal or console event that would end the program takes effect only once the new file
+// is in place or the temporary file is gone, so no caller needs a hold of its own for it.
 ZEMRPLATFORM_EXPORT FileResult SafeReplace(const std::string& path,
                                            const std::function<bool(std::FILE*)>& write);
 
@@ -55,7 +58,7 @@ ZEMRPLATFORM_EXPORT FileResult SafeReplace(const std::string& path,
 // owner may read or write the new file. Null on failure, with result saying why.
 ZEMRPLATFORM_EXPORT std::FILE* CreateNewFile(const std::string& path, FileResult& result);
 
-// The safe replace with the whole content given as bytes.
+// The safe replace with the whole content given as bytes, under the same hold.
 ZEMRPLATFORM_EXPORT FileResult SafeReplace(const std::string& path, std::string_view bytes);
 
 // Reads the whole of a regular file (links followed) into content, never waiting: a
