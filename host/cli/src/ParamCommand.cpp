@@ -1,5 +1,4 @@
 #include <cli/Commands.h>
-#include <cli/SaveGuard.h>
 #include <cli/SettingsText.h>
 #include <cli/Text.h>
 
@@ -189,8 +188,6 @@ int ParamCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
     std::filesystem::create_directories(std::filesystem::path(PrintParameterFile()).parent_path(),
                                         error);
     std::string why;
-    // A signal waits until the write has finished or cleaned up after itself.
-    const SaveGuard guard;
     if (ini->WriteIniProfileString(section, key, value, why) != 1) {
         throw Failure(context.Command() + ": cannot write " + PrintParameterFile() + ": " + why);
     }

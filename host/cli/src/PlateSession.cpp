@@ -2,13 +2,13 @@
 
 #include <cli/ModelFiles.h>
 #include <cli/Progress.h>
-#include <cli/SaveGuard.h>
 #include <cli/Text.h>
 #include <cli/TopView.h>
 
 #include <entitydb/ZEMRDatabase.h>
 #include <modelop/ZEMRModelOperation.h>
 #include <platform/File.h>
+#include <platform/SignalHold.h>
 
 #include <cfloat>
 #include <cmath>
@@ -240,10 +240,11 @@ void PlateSession::Save(const std::string& path, bool makeFolder, Progress& prog
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     }
     ZEMRModelEdit* modelEdit = ZEMRModelEdit::GetModelEditObject();
-    // A signal waits until the save has finished or cleaned up after itself.
-    const SaveGuard guard;
     std::string why;
     if (path == kStandardStream) {
+        // The save holds the signals that end the program itself; the copy's temporary file
+        // needs the hold to last until it is removed.
+        const platform::SignalHold hold;
         const TemporaryFile merged(".stl");
         if (modelEdit->MergePrintModel(Widen(merged.Path()), why, saving) != 1) {
             throw Failure(m_context.Command() + ": cannot write the temporary file " +
@@ -271,7 +272,6 @@ void PlateSession::WritePreview(const std::string& path) {
         models.push_back(std::move(m));
     }
     const std::string svg = TopViewSvg(m_settings.width, m_settings.depth, models);
-    const SaveGuard guard;
     const platform::FileResult written = platform::SafeReplace(path, svg);
     if (!written.Ok()) {
         throw Failure(m_context.Command() + ": cannot write the preview " + path + ": " +
