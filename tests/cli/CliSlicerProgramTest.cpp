@@ -355,3 +355,48 @@ TEST(CliSlicerProgram, EnvironmentNamesTheProgramWhenSlicerPathDoesNot) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace clitest;
+namespace fs = std::filesystem;
+
+std::string Script(const Sandbox& sandbox, const std::string& name, const std::string& body) {
+    std::string path = sandbox.WriteFile(name, "#!/bin/sh\n" + body + "\n");
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+// "wrote" means the slicer wrote the G-code file during this run: an old file of that name
+// says nothing.
+TEST(CliSlicerGcode, WroteIsSaidOnlyForAFileTheSlicerWroteThisRun) {
+    struct Case {
+        const char* name;
+        const char* body; // $2 is the G-code file of --output's value after "--output"
+        bool wrote;
+    } const cases[] = {
+        {"WritesNothing", "exit 0", false},
+        {"WritesTheFile",
+         "while [ $# -gt 0 ]; do [ \"$1\" = --output ] && printf 'G28\\n' > \"$2\"; shift; done",
+         true},
+    };
+    for (const Case& c : cases) {
+        Sandbox sandbox;
+        const std::string program = Script(sandbox, "slicer.sh", c.body);
+        const std::string gcode = sandbox.WriteFile("m.gcode", "; an old G-code file\n");
+        // Older than the run, as a file left from yesterday.
+        fs::last_write_time(gcode, fs::last_write_time(gcode) - std::chrono::hours(24));
+
+        const RunResult run =
+            sandbox.Run({"slice", SamplePath("cube.stl"), "-o", (sandbox.Root() / "m.stl").string(),
+                         "--slicer", "prusa-slicer", "--run", "--slicer-path", program});
+
+        EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+        EXPECT_EQ(run.out.find("wrote " + gcode) != std::string::npos, c.wrote)
+            << c.name << ": " << run.out;
+        EXPECT_EQ(run.err.find("wrote no " + gcode) != std::string::npos, !c.wrote)
+            << c.name << ": " << run.err;
+    }
+}
+
+} // namespace

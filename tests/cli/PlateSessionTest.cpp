@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,41 @@ TEST_F(PlateSessionTest, EditThatLeavesAModelUnsavableFailsNamingIt) {
             << what;
         EXPECT_NE(what.find("cube.stl"), std::string::npos) << what;
     }
+}
+
+// At the moment of writing, an output must not be a model file or an output written before,
+// whatever the names say: a file system that folds case, or a link made meanwhile, joins
+// names the checks before the work could not tell apart. Hard links made after the load
+// stand in for both here.
+TEST_F(PlateSessionTest, OutputThatIsNowAModelOrAnEarlierOutputIsRefusedAtWriteTime) {
+    TempDirectory dir;
+    const std::string model = dir.File("cube.stl");
+    TempDirectory::Write(model, TempDirectory::Read(Example("cube.stl")));
+    const std::string original = TempDirectory::Read(model);
+    PlateSession session(context, Platform(200, 200, 200));
+    session.Load(model, progress, 1, 1);
+
+    std::filesystem::create_hard_link(model, dir.File("out.stl"));
+    EXPECT_THROW(session.Save(dir.File("out.stl"), false, false, progress), Failure);
+    EXPECT_EQ(TempDirectory::Read(model), original);
+
+    session.Save(dir.File("plate.stl"), false, false, progress);
+    std::filesystem::create_hard_link(dir.File("plate.stl"), dir.File("PLATE.svg"));
+    const std::string merged = TempDirectory::Read(dir.File("plate.stl"));
+    try {
+        session.WritePreview(dir.File("PLATE.svg"));
+        FAIL() << "no failure";
+    } catch (const Failure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("written just before"), std::string::npos)
+            << failure.what();
+    }
+    EXPECT_EQ(TempDirectory::Read(dir.File("plate.stl")), merged);
+    EXPECT_THROW(session.CheckWriteTarget(model, "the G-code file", false), Failure);
+    EXPECT_EQ(session.Written(), std::vector<std::string>{dir.File("plate.stl")});
+
+    // The one model's own file, with --in-place.
+    session.Save(model, false, true, progress);
+    EXPECT_EQ(session.Written().size(), 2u);
 }
 
 TEST_F(PlateSessionTest, FileThatDoesNotLoadFailsNamingIt) {

@@ -213,6 +213,25 @@ void CheckGcodeTarget(const CommandContext& context, const std::string& gcode,
     }
 }
 
+// What a file is at one moment: enough to tell that a program wrote it meanwhile.
+struct FileState {
+    bool regular = false;
+    std::filesystem::file_time_type time{};
+    std::uintmax_t size = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const std::string& path) {
+    std::error_code error;
+    FileState state;
+    state.regular = std::filesystem::is_regular_file(path, error);
+    if (state.regular) {
+        state.time = std::filesystem::last_write_time(path, error);
+        state.size = std::filesystem::file_size(path, error);
+    }
+    return state;
+}
+
 // The command line as it is printed: on Windows the slicer's own, quoted by
 // the Windows argument rules; elsewhere the argument vector quoted for a
 // POSIX shell, so that pasting it runs exactly what --args lists.
@@ -254,7 +273,7 @@ void RunPlate(PlateSession& session, const CommandContext& context, const PlateO
                       (off == 1 ? " model is" : " models are") +
                       " off the platform; nothing written or sliced (--force slices anyway)");
     }
-    session.Save(options.modelPath, options.toPrintModelFile, progress);
+    session.Save(options.modelPath, options.toPrintModelFile, options.inPlace, progress);
     if (!options.preview.empty()) {
         session.WritePreview(options.preview);
     }
@@ -371,11 +390,20 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
         }
     }
     if (slice.run) {
+        const std::string gcode = backend->GcodePath(job);
+        FileState before;
+        if (!gcode.empty()) {
+            // The slicer must not write over the merged model or the preview, whatever the
+            // file system does with their names.
+            session.CheckWriteTarget(gcode, "the G-code file", false);
+            before = StateOf(gcode);
+        }
         RunSlicerProgram(context.Command(), argv);
-        if (const std::string gcode = backend->GcodePath(job); !gcode.empty()) {
-            // The slicer's exit status alone does not say it wrote the file.
-            std::error_code error;
-            if (std::filesystem::is_regular_file(gcode, error)) {
+        if (!gcode.empty()) {
+            // The slicer's exit status alone does not say it wrote the file, and an old
+            // file of that name does not say it either.
+            const FileState after = StateOf(gcode);
+            if (after.regular && after != before) {
                 std::printf("wrote %s\n", Printable(gcode).c_str());
             } else {
                 std::fprintf(stderr, "%s: warning: the slicer ended well but wrote no %s\n",

@@ -233,7 +233,39 @@ std::size_t PlateSession::Facets() const {
     return facets;
 }
 
-void PlateSession::Save(const std::string& path, bool makeFolder, Progress& progress) {
+void PlateSession::CheckWriteTarget(const std::string& path, const std::string& what,
+                                    bool inPlace) const {
+    const auto one = [&path](const std::string& other) {
+        std::error_code error;
+        return other != kStandardStream && std::filesystem::exists(path, error) &&
+               std::filesystem::exists(other, error) &&
+               std::filesystem::equivalent(path, other, error) && !error;
+    };
+    const std::string why =
+        " (the file system does not tell their names apart, or a link joins them); ";
+    for (const PlateModel& model : m_models) {
+        if (!inPlace && one(model.file)) {
+            throw Failure(m_context.Command() + ": cannot write " + what + " " + path +
+                          ": it is the model file " + model.file + why + "nothing more written");
+        }
+    }
+    for (const std::string& written : m_written) {
+        if (one(written)) {
+            throw Failure(m_context.Command() + ": cannot write " + what + " " + path + ": it is " +
+                          written + ", written just before" + why + "nothing more written");
+        }
+    }
+}
+
+const std::vector<std::string>& PlateSession::Written() const {
+    return m_written;
+}
+
+void PlateSession::Save(const std::string& path, bool makeFolder, bool inPlace,
+                        Progress& progress) {
+    if (path != kStandardStream) {
+        CheckWriteTarget(path, "the merged model", inPlace);
+    }
     ZEMRStlProgress& saving = progress.Saving("saving " + path);
     if (makeFolder) {
         std::error_code error;
@@ -253,11 +285,14 @@ void PlateSession::Save(const std::string& path, bool makeFolder, Progress& prog
         CopyToStandardOutput(m_context.Command(), merged.Path());
     } else if (modelEdit->MergePrintModel(Widen(path), why, saving) != 1) {
         throw Failure(m_context.Command() + ": cannot write " + path + ": " + why);
+    } else {
+        m_written.push_back(path);
     }
     progress.Done();
 }
 
 void PlateSession::WritePreview(const std::string& path) {
+    CheckWriteTarget(path, "the preview", false);
     MeasureFootprints();
     std::vector<TopViewModel> models;
     for (const PlateModel& model : m_models) {
@@ -277,6 +312,7 @@ void PlateSession::WritePreview(const std::string& path) {
         throw Failure(m_context.Command() + ": cannot write the preview " + path + ": " +
                       written.reason);
     }
+    m_written.push_back(path);
 }
 
 } // namespace zemrcli

@@ -75,10 +75,18 @@ public:
     std::size_t Facets() const;
 
     // Merges the models and saves them to path ("-": standard output); with makeFolder
-    // the file's folder is made first when missing. A Failure says why it was not written.
-    void Save(const std::string& path, bool makeFolder, Progress& progress);
+    // the file's folder is made first when missing; with inPlace path is the one model's
+    // own file. A Failure says why it was not written.
+    void Save(const std::string& path, bool makeFolder, bool inPlace, Progress& progress);
     // Writes the top view of the plate to path; a Failure says why it was not written.
     void WritePreview(const std::string& path);
+    // Fails, naming both, when path is now one file with a model file (but the model's own
+    // file with inPlace) or with an output written before: names that differ only in case
+    // on a file system that folds them, or a link made meanwhile. what names the output in
+    // the message ("the preview").
+    void CheckWriteTarget(const std::string& path, const std::string& what, bool inPlace) const;
+    // The outputs written so far, in order.
+    const std::vector<std::string>& Written() const;
 
 private:
     // Brings the model's bounds, footprint and ways off the platform up to date.
@@ -87,6 +95,7 @@ private:
     CommandContext m_context;
     ZEMRPrintSettings m_settings;
     std::deque<PlateModel> m_models;
+    std::vector<std::string> m_written;
 };
 
 } // namespace zemrcli
