@@ -2,6 +2,7 @@
 // once for the host and once for the arrangement, which reads its settings at every call.
 // Linux only (the test label "linux"): strace is the Debian package strace.
 #include "CliTestSupport.h"
+#include "ScopedEnvironment.h"
 
 #include <platform/Process.h>
 
@@ -39,6 +40,9 @@ TEST(CliOpenCount, PlateOpensEachModelOnceAndTheSettingsOnceAndOnceForTheArrange
     const std::string out = (sandbox.Root() / "out.stl").string();
     const std::string svg = (sandbox.Root() / "out.svg").string();
     std::string why;
+    // A sanitizer build's leak check cannot run under a tracer: the trace is what counts here.
+    ScopedEnvironment environment;
+    environment.Set("ASAN_OPTIONS", "detect_leaks=0");
 
     const int status = platform::RunProgram(
         {"/usr/bin/strace", "-f", "-qq", "-e", "trace=openat", "-o", trace,
