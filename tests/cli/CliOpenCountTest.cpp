@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -42,7 +43,9 @@ TEST(CliOpenCount, PlateOpensEachModelOnceAndTheSettingsOnceAndOnceForTheArrange
     std::string why;
     // A sanitizer build's leak check cannot run under a tracer: the trace is what counts here.
     ScopedEnvironment environment;
-    environment.Set("ASAN_OPTIONS", "detect_leaks=0");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    environment.Set("ASAN_OPTIONS",
+                    std::string(asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0");
 
     const int status = platform::RunProgram(
         {"/usr/bin/strace", "-f", "-qq", "-e", "trace=openat", "-o", trace,
