@@ -71,6 +71,28 @@ TEST(CliGcode, PrintsThePacketOfEveryLineInOrder) {
     EXPECT_EQ(SplitLines(run.out), expected);
 }
 
+// Homing some axes, homing without the bed's mesh and a motor off are the machine's lines;
+// a byte-order mark before the first line belongs to no line.
+TEST(CliGcode, HomingAxesAndAByteOrderMarkAreReadAsTheMachineMeansThem) {
+    Sandbox sandbox;
+    const std::vector<std::string> lines = {"G28 X Y", "G28 W", "M84 X", "G1 X5"};
+    const std::string path =
+        sandbox.WriteFile("job.gcode", "\xEF\xBB\xBF" + lines[0] + "\n" + lines[1] + "\n" +
+                                           lines[2] + "\n" + lines[3]);
+
+    const RunResult run = sandbox.Run({"gcode", path});
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> expected;
+    for (const std::string& line : lines) {
+        const Package pack = ZEMRCAD::GetPack(line);
+        ASSERT_GT(pack.Length, 0) << line;
+        expected.push_back(Hex(pack));
+    }
+    EXPECT_EQ(SplitLines(run.out), expected);
+    EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
 TEST(CliGcode, SlicerOutputKeepsTheMachinesCommandsAndCountsTheRest) {
     Sandbox sandbox;
     // Lines as a slicer writes them; true where the machine knows the command.

@@ -63,6 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
                        ExpectedFrame(0x02).Byte(kAxisX).Float(1)},
         ParsedLineCase{"G28", ExpectedFrame(0x03).Byte(kAxisX | kAxisY | kAxisZ)},
         ParsedLineCase{"G28 X0 Z0", ExpectedFrame(0x03).Byte(kAxisX | kAxisZ)},
+        // Homing names its axes bare; a word of another letter homes them all.
+        ParsedLineCase{"G28 X Y", ExpectedFrame(0x03).Byte(kAxisX | kAxisY)},
+        ParsedLineCase{"G28 Z ; home Z", ExpectedFrame(0x03).Byte(kAxisZ)},
+        ParsedLineCase{"G28 W", ExpectedFrame(0x03).Byte(kAxisX | kAxisY | kAxisZ)},
+        ParsedLineCase{"g28 xy", ExpectedFrame(0x03).Byte(kAxisX | kAxisY)},
         ParsedLineCase{"G90", ExpectedFrame(0x04)}, ParsedLineCase{"G91", ExpectedFrame(0x05)},
         ParsedLineCase{"G92 E0", ExpectedFrame(0x06).Byte(kAxisE).Float(0)},
         ParsedLineCase{"M104 S200", ExpectedFrame(0x10).Float(200)},
@@ -71,7 +76,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParsedLineCase{"M190", ExpectedFrame(0x13).Float(0)},
         ParsedLineCase{"M106", ExpectedFrame(0x14).Float(255)},
         ParsedLineCase{"M106 S128", ExpectedFrame(0x14).Float(128)},
-        ParsedLineCase{"M107", ExpectedFrame(0x15)}, ParsedLineCase{"M84", ExpectedFrame(0x17)}));
+        ParsedLineCase{"M107", ExpectedFrame(0x15)}, ParsedLineCase{"M84", ExpectedFrame(0x17)},
+        ParsedLineCase{"M84 X", ExpectedFrame(0x17).Byte(kAxisX)},
+        ParsedLineCase{"M84 E Y", ExpectedFrame(0x17).Byte(kAxisY | kAxisE)}));
 
 class GCodeParserUnknownLine : public ::testing::TestWithParam<std::string> {};
 
@@ -88,6 +95,8 @@ TEST_P(GCodeParserUnknownLine, LeavesThePacketAsItWas) {
 INSTANTIATE_TEST_SUITE_P(UnknownOrMalformed, GCodeParserUnknownLine,
                          ::testing::Values("", "   ", "; only a comment", "G4 P100", "M999",
                                            "G1.5 X1", "G1 X", "T0", "X10 G1", "hello",
+                                           // Bare words where the machine needs numbers.
+                                           "G1 X Y2", "G92 E", "M104 S", "G X1", "N G28",
                                            // Numbers beyond single precision.
                                            "G1 X1e308", "G1 Y-1e39", "G1 X1e400", "M104 S4e38",
                                            "G1 X1 F99999999999999999999999999999999999999999",

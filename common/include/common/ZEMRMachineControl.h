@@ -39,12 +39,14 @@
 // | 0x14    | M106 fan on                    | float S (255 when missing)        |
 // | 0x15    | M107 fan off                   | none                              |
 // | 0x16    | stop (built by the host)       | 0x03                              |
-// | 0x17    | M84 motors off                 | none                              |
+// | 0x17    | M84 motors off                 | none (all); axis mask (X Y Z E)   |
+// |         |                                | of the axes named                 |
 // | 0x20    | extruder head move             | int32, float, int32 as given      |
 // | 0x21    | extruder head abort            | none                              |
 //
 // G-code is read word by word (a letter and a number, upper or lower case,
-// with or without spaces between words); text after ';' or '*' and text in
+// with or without spaces between words; G28 and M84 also take bare axis
+// letters, as in "G28 X Y", and G28 any other word, as in "G28 W"); text after ';' or '*' and text in
 // parentheses (to the end of the line when unclosed) is a comment. A number
 // may carry an exponent ("X1e3" is X = 1000; an e or E followed by a digit,
 // after an optional sign, belongs to the number before it) and must fit single

@@ -21,6 +21,8 @@ constexpr std::size_t kBlockBytes = std::size_t{1} << 19;
 constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 // Beyond this many parsing threads the reading thread cannot keep up.
 constexpr unsigned kMostParsers = 4;
+// What some editors write before the first line of a UTF-8 file.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // A slicer's G-code takes about this many bytes a line.
 constexpr std::size_t kBytesPerLineGuess = 24;
 
@@ -104,6 +106,7 @@ GcodeCounts QueueGcode(std::istream& in, unsigned parsers) {
     // is not kept: its bytes are dropped up to its end.
     std::string rest;
     bool dropping = false;
+    bool atStart = true;
     while (in) {
         std::string text = std::move(rest);
         rest.clear();
@@ -111,6 +114,11 @@ GcodeCounts QueueGcode(std::istream& in, unsigned parsers) {
         text.resize(kept + kBlockBytes);
         in.read(text.data() + kept, static_cast<std::streamsize>(kBlockBytes));
         text.resize(kept + static_cast<std::size_t>(in.gcount()));
+        // A UTF-8 byte-order mark at the start of the text belongs to no line.
+        if (atStart && text.compare(0, kUtf8Mark.size(), kUtf8Mark) == 0) {
+            text.erase(0, kUtf8Mark.size());
+        }
+        atStart = false;
         // Only what was read now is searched, so a long line is searched once.
         std::size_t firstEnd = text.find('\n', kept);
         if (dropping) {

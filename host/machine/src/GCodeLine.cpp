@@ -104,17 +104,24 @@ GCodeLine::GCodeLine(std::string_view line) {
             return;
         }
         ++p;
-        const std::optional<double> value = ReadNumber(p, end);
-        if (!value) {
+        // A letter followed by a blank, a comment, another letter or the end is a bare word;
+        // the command word and a line number need their number.
+        const bool bare =
+            p == end || IsSpace(*p) || *p == ';' || *p == '(' ||
+            static_cast<unsigned>(ToUpper(*p) - 'A') < static_cast<unsigned>(kLetters);
+        const bool isCommand = !hasCommand && !(first && index == 'N' - 'A');
+        const std::optional<double> value = bare ? std::optional<double>(0.0) : ReadNumber(p, end);
+        if (!value || (bare && (isCommand || index == 'N' - 'A'))) {
             Clear();
             return;
         }
         if ((m_present & (1u << index)) == 0) {
             m_present |= 1u << index;
+            m_bare |= bare ? 1u << index : 0u;
             m_values[index] = *value;
         }
         // A leading N is the line number; the command is the word after it.
-        if (!hasCommand && !(first && index == 'N' - 'A')) {
+        if (isCommand) {
             m_command = {static_cast<char>('A' + index), *value};
             hasCommand = true;
         }

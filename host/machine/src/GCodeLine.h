@@ -18,8 +18,10 @@ class GCodeLine {
 public:
     // Reads the line. A number is [+-]digits[.digits] with an optional
     // exponent (e or E, [+-]digits) as part of it, so "X1e3" is X = 1000; it
-    // must fit single precision, the packets' number format. A malformed
-    // word, or a number that does not fit, leaves the line with no words.
+    // must fit single precision, the packets' number format. A letter with no
+    // number (the axes of "G28 X Y") is a bare word: present, value 0. A
+    // malformed word, a bare command word, or a number that does not fit,
+    // leaves the line with no words.
     explicit GCodeLine(std::string_view line);
 
     // True when the line holds no command word (blank, comment, malformed).
@@ -28,6 +30,8 @@ public:
     GCodeWord Command() const { return m_command; }
     // Bit i set: the line holds letter 'A' + i.
     std::uint32_t Present() const { return m_present; }
+    // Bit i set: the letter 'A' + i stands bare, without a number.
+    std::uint32_t Bare() const { return m_bare; }
     // The value of the letter (upper case), which Present says the line holds.
     double Value(char letter) const { return m_values[static_cast<unsigned>(letter - 'A')]; }
 
@@ -37,12 +41,14 @@ private:
     // A malformed line holds no word.
     void Clear() {
         m_present = 0;
+        m_bare = 0;
         m_command = GCodeWord{'\0', 0.0};
         m_hasCommand = false;
     }
 
     std::array<double, kLetters> m_values; // set where m_present says so
     std::uint32_t m_present = 0;           // bit i: letter 'A' + i was read
+    std::uint32_t m_bare = 0;              // bit i: letter 'A' + i stood bare
     GCodeWord m_command{'\0', 0.0};
     bool m_hasCommand = false;
 };

@@ -110,6 +110,10 @@ void AddS(machine::PacketWriter& writer, const machine::GCodeLine& words, float 
 // Writes the packet for a G word into pack; false, writing nothing, when the
 // number is not one of those known.
 bool WriteGPacket(int number, const machine::GCodeLine& words, Package& pack) {
+    // Only homing takes bare axes ("G28 X Y": home X and Y); a move needs its numbers.
+    if (number != 28 && words.Bare() != 0) {
+        return false;
+    }
     switch (number) {
     case 0:
     case 1: {
@@ -118,6 +122,8 @@ bool WriteGPacket(int number, const machine::GCodeLine& words, Package& pack) {
         return true;
     }
     case 28: {
+        // The axes named, with or without a number; any other word ("G28 W": home without
+        // the bed's mesh) leaves them all to home.
         machine::PacketWriter writer(pack, kHome);
         const unsigned char mask = AxisMask(words) & 0x07u;
         writer.AddByte(mask == 0 ? kHomeAllAxes : mask);
@@ -144,6 +150,10 @@ bool WriteGPacket(int number, const machine::GCodeLine& words, Package& pack) {
 // Writes the packet for an M word into pack; false, writing nothing, when the
 // number is not one of those known.
 bool WriteMPacket(int number, const machine::GCodeLine& words, Package& pack) {
+    // Only the motors' switch takes bare axes ("M84 X": X's motor off).
+    if (number != 84 && words.Bare() != 0) {
+        return false;
+    }
     unsigned char command = 0;
     switch (number) {
     case 104:
@@ -168,7 +178,12 @@ bool WriteMPacket(int number, const machine::GCodeLine& words, Package& pack) {
         return true;
     }
     case 84: {
-        const machine::PacketWriter writer(pack, kMotorsOff);
+        // Every motor, or the axes named (X, Y, Z, E) as a mask.
+        machine::PacketWriter writer(pack, kMotorsOff);
+        const unsigned char axes = AxisMask(words) & 0x0Fu;
+        if (axes != 0) {
+            writer.AddByte(axes);
+        }
         return true;
     }
     default:
