@@ -241,18 +241,26 @@ void PlateSession::CheckWriteTarget(const std::string& path, const std::string& 
                std::filesystem::exists(other, error) &&
                std::filesystem::equivalent(path, other, error) && !error;
     };
-    const std::string why =
-        " (the file system does not tell their names apart, or a link joins them); ";
+    const auto refuse = [&](const std::string& other) {
+        std::string message = m_context.Command();
+        message += ": cannot write ";
+        message += what;
+        message += ' ';
+        message += path;
+        message += ": it is ";
+        message += other;
+        message += " (the file system does not tell their names apart, or a link joins them); "
+                   "nothing more written";
+        throw Failure(message);
+    };
     for (const PlateModel& model : m_models) {
         if (!inPlace && one(model.file)) {
-            throw Failure(m_context.Command() + ": cannot write " + what + " " + path +
-                          ": it is the model file " + model.file + why + "nothing more written");
+            refuse("the model file " + model.file);
         }
     }
     for (const std::string& written : m_written) {
         if (one(written)) {
-            throw Failure(m_context.Command() + ": cannot write " + what + " " + path + ": it is " +
-                          written + ", written just before" + why + "nothing more written");
+            refuse(written + ", written just before");
         }
     }
 }

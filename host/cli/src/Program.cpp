@@ -52,9 +52,12 @@ void RefuseUnknownOptions(const CLI::App& app, const CommandContext& context,
         if (LooksLikeOption(arg)) {
             const std::string option = arg.substr(0, arg.find('='));
             const std::string nearest = NearestWord(option, OptionNames(app));
-            context.Fail("unknown option " + ValidUtf8(option) +
-                         (nearest.empty() ? "" : " (did you mean " + nearest + "?)") +
-                         " (see zemr " + name + " --help)");
+            std::string message = "unknown option " + ValidUtf8(option);
+            if (!nearest.empty()) {
+                message += " (did you mean " + nearest + "?)";
+            }
+            message += " (see zemr " + name + " --help)";
+            context.Fail(message);
         }
     }
 }
