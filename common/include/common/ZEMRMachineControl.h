@@ -46,12 +46,14 @@
 //
 // G-code is read word by word (a letter and a number, upper or lower case,
 // with or without spaces between words; G28 and M84 also take bare axis
-// letters, as in "G28 X Y", and G28 any other word, as in "G28 W"); text after ';' or '*' and text
-// in parentheses (to the end of the line when unclosed) is a comment. A number may carry an
-// exponent ("X1e3" is X = 1000; an e or E followed by a digit, after an optional sign, belongs to
-// the number before it) and must fit single precision. The G or M word must come first (an N line
-// number may precede it). A line the parser does not know, or with a malformed word or a number
-// that does not fit, leaves the packet as it is.
+// letters, as in "G28 X Y", and G28 any other word, as in "G28 W"); text
+// after ';' or '*' and text in parentheses (to the end of the line when
+// unclosed) is a comment. A number may carry an exponent ("X1e3" is X =
+// 1000; an e or E followed by a digit, after an optional sign, belongs to the
+// number before it) and must fit single precision. The G or M word must come
+// first (an N line number may precede it). A line the parser does not know,
+// or with a malformed word or a number that does not fit, leaves the packet
+// as it is.
 class ZEMRMACHINEOPERATION_EXPORT ZEMRMachineControl {
 public:
     // Called with each packet as it arrives at a fill call, before it is written.
