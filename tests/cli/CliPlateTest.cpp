@@ -263,7 +263,21 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"CenterCentresTheFirstSelected", {"--center"}, 1, 0, true, 0, 0, 0},
         EditCase{"CenterLeavesTheOthers", {"--center"}, 2, 0, true, 1, 0, 0},
         EditCase{"ResetUndoesTheMove", {"--move", "x=-50", "--reset", "move"}, 1, 0, true, 1, 0, 0},
-        EditCase{"ScaleAllDoublesTheHeight", {"--scale", "all=2", "--drop"}, 1, 2, true, 0, 1, 0}),
+        EditCase{"ScaleAllDoublesTheHeight", {"--scale", "all=2", "--drop"}, 1, 2, true, 0, 1, 0},
+        // A scale or a turn leaves a model that stood on the platform standing on it.
+        EditCase{"ScaleKeepsTheModelOnTheFloor", {"--scale", "all=2"}, 1, 2, false, 0, 0, 0},
+        EditCase{"ScaleInPercent", {"--scale", "all=200%"}, 1, 2, true, 0, 1, 0},
+        EditCase{"TurnKeepsTheModelOnTheFloor", {"--rotate", "x=30"}, 2, 2, false, 0, 0, 0},
+        EditCase{"KeepZLeavesWhereTheScaleLeftIt",
+                 {"--scale", "z=0.5", "--keep-z"},
+                 1,
+                 2,
+                 false,
+                 1,
+                 0.25,
+                 0},
+        EditCase{"ScaleDownSetsTheModelDown", {"--scale", "z=0.5"}, 1, 2, false, 0, 0, 0},
+        EditCase{"MoveAlongZIsKept", {"--scale", "all=2", "--move", "z=50"}, 1, 2, true, 0, 0, 50}),
     [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
 TEST(CliInfo, ReportsFormatFacetsAndSmallestFootprintOfEachFile) {

@@ -195,6 +195,64 @@ TEST_F(PlateSessionTest, OutputThatIsNowAModelOrAnEarlierOutputIsRefusedAtWriteT
     EXPECT_EQ(session.Written().size(), 2u);
 }
 
+// What edits a model takes, and where its bottom ends, with and without setting it down.
+struct SettleCase {
+    const char* name;
+    const char* file;
+    std::vector<PlateEdit> edits;
+    bool settles;   // SettleDown sets it on Z = 0
+    double fileLow; // its bottom as loaded
+};
+
+class PlateSessionSettle : public testing::TestWithParam<SettleCase> {};
+
+TEST_P(PlateSessionSettle, ModelATurnScaleOrResetTookOffTheFloorIsSetBackDown) {
+    const SettleCase& c = GetParam();
+    const CommandContext context{"zemr plate"};
+    Progress progress;
+    PlateSession session(context, Platform(200, 200, 200));
+    session.Load(Example(c.file), progress, 1, 1);
+    ASSERT_NEAR(session.Models()[0].min.z, c.fileLow, 1e-9);
+    for (const PlateEdit& edit : c.edits) {
+        session.Apply(edit);
+    }
+    const double before = session.Models()[0].min.z;
+
+    session.SettleDown();
+
+    const double after = session.Models()[0].min.z;
+    if (c.settles) {
+        EXPECT_GT(std::abs(before), 1e-3) << "the edits left it on the floor already";
+        EXPECT_NEAR(after, 0.0, 1e-9);
+    } else {
+        EXPECT_EQ(after, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, PlateSessionSettle,
+    testing::Values(
+        SettleCase{"TurnAboutX", "cube.stl", {Edit(PlateEdit::Rotate, kX, 45)}, true, 0},
+        SettleCase{"ScaleAll", "cube.stl", {Edit(PlateEdit::Scale, kAll, 2)}, true, 0},
+        SettleCase{
+            "DroppedThenTurnedAndStretched",
+            "bar.stl",
+            {Edit(PlateEdit::Drop), Edit(PlateEdit::Rotate, kX, 90), Edit(PlateEdit::Scale, kZ, 3)},
+            true,
+            5},
+        SettleCase{"FloatingInItsFile", "bar.stl", {Edit(PlateEdit::Rotate, kX, 30)}, false, 5},
+        SettleCase{"RaisedThenTurned",
+                   "cube.stl",
+                   {Edit(PlateEdit::Move, kZ, 60), Edit(PlateEdit::Rotate, kX, 45)},
+                   false,
+                   0},
+        SettleCase{"TurnedThenRaised",
+                   "cube.stl",
+                   {Edit(PlateEdit::Rotate, kX, 45), Edit(PlateEdit::Move, kZ, 60)},
+                   false,
+                   0}),
+    [](const testing::TestParamInfo<SettleCase>& info) { return std::string(info.param.name); });
+
 TEST_F(PlateSessionTest, FileThatDoesNotLoadFailsNamingIt) {
     TempDirectory dir;
     const std::string text = dir.File("notes.stl");

@@ -85,12 +85,18 @@ Edits (AXIS is x, y, z or all):
   --select IDS          select the models IDS (all, or ids such as 1,3)
   --move AXIS=VALUE     move the selected models' centres to VALUE on AXIS
   --rotate AXIS=DEG     rotate the selected models about their own centres
-  --scale AXIS=FACTOR   scale the selected models
+  --scale AXIS=FACTOR   scale the selected models (FACTOR may be a percentage: 200%)
   --reset move|rotate|scale
                         undo a kind of edit of the selected model with the lowest id
   --drop                set the selected models down on the platform
   --center              centre the selected model with the lowest id on the platform
   --arrange             pack all models' outlines on the platform, largest first
+
+After the edits, a model that stood on the platform (lowest point at Z = 0)
+and that a turn, scale or reset took off it is set back down, as slicers keep
+models on the bed; a model its file or a --move along Z put elsewhere stays
+there.
+  --keep-z              leave every model where the edits put it
 
   -o, --output OUT      write the merged model to OUT ('-': standard output,
                         the rows then go to standard error)

@@ -23,6 +23,17 @@ PlateEdit AxisEdit(const CommandContext& context, const std::string& option, Pla
     return edit;
 }
 
+// "AXIS=FACTOR", the factor also as a percentage ("all=200%" doubles).
+PlateEdit ScaleEdit(const CommandContext& context, const std::string& text) {
+    const bool percent = !text.empty() && text.back() == '%';
+    PlateEdit edit = AxisEdit(context, "--scale", PlateEdit::Scale,
+                              percent ? text.substr(0, text.size() - 1) : text);
+    if (percent) {
+        edit.value /= 100.0;
+    }
+    return edit;
+}
+
 PlateEdit ParseEdit(const CommandContext& context, PlateEdit::Kind kind, const std::string& text) {
     PlateEdit edit;
     edit.kind = kind;
@@ -35,7 +46,7 @@ PlateEdit ParseEdit(const CommandContext& context, PlateEdit::Kind kind, const s
     case PlateEdit::Rotate:
         return AxisEdit(context, "--rotate", kind, text);
     case PlateEdit::Scale:
-        edit = AxisEdit(context, "--scale", kind, text);
+        edit = ScaleEdit(context, text);
         if (edit.value <= 0) {
             context.Fail("--scale: the factor must be above 0");
         }
@@ -123,6 +134,7 @@ void PlateArguments::Define(CLI::App& app) {
     m_previewOption = app.add_option("--preview", m_preview);
     app.add_flag("--in-place", m_inPlace);
     app.add_flag("--json", m_json);
+    app.add_flag("--keep-z", m_keepZ);
 }
 
 PlateOptions PlateArguments::Finish(const CLI::App& app, const CommandContext& context,
@@ -152,6 +164,7 @@ PlateOptions PlateArguments::Finish(const CLI::App& app, const CommandContext& c
     options.output = m_output;
     options.preview = m_preview;
     options.json = m_json;
+    options.keepZ = m_keepZ;
     options.files = files;
 
     CheckFileNames(context, files);

@@ -265,6 +265,9 @@ void RunPlate(PlateSession& session, const CommandContext& context, const PlateO
         progress.Step("editing", static_cast<int>(i + 1), static_cast<int>(options.edits.size()));
         session.Apply(options.edits[i]);
     }
+    if (!options.keepZ) {
+        session.SettleDown();
+    }
     progress.Done();
     if (options.refuseOffPlatform && session.OffPlatformCount() > 0) {
         WarnOffPlatform(context, session);

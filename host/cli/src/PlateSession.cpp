@@ -140,6 +140,13 @@ const PlateModel& PlateSession::Load(const std::string& file, Progress& progress
 }
 
 void PlateSession::Apply(const PlateEdit& edit) {
+    // Where each model stood, to tell which the edit moved and from where.
+    std::vector<ZEMRGeMatrix3d> placements;
+    std::vector<bool> grounded;
+    for (const PlateModel& model : m_models) {
+        placements.push_back(model.print->GetPlacement());
+        grounded.push_back(std::abs(model.min.z) <= ZEMROffPlatform::kTolerance);
+    }
     ZEMRModelEdit* modelEdit = ZEMRModelEdit::GetModelEditObject();
     const auto axis = static_cast<AxisDirection>(edit.axis);
     switch (edit.kind) {
@@ -176,13 +183,43 @@ void PlateSession::Apply(const PlateEdit& edit) {
         break;
     }
     }
-    for (PlateModel& model : m_models) {
+    for (std::size_t i = 0; i < m_models.size(); ++i) {
+        PlateModel& model = m_models[i];
         Refresh(model);
+        if (!SamePlacement(placements[i], model.print->GetPlacement())) {
+            const bool changesForm = edit.kind == PlateEdit::Rotate ||
+                                     edit.kind == PlateEdit::Scale || edit.kind == PlateEdit::Reset;
+            const bool placesZ = (edit.kind == PlateEdit::Move && edit.axis == 2) ||
+                                 edit.kind == PlateEdit::Drop || edit.kind == PlateEdit::Center ||
+                                 edit.kind == PlateEdit::Arrange;
+            if (changesForm) {
+                model.liftedByEdit = model.liftedByEdit || grounded[i];
+            } else if (placesZ) {
+                model.liftedByEdit = false;
+            }
+        }
         if (const std::string why = UnsavableWhy(model); !why.empty()) {
             throw Failure(m_context.Command() + ": " + edit.text + " leaves model " +
                           std::to_string(model.id) + " (" + model.file + ") " + why +
                           "; nothing written");
         }
+    }
+}
+
+void PlateSession::SettleDown() {
+    std::map<int, ZEMRDBEntity*> lifted;
+    for (const PlateModel& model : m_models) {
+        if (model.liftedByEdit && std::abs(model.min.z) > ZEMROffPlatform::kTolerance) {
+            lifted.emplace(model.id, model.print);
+        }
+    }
+    if (lifted.empty()) {
+        return;
+    }
+    ZEMDBEntityDatabase::GetInterFace()->MoveToXYPlane(lifted);
+    for (PlateModel& model : m_models) {
+        model.liftedByEdit = false;
+        Refresh(model);
     }
 }
 

@@ -30,6 +30,8 @@ struct PlateOptions {
     std::string preview; // --preview
     bool inPlace = false;
     bool json = false;
+    // --keep-z: a model a turn, scale or reset took off Z = 0 stays where the edit left it.
+    bool keepZ = false;
     // Where the merged model goes: -o, the single model's own file with
     // --in-place, otherwise the print-model file; "-" for standard output.
     std::string modelPath;
@@ -63,6 +65,7 @@ private:
     CLI::Option* m_previewOption = nullptr;
     bool m_inPlace = false;
     bool m_json = false;
+    bool m_keepZ = false;
 };
 
 } // namespace zemrcli

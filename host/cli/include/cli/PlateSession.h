@@ -38,6 +38,8 @@ struct PlateModel {
     // keeps the view from above, measured again after any other.
     std::optional<ZEMRGeFootprint> footprint;
     ZEMRGeMatrix3d footprintPlacement; // the entity's placement when footprint was current
+    // A turn, scale or reset took it off Z = 0, where it stood: SettleDown sets it back.
+    bool liftedByEdit = false;
 };
 
 // One plate: the models loaded into the entity database, the edits applied to them, the
@@ -66,6 +68,10 @@ public:
     void Apply(const PlateEdit& edit);
     // Measures the footprint of every model that has none yet.
     void MeasureFootprints();
+    // Sets every model that a turn, scale or reset took off Z = 0 back down on it, as
+    // slicers keep models on the bed; a model its file or a move along Z put off Z = 0
+    // stays where it is.
+    void SettleDown();
 
     // The models in the order loaded; a model stays where it is as others are loaded.
     const std::deque<PlateModel>& Models() const;
