@@ -106,7 +106,7 @@ user_zemr param set PLATFORM Width 250
 [ "$(user_zemr param get PLATFORM Width)" = 250 ] || fail "param get does not read back 250"
 [ "$(user_zemr param get PLATFORM Depth)" = 200 ] || fail "the sample print-parameter file was not copied"
 user_zemr plate "$models/cube.stl" "$models/bar.stl" | tee "$scratch/plate.txt"
-user_zemr slice "$models/cube.stl" "$models/bar.stl" --args >"$scratch/slice.txt" 2>"$scratch/slice-rows.txt"
+user_zemr slice "$models/cube.stl" "$models/bar.stl" --slicer skeinforge --args >"$scratch/slice.txt" 2>"$scratch/slice-rows.txt"
 data=$home/.local/share/zemr
 grep -q "Width=250" "$data/ini/PrintParameter.ini" || fail "no print-parameter file below HOME"
 [ -s "$data/PrintModel/PrintModel.stl" ] || fail "no merged model below HOME"

@@ -98,8 +98,12 @@ TEST_P(CliHealth, PlateAndSliceWarnOncePerModelAndGoOn) {
     const std::string output = (sandbox.Root() / "merged.stl").string();
 
     for (const char* command : {"plate", "slice"}) {
-        const RunResult run =
-            sandbox.Run({command, SamplePath("bar.stl"), model, "-o", output, "--json"});
+        std::vector<std::string> args = {command, SamplePath("bar.stl"), model, "-o", output,
+                                         "--json"};
+        if (std::string(command) == "slice") {
+            args.insert(args.end(), {"--slicer", "skeinforge"});
+        }
+        const RunResult run = sandbox.Run(args);
         EXPECT_EQ(run.status, 0) << run.err;
         const std::string warning = "zemr " + std::string(command) + ": warning: model 2 (" +
                                     model + ") is not watertight: " + c.problems;

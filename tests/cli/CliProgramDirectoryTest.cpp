@@ -40,7 +40,8 @@ void ExpectEveryUseBelow(const Sandbox& sandbox, const fs::path& expected) {
     const RunResult set = sandbox.Run({"param", "set", "PLATFORM", "Spacing", "7"});
     const RunResult get = sandbox.Run({"param", "get", "PLATFORM", "Spacing"});
     const RunResult plate = sandbox.Run({"plate", first, second, "--arrange"});
-    const RunResult slice = sandbox.Run({"slice", first, second, "--args"});
+    const RunResult slice =
+        sandbox.Run({"slice", first, second, "--args", "--slicer", "skeinforge"});
 
     ASSERT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(SplitLines(get.out), std::vector<std::string>{"7"}) << get.err;

@@ -1,5 +1,6 @@
 // zemr slice: the slicer's argument vector, as printed and as started.
 #include "CliTestSupport.h"
+#include "ScopedEnvironment.h"
 #include "WindowsCommandLine.h"
 
 #include <platform/Process.h>
@@ -35,9 +36,17 @@ TEST(CliSlice, RunStartsTheInterpreterWithTheArgumentsPrintedByArgs) {
     InstallSlicerScript(sandbox);
     const std::string recorder = sandbox.InstallRecorder();
     const std::string model = (sandbox.Root() / "model with space.stl").string();
-    const std::vector<std::string> common = {
-        "slice",     SamplePath("cube.stl"), "-o", model, "--no-raft", "--layer-height", "0.3",
-        "--profile", "My \"odd\" profile"};
+    const std::vector<std::string> common = {"slice",
+                                             SamplePath("cube.stl"),
+                                             "-o",
+                                             model,
+                                             "--no-raft",
+                                             "--layer-height",
+                                             "0.3",
+                                             "--profile",
+                                             "My \"odd\" profile",
+                                             "--slicer",
+                                             "skeinforge"};
 
     std::vector<std::string> printArgs = common;
     printArgs.emplace_back("--args");
@@ -68,7 +77,8 @@ TEST(CliSlice, RunStartsTheInterpreterWithTheArgumentsPrintedByArgs) {
 TEST(CliSlice, CommandLineEndsWithTheQuotedModelFile) {
     Sandbox sandbox;
     const std::string model = (sandbox.Root() / "plate.stl").string();
-    const RunResult run = sandbox.Run({"slice", SamplePath("cube.stl"), "-o", model});
+    const RunResult run =
+        sandbox.Run({"slice", SamplePath("cube.stl"), "-o", model, "--slicer", "skeinforge"});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto lines = SplitLines(run.out);
     ASSERT_FALSE(lines.empty());
@@ -248,7 +258,8 @@ TEST_P(CliSliceLineBreak, PrintingRefusesWhatRunPasses) {
     InstallSlicerScript(sandbox);
     const std::string recorder = sandbox.InstallRecorder();
     const std::string model = sandbox.WriteFile(c.modelName, ReadFile(SamplePath("cube.stl")));
-    const std::vector<std::string> common = {"slice", model, "--in-place", "--profile", c.profile};
+    const std::vector<std::string> common = {"slice",   model,      "--in-place", "--profile",
+                                             c.profile, "--slicer", "skeinforge"};
 
     std::vector<std::string> withArgs = common;
     withArgs.emplace_back("--args");
@@ -459,9 +470,11 @@ INSTANTIATE_TEST_SUITE_P(
                        {"--slicer", "prusa-slicer", "--python", "/usr/bin/python3"},
                        "--python does not apply"},
         SliceUsageCase{"SlicerPathForSkeinforge",
-                       {"--slicer-path", "/usr/bin/prusa-slicer"},
+                       {"--slicer", "skeinforge", "--slicer-path", "/usr/bin/prusa-slicer"},
                        "--slicer-path does not apply"},
-        SliceUsageCase{"GcodeForSkeinforge", {"--gcode", "out.gcode"}, "names its own G-code file"},
+        SliceUsageCase{"GcodeForSkeinforge",
+                       {"--slicer", "skeinforge", "--gcode", "out.gcode"},
+                       "names its own G-code file"},
         SliceUsageCase{"InfillAboveAHundredPercent",
                        {"--slicer", "prusa-slicer", "--infill", "150"},
                        "--infill"},
@@ -493,5 +506,99 @@ TEST(CliSlicePrusa, MissingProgramIsReportedBeforeAnythingIsWritten) {
     EXPECT_NE(lines[0].find("--slicer-path"), std::string::npos) << lines[0];
     EXPECT_FALSE(fs::exists(output));
 }
+
+} // namespace
+
+namespace {
+
+using namespace clitest;
+namespace fs = std::filesystem;
+
+// Without --slicer, slice takes the first slicer that can run: the library's Skeinforge line
+// when its interpreter and script are there, then prusa-slicer; it says which on standard
+// error, and what to install or pass when none can.
+struct ChoiceCase {
+    const char* name;
+    bool interpreter; // ZEMR_PYTHON names a program that is there
+    bool prusaSlicer; // ZEMR_PRUSA_SLICER names a program that is there
+    std::vector<std::string> extra;
+    int status;
+    const char* said;  // on standard error
+    const char* first; // the first argument printed by --args, or "" with --run
+};
+
+class CliSliceChoice : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(CliSliceChoice, FirstSlicerThatCanRunIsTakenAndNamed) {
+    const ChoiceCase& c = GetParam();
+    Sandbox sandbox;
+    fs::create_directories(sandbox.ProgramDir() / "skein_engines" / "skeinforge-50" /
+                           "skeinforge_application");
+    sandbox.WriteFile("program/skein_engines/skeinforge-50/skeinforge_application/skeinforge.py",
+                      "# slicer\n");
+    const std::string recorder = sandbox.InstallRecorder();
+    const std::string missing = (sandbox.Root() / "missing-program").string();
+    ScopedEnvironment environment;
+    environment.Set("ZEMR_PYTHON", c.interpreter ? recorder : missing);
+    environment.Set("ZEMR_PRUSA_SLICER", c.prusaSlicer ? recorder : missing);
+    const std::string model = (sandbox.Root() / "m.stl").string();
+    std::vector<std::string> args = {"slice", SamplePath("cube.stl"), "-o", model};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+
+    const RunResult run = sandbox.Run(args);
+
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+    if (std::string(c.first).empty()) {
+        EXPECT_FALSE(fs::exists(model)) << "nothing is written when no slicer can run";
+    } else {
+        ASSERT_FALSE(SplitLines(run.out).empty()) << run.err;
+        EXPECT_NE(SplitLines(run.out).front().find(c.first), std::string::npos) << run.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, CliSliceChoice,
+    testing::Values(
+        ChoiceCase{
+            "SkeinforgeCanRun", true, true, {"--args"}, 0, "slicing with skeinforge", "python"},
+        ChoiceCase{"OnlyPrusaSlicer",
+                   false,
+                   true,
+                   {"--args"},
+                   0,
+                   "slicing with prusa-slicer, as the library's skeinforge line cannot run "
+                   "here: the Python interpreter",
+                   "zemr-record-args"},
+        ChoiceCase{"NoneCanRun",
+                   false,
+                   false,
+                   {"--args"},
+                   0,
+                   "no slicer can run here (the Python interpreter",
+                   "python"},
+        ChoiceCase{"NoneCanRunAndRunFails",
+                   false,
+                   false,
+                   {"--run"},
+                   1,
+                   "no slicer can run here: the Python interpreter",
+                   ""},
+        // The option of one slicer takes it, whatever else can run.
+        ChoiceCase{"PythonNamesSkeinforge",
+                   false,
+                   true,
+                   {"--python", "interpreter-path", "--args"},
+                   0,
+                   "",
+                   "python"},
+        ChoiceCase{"GcodeNamesPrusaSlicer",
+                   true,
+                   true,
+                   {"--gcode", "x.gcode", "--args"},
+                   0,
+                   "",
+                   "zemr-record-args"}),
+    [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
 } // namespace

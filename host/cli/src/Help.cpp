@@ -122,8 +122,14 @@ On Linux the printed line is quoted for a POSIX shell, so that pasting it runs
 exactly what --args lists; on Windows it is quoted by the Windows argument
 rules.
 
-  --slicer NAME         skeinforge (default: the library's command line) or
-                        prusa-slicer (the Debian package prusa-slicer)
+  --slicer NAME         skeinforge (the library's command line) or prusa-slicer
+                        (the Debian package prusa-slicer); without it, the
+                        slicer --python or --slicer-path (or --gcode) belongs
+                        to, else the first that can run here: skeinforge when
+                        its interpreter and script are there, then
+                        prusa-slicer. Standard error says which, and when
+                        none can run, what to install or pass (the line shown
+                        is then skeinforge's, and --run fails)
   --args                print the arguments one per line instead of the line
                         (the plate rows then go to standard error)
   --run                 start the slicer with the arguments and pass its output

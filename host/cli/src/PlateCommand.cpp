@@ -138,7 +138,7 @@ public:
 private:
     std::string m_profileName, m_supportKind, m_infillText, m_layerHeightText, m_shellsText,
         m_feedRateText, m_pythonPath, m_slicerPathText, m_gcodePath;
-    std::string m_slicer = "skeinforge";
+    std::string m_slicer; // empty: the first that can run
     bool m_raft = false;
     bool m_perimeterFirst = false;
     bool m_printArgs = false;
@@ -282,6 +282,60 @@ void RunPlate(PlateSession& session, const CommandContext& context, const PlateO
     }
 }
 
+constexpr const char* kSkeinforge = "skeinforge";
+constexpr const char* kPrusaSlicer = "prusa-slicer";
+
+// The slicer slice uses: the one --slicer names; else the one that --python or
+// --slicer-path, or --gcode, belongs to; else the first that can run here: the library's
+// Skeinforge line when its interpreter and script are there, then prusa-slicer. Standard
+// error says which, and why; when none can run, what to install or pass (the Skeinforge
+// line is then the one shown, and --run fails saying so).
+std::string ChooseSlicer(const CommandContext& context, const SliceOptions& slice) {
+    if (!slice.slicer.empty()) {
+        return slice.slicer;
+    }
+    if (!slice.programOption.empty()) {
+        return slice.programOption == "--python" ? kSkeinforge : kPrusaSlicer;
+    }
+    if (!slice.gcode.empty()) {
+        return kPrusaSlicer;
+    }
+    SliceJob job;
+    job.command = context.Command();
+    job.settings = slice.settings;
+    std::vector<std::string> reasons;
+    for (const char* name : {kSkeinforge, kPrusaSlicer}) {
+        try {
+            MakeSlicerBackend(name)->FindProgram(job);
+            if (reasons.empty()) {
+                std::fprintf(stderr, "%s: slicing with %s (--slicer chooses another)\n",
+                             context.Command().c_str(), name);
+            } else {
+                std::fprintf(stderr,
+                             "%s: slicing with %s, as the library's %s line cannot run here: %s; "
+                             "--slicer chooses another\n",
+                             context.Command().c_str(), name, kSkeinforge,
+                             Printable(reasons.front()).c_str());
+            }
+            return name;
+        } catch (const Failure& failure) {
+            std::string why = failure.what();
+            if (why.rfind(context.Command() + ": ", 0) == 0) {
+                why.erase(0, context.Command().size() + 2);
+            }
+            reasons.push_back(why);
+        }
+    }
+    if (slice.run) {
+        throw Failure(context.Command() + ": no slicer can run here: " + reasons[0] + "; " +
+                      reasons[1]);
+    }
+    std::fprintf(stderr, "%s: no slicer can run here (%s; %s): the line is the library's, %s\n",
+                 context.Command().c_str(), Printable(reasons[0]).c_str(),
+                 Printable(reasons[1]).c_str(), kSkeinforge);
+    return kSkeinforge;
+}
+
 class PlateCommand : public Command {
 public:
     void Define(CLI::App& app) override {
@@ -334,19 +388,20 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
     if (slice.printArgs && app.get_option("--json")->count() > 0) {
         context.Fail("--args and --json exclude each other (the JSON holds the arguments)");
     }
-    const std::unique_ptr<SlicerBackend> backend = MakeSlicerBackend(slice.slicer);
-    if (!backend) {
-        context.Fail("--slicer: unknown slicer '" + slice.slicer +
+    if (!slice.slicer.empty() && !MakeSlicerBackend(slice.slicer)) {
+        context.Fail("--slicer: unknown slicer '" + Printable(slice.slicer) +
                      "' (use skeinforge or prusa-slicer)");
-    }
-    if (!slice.programOption.empty() && slice.programOption != backend->ProgramOption()) {
-        context.Fail(slice.programOption + " does not apply to --slicer " + slice.slicer +
-                     " (use " + backend->ProgramOption() + ")");
     }
     PlateOptions options = m_plate.Finish(app, context, m_operands);
     options.refuseOffPlatform = !slice.force;
     if (options.output == kStandardStream) {
         context.Fail("-o -: the slicer reads the merged model from a file");
+    }
+    const std::string slicer = ChooseSlicer(context, slice);
+    const std::unique_ptr<SlicerBackend> backend = MakeSlicerBackend(slicer);
+    if (!slice.programOption.empty() && slice.programOption != backend->ProgramOption()) {
+        context.Fail(slice.programOption + " does not apply to --slicer " + slicer + " (use " +
+                     backend->ProgramOption() + ")");
     }
     SliceJob job;
     job.command = context.Command();
