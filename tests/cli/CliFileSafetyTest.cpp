@@ -56,11 +56,12 @@ std::string BinaryStl(const std::vector<std::vector<float>>& facets) {
 }
 
 // The files of a case: "@m" the model (a copy of the cube), "@link" a
-// symbolic link to it, "@hard" a hard link to it, "@out" a new file, "@out2"
-// the same new file spelled another way, "@printmodel" the print-model file,
-// "@M" and "@OUT" the model and the new file in capitals.
+// symbolic link to it, "@view" another link to it, named as a preview is,
+// "@hard" a hard link to it, "@out" a new file (named so that it may be the
+// preview too), "@out2" the same new file spelled another way, "@printmodel"
+// the print-model file, "@M" and "@OUT" the model and the new file in capitals.
 struct Files {
-    std::string model, link, hard, out, outOtherSpelling, printModel;
+    std::string model, link, view, hard, out, outOtherSpelling, printModel;
 };
 
 Files MakeFiles(const Sandbox& sandbox) {
@@ -70,10 +71,12 @@ Files MakeFiles(const Sandbox& sandbox) {
     f.hard = (sandbox.Root() / "hard.stl").string();
     std::error_code error;
     fs::create_symlink(f.model, f.link, error);
+    f.view = (sandbox.Root() / "view.svg").string();
+    fs::create_symlink(f.model, f.view, error);
     fs::create_hard_link(f.model, f.hard, error);
     fs::create_directories(sandbox.Root() / "sub");
-    f.out = (sandbox.Root() / "out.stl").string();
-    f.outOtherSpelling = (sandbox.Root() / "sub" / ".." / "out.stl").string();
+    f.out = (sandbox.Root() / "out.svg").string();
+    f.outOtherSpelling = (sandbox.Root() / "sub" / ".." / "out.svg").string();
     f.printModel = (sandbox.ProgramDir() / "PrintModel" / "PrintModel.stl").string();
     return f;
 }
@@ -83,12 +86,13 @@ std::vector<std::string> Substitute(const std::vector<std::string>& args, const 
     for (const std::string& arg : args) {
         out.push_back(arg == "@m"            ? f.model
                       : arg == "@link"       ? f.link
+                      : arg == "@view"       ? f.view
                       : arg == "@hard"       ? f.hard
                       : arg == "@out"        ? f.out
                       : arg == "@out2"       ? f.outOtherSpelling
                       : arg == "@printmodel" ? f.printModel
                       : arg == "@M"          ? (fs::path(f.model).parent_path() / "M.STL").string()
-                      : arg == "@OUT"        ? (fs::path(f.out).parent_path() / "OUT.STL").string()
+                      : arg == "@OUT"        ? (fs::path(f.out).parent_path() / "OUT.SVG").string()
                                              : arg);
     }
     return out;
@@ -137,9 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClashCase{"PreviewIsTheOutputSpelledOtherwise",
                   {"plate", "@m", "-o", "@out", "--preview", "@out2"},
                   false},
-        ClashCase{"PreviewIsTheModel", {"plate", "@m", "-o", "@out", "--preview", "@m"}, false},
+        ClashCase{"PreviewIsTheModel", {"plate", "@m", "-o", "@out", "--preview", "@view"}, true},
         ClashCase{"PreviewIsTheModelWrittenInPlace",
-                  {"plate", "@m", "--in-place", "--preview", "@link"},
+                  {"plate", "@m", "--in-place", "--preview", "@view"},
                   true},
         ClashCase{"PrintModelFileIsTheModel", {"plate", "@printmodel"}, false},
         ClashCase{"SliceOutputIsTheModel", {"slice", "@m", "-o", "@m", "--args"}, false}),

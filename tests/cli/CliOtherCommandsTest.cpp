@@ -252,7 +252,7 @@ TEST(CliParam, PlatformWidthFromTheParameterFileDecidesWhatIsOnThePlatform) {
     ASSERT_EQ(run.status, 0) << run.err;
     Json json;
     ASSERT_TRUE(ParseJson(run.out, json)) << run.out;
-    EXPECT_FALSE(json.at("models").at(0).at("inPlatform").get<bool>());
+    EXPECT_FALSE(json.at("models").at(0).at("in_platform").get<bool>());
 }
 
 } // namespace

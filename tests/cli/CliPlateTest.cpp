@@ -70,7 +70,7 @@ TEST(CliPlate, ArrangedSamplesMergeIntoOneFileHoldingEveryFacet) {
     for (const Json& model : json.at("models")) {
         EXPECT_NEAR(model.at("min").at(2).get<double>(), 0.0, kFloatTolerance)
             << model.at("name").get<std::string>();
-        EXPECT_TRUE(model.at("inPlatform").get<bool>()) << model.at("name").get<std::string>();
+        EXPECT_TRUE(model.at("in_platform").get<bool>()) << model.at("name").get<std::string>();
         for (int axis = 0; axis < 3; ++axis) {
             lowest[axis] = std::min(lowest[axis], model.at("min").at(axis).get<double>());
             highest[axis] = std::max(highest[axis], model.at("max").at(axis).get<double>());

@@ -246,7 +246,7 @@ TEST(CliPreview, CrowdedPlateIsReadable) {
     ASSERT_TRUE(ParseJson(run.out, json)) << run.out;
     std::size_t off = 0;
     for (const Json& model : json.at("models")) {
-        off += model.at("inPlatform").get<bool>() ? 0 : 1;
+        off += model.at("in_platform").get<bool>() ? 0 : 1;
     }
     ASSERT_GT(off, 0u) << "the plate must have models off the platform";
     ASSERT_LT(off, 32u);
@@ -278,7 +278,7 @@ TEST(CliPreview, CrowdedPlateIsReadable) {
         EXPECT_NE(tip.find(name), std::string::npos) << tip;
         EXPECT_NE(tip.find(" mm"), std::string::npos) << tip;
         const std::string fill = g->FirstChildElement("polygon")->Attribute("fill");
-        EXPECT_EQ(fill, model.at("inPlatform").get<bool>() ? "#2a6fb0" : "#c0392b") << tip;
+        EXPECT_EQ(fill, model.at("in_platform").get<bool>() ? "#2a6fb0" : "#c0392b") << tip;
     }
     EXPECT_EQ(groups, 32u);
 

@@ -32,7 +32,7 @@ class CliFileReason : public testing::TestWithParam<FileReasonCase> {};
 TEST_P(CliFileReason, ErrorNamesTheFileAndTheSystemsReason) {
     const FileReasonCase& c = GetParam();
     Sandbox sandbox;
-    const std::string locked = sandbox.WriteFile("locked.stl", "keep\n");
+    const std::string locked = sandbox.WriteFile("locked.svg", "keep\n");
     fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const auto substitute = [&](std::string text) {
         for (const auto& [mark, path] : {std::pair{std::string("@dir"), sandbox.Root().string()},
@@ -115,14 +115,14 @@ TEST_P(CliOffPlatform, PlateWarnsOncePerModelAndWrites) {
     EXPECT_TRUE(Holds(lines[0], "model 1")) << lines[0];
     Json json;
     ASSERT_TRUE(ParseJson(run.out, json)) << run.out;
-    const Json& off = json.at("models").at(0).at("offPlatform");
+    const Json& off = json.at("models").at(0).at("off_platform");
     ASSERT_EQ(off.size(), c.reasons.size()) << off.dump();
     for (std::size_t i = 0; i < c.reasons.size(); ++i) {
         EXPECT_TRUE(Holds(lines[0], c.reasons[i])) << lines[0];
         EXPECT_TRUE(Holds(off.at(i).get<std::string>(), c.reasons[i])) << off.dump();
     }
-    EXPECT_FALSE(json.at("models").at(0).at("inPlatform").get<bool>());
-    EXPECT_TRUE(json.at("models").at(1).at("offPlatform").empty());
+    EXPECT_FALSE(json.at("models").at(0).at("in_platform").get<bool>());
+    EXPECT_TRUE(json.at("models").at(1).at("off_platform").empty());
 }
 
 TEST_P(CliOffPlatform, SliceRefusesUnlessForced) {

@@ -105,7 +105,7 @@ Reported Report(const Json& json) {
         const Json& max = model.at("max");
         r.ownArea += (max.at(0).get<double>() - min.at(0).get<double>()) *
                      (max.at(1).get<double>() - min.at(1).get<double>());
-        if (model.at("inPlatform").get<bool>()) {
+        if (model.at("in_platform").get<bool>()) {
             ++r.onPlatform;
             for (int axis = 0; axis < 2; ++axis) {
                 lo[axis] = std::min(lo[axis], min.at(axis).get<double>());

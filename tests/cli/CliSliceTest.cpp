@@ -484,7 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"--slicer", "prusa-slicer", "--gcode", "IN"},
                        "names the same file"},
         SliceUsageCase{"DefaultGcodeOverThePreview",
-                       {"--slicer", "prusa-slicer", "--preview", "DEFAULT_GCODE"},
+                       {"--slicer", "prusa-slicer", "--gcode", "v.svg", "--preview", "v.svg"},
                        "names the same file"}),
     [](const testing::TestParamInfo<SliceUsageCase>& info) {
         return std::string(info.param.name);

@@ -66,25 +66,43 @@ int CheckCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
         passes = ZEMRCAD::CheckPrintHeightandTemperature(h, t, CheckHeightAndTemperature) == 1;
     }
 
+    // The ranges are the check library's own.
+    const auto range = [](float low, float high) { return Json::array({low, high}); };
     if (m_json) {
-        Json out = {{"height", m_height}, {"heightPasses", heightPasses}};
+        Json out = {{"height", m_height},
+                    {"height_passes", heightPasses},
+                    {"height_range", range(ZEMRCAD::kPrintHeightMin, ZEMRCAD::kPrintHeightMax)}};
         if (temperaturePasses) {
             out["temperature"] = *temperature;
-            out["temperaturePasses"] = *temperaturePasses;
+            out["temperature_passes"] = *temperaturePasses;
+            out["temperature_range"] =
+                range(ZEMRCAD::kPrintTemperatureMin, ZEMRCAD::kPrintTemperatureMax);
         }
         if (third) {
             out["third"] = *third;
+            out["third_range"] = range(ZEMRCAD::kThirdValueMin, ZEMRCAD::kThirdValueMax);
         }
         out["passes"] = passes;
         std::printf("%s\n", JsonText(out).c_str());
     } else {
-        std::printf("height %s: %s\n", m_height.c_str(), heightPasses ? "pass" : "fail");
+        std::printf("height %s mm: %s (allowed: %g to %g mm, the print checks' fixed range)\n",
+                    m_height.c_str(), heightPasses ? "pass" : "fail",
+                    static_cast<double>(ZEMRCAD::kPrintHeightMin),
+                    static_cast<double>(ZEMRCAD::kPrintHeightMax));
         if (temperaturePasses) {
-            std::printf("temperature %s: %s\n", temperature->c_str(),
-                        *temperaturePasses ? "pass" : "fail");
+            std::printf(
+                "temperature %s degrees Celsius: %s (allowed: %g to %g, the print checks' fixed "
+                "range)\n",
+                temperature->c_str(), *temperaturePasses ? "pass" : "fail",
+                static_cast<double>(ZEMRCAD::kPrintTemperatureMin),
+                static_cast<double>(ZEMRCAD::kPrintTemperatureMax));
         }
         if (third) {
-            std::printf("third value %s\n", third->c_str());
+            std::printf(
+                "third value %s (allowed with the height: %g to %g, the print checks' fixed "
+                "range)\n",
+                third->c_str(), static_cast<double>(ZEMRCAD::kThirdValueMin),
+                static_cast<double>(ZEMRCAD::kThirdValueMax));
         }
         std::printf("%s\n", passes ? "check passed" : "check failed");
     }

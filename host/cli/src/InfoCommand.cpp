@@ -50,7 +50,7 @@ Json FactsJson(const FileFacts& f) {
     return {
         {"path", f.path},
         {"format", f.format},
-        {"ignoredTrailingBytes", f.ignoredTrailingBytes},
+        {"ignored_trailing_bytes", f.ignoredTrailingBytes},
         {"facets", f.facets},
         {"min", PointJson(f.min)},
         {"max", PointJson(f.max)},
@@ -73,11 +73,11 @@ void PrintFacts(const FileFacts& f) {
                     static_cast<unsigned long long>(f.ignoredTrailingBytes));
     }
     std::printf("  %-*s%zu\n", w, "facets", f.facets);
-    std::printf("  %-*s(%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f)\n", w, "bounds", f.min.x, f.min.y,
-                f.min.z, f.max.x, f.max.y, f.max.z);
-    std::printf("  %-*s%.3f x %.3f x %.3f\n", w, "extent", f.max.x - f.min.x, f.max.y - f.min.y,
+    std::printf("  %-*s(%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f) mm\n", w, "bounds", f.min.x,
+                f.min.y, f.min.z, f.max.x, f.max.y, f.max.z);
+    std::printf("  %-*s%.3f x %.3f x %.3f mm\n", w, "extent", f.max.x - f.min.x, f.max.y - f.min.y,
                 f.max.z - f.min.z);
-    std::printf("  %-*s%.3f x %.3f at %.1f degrees\n", w, "footprint", f.footprint.width,
+    std::printf("  %-*s%.3f x %.3f mm at %.1f degrees\n", w, "footprint", f.footprint.width,
                 f.footprint.depth, f.footprint.angle);
     PrintHealthLines(f.health, w);
 }

@@ -21,8 +21,8 @@ void PrintHealthLines(const health::MeshHealth& health, int labelWidth) {
         std::printf("  %-*s%zu\n", labelWidth, label, value);
     };
     count("shells", health.shells);
-    std::printf("  %-*s%.3f\n", labelWidth, "volume", health.volume);
-    std::printf("  %-*s%.3f\n", labelWidth, "area", health.area);
+    std::printf("  %-*s%.3f mm^3\n", labelWidth, "volume", health.volume);
+    std::printf("  %-*s%.3f mm^2\n", labelWidth, "area", health.area);
     count("open edges", health.openEdges);
     count("non-manifold edges", health.nonmanifoldEdges);
     count("degenerate facets", health.degenerateFacets);

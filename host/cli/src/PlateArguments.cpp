@@ -9,6 +9,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cctype>
+
 namespace zemrcli {
 
 namespace {
@@ -160,6 +162,17 @@ PlateOptions PlateArguments::Finish(const CLI::App& app, const CommandContext& c
     }
     if (m_previewOption->count() > 0 && m_preview.empty()) {
         context.Fail("--preview: empty path");
+    }
+    if (!m_preview.empty()) {
+        std::string ending = m_preview.size() >= 4 ? m_preview.substr(m_preview.size() - 4) : "";
+        for (char& c : ending) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (ending != ".svg") {
+            context.Fail("--preview: the top view is an SVG picture: give a name that ends in "
+                         ".svg, not " +
+                         Printable(m_preview));
+        }
     }
     options.output = m_output;
     options.preview = m_preview;

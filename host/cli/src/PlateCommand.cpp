@@ -348,7 +348,7 @@ public:
         RunPlate(session, context, options);
         // Standard output may carry the model itself.
         PrintPlateResult(options.output == kStandardStream ? stderr : stdout, context, session,
-                         options.modelPath, options.json);
+                         options.modelPath, options.preview, options.json);
         return kExitSuccess;
     }
 
@@ -427,7 +427,7 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
     // with --json they join the rows in one document.
     if (!options.json) {
         PrintPlateResult(slice.printArgs ? stderr : stdout, context, session, options.modelPath,
-                         false);
+                         options.preview, false);
     }
 
     job.model = options.modelPath;
@@ -440,7 +440,7 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
     const std::vector<std::string> argv = backend->Arguments(job, program);
     if (options.json) {
         WarnOffPlatform(context, session);
-        Json document = PlateJson(session, options.modelPath);
+        Json document = PlateJson(session, options.modelPath, options.preview);
         document["arguments"] = argv;
         std::printf("%s\n", JsonText(document).c_str());
         if (!slice.run) {

@@ -6,7 +6,24 @@
 
 #include <entitydb/ZEMRDBPrint.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace zemrcli {
+
+namespace {
+
+// The columns the text takes on a terminal: one a character (UTF-8 continuation bytes take
+// none).
+std::size_t Columns(const std::string& text) {
+    std::size_t columns = 0;
+    for (const char c : text) {
+        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return columns;
+}
+
+} // namespace
 
 void WarnSettingProblems(const CommandContext& context, const ZEMRPrintSettings& settings) {
     for (const std::string& warning : SettingWarnings(settings)) {
@@ -33,7 +50,8 @@ void WarnOffPlatform(const CommandContext& context, const PlateSession& session)
     }
 }
 
-Json PlateJson(const PlateSession& session, const std::string& written) {
+Json PlateJson(const PlateSession& session, const std::string& written,
+               const std::string& preview) {
     Json models = Json::array();
     Json leaky = Json::array();
     for (const PlateModel& model : session.Models()) {
@@ -46,8 +64,8 @@ Json PlateJson(const PlateSession& session, const std::string& written) {
                           {"facets", model.facets},
                           {"min", PointJson(model.min)},
                           {"max", PointJson(model.max)},
-                          {"inPlatform", model.offPlatform.empty()},
-                          {"offPlatform", ways}});
+                          {"in_platform", model.offPlatform.empty()},
+                          {"off_platform", ways}});
         if (!model.health.IsWatertight()) {
             leaky.push_back({{"id", model.id},
                              {"name", model.file},
@@ -56,25 +74,57 @@ Json PlateJson(const PlateSession& session, const std::string& written) {
     }
     return {{"models", models},
             {"output", written},
+            {"preview", preview.empty() ? Json(nullptr) : Json(preview)},
             {"facets", session.Facets()},
             {"not_watertight", leaky}};
 }
 
 void PrintPlateResult(std::FILE* stream, const CommandContext& context, const PlateSession& session,
-                      const std::string& written, bool json) {
+                      const std::string& written, const std::string& preview, bool json) {
     WarnOffPlatform(context, session);
     if (json) {
-        std::fprintf(stream, "%s\n", JsonText(PlateJson(session, written)).c_str());
+        std::fprintf(stream, "%s\n", JsonText(PlateJson(session, written, preview)).c_str());
         return;
     }
+    // One row per model, in columns: id, name, each coordinate of the bounds (mm), where it
+    // stands.
+    const auto number = [](double value) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f", value);
+        return std::string(text);
+    };
+    std::size_t idWidth = 0, nameWidth = 0;
+    std::size_t widths[6] = {};
     for (const PlateModel& m : session.Models()) {
-        std::fprintf(stream, "%d  %s  (%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f)  %s\n", m.id,
-                     Printable(m.file).c_str(), m.min.x, m.min.y, m.min.z, m.max.x, m.max.y,
-                     m.max.z, m.offPlatform.empty() ? "on the platform" : "OFF THE PLATFORM");
+        idWidth = std::max(idWidth, std::to_string(m.id).size());
+        nameWidth = std::max(nameWidth, Columns(Printable(m.file)));
+        const double values[6] = {m.min.x, m.min.y, m.min.z, m.max.x, m.max.y, m.max.z};
+        for (int k = 0; k < 6; ++k) {
+            widths[k] = std::max(widths[k], number(values[k]).size());
+        }
+    }
+    for (const PlateModel& m : session.Models()) {
+        const std::string name = Printable(m.file);
+        std::string row = std::string(idWidth - std::to_string(m.id).size(), ' ') +
+                          std::to_string(m.id) + "  " + name +
+                          std::string(nameWidth - Columns(name), ' ') + "  ";
+        const double values[6] = {m.min.x, m.min.y, m.min.z, m.max.x, m.max.y, m.max.z};
+        for (int k = 0; k < 6; ++k) {
+            const std::string text = number(values[k]);
+            row += k == 0 ? "(" : k == 3 ? ") to (" : ", ";
+            row += std::string(widths[k] - text.size(), ' ');
+            row += text;
+        }
+        row += ") mm  ";
+        row += m.offPlatform.empty() ? "on the platform" : "OFF THE PLATFORM";
+        std::fprintf(stream, "%s\n", row.c_str());
     }
     const std::size_t count = session.Models().size();
     std::fprintf(stream, "wrote %s (%zu model%s, %zu facets)\n", Printable(written).c_str(), count,
                  count == 1 ? "" : "s", session.Facets());
+    if (!preview.empty()) {
+        std::fprintf(stream, "wrote %s (the top view)\n", Printable(preview).c_str());
+    }
 }
 
 } // namespace zemrcli

@@ -16,13 +16,14 @@ void WarnNotWatertight(const CommandContext& context, const PlateModel& model);
 // A warning on standard error for each model off the platform, saying how it is off.
 void WarnOffPlatform(const CommandContext& context, const PlateSession& session);
 
-// The models (id, name, facets, bounds, ways off the platform), the file written, the facet
-// count and the models that are not watertight, as one JSON document.
-Json PlateJson(const PlateSession& session, const std::string& written);
+// The models (id, name, facets, bounds, ways off the platform), the file written, the
+// preview (null for none), the facet count and the models that are not watertight, as one
+// JSON document.
+Json PlateJson(const PlateSession& session, const std::string& written, const std::string& preview);
 
-// The off-platform warnings, then the models' rows and the file written as text (or the
-// JSON document) on the stream.
+// The off-platform warnings, then the models' rows in columns and the files written (the
+// preview when there is one) as text, or the JSON document, on the stream.
 void PrintPlateResult(std::FILE* stream, const CommandContext& context, const PlateSession& session,
-                      const std::string& written, bool json);
+                      const std::string& written, const std::string& preview, bool json);
 
 } // namespace zemrcli
