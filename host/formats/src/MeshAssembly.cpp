@@ -1,5 +1,7 @@
 #include "MeshAssembly.h"
 
+#include <platform/Memory.h>
+
 #include <cmath>
 
 namespace formats {
@@ -109,6 +111,12 @@ bool AppendTransformed(const IndexedMesh& mesh, const Affine& transform, double 
     const bool mirrored = transform.Determinant() < 0;
     const std::size_t triangles = mesh.TriangleCount();
     const std::size_t first = out.size();
+    if (out.capacity() < first + triangles) {
+        out.reserve(first + triangles);
+    }
+    if (first == 0) {
+        platform::AdviseLargeFill(out.data(), out.capacity() * sizeof(Triangle));
+    }
     out.resize(first + triangles);
     const std::uint32_t* t = mesh.triangles.data();
     for (std::size_t i = 0; i < triangles; ++i, t += 3) {
