@@ -16,7 +16,7 @@ inline constexpr std::uint64_t kMaxRelationshipsBytes = 1 << 20;
 // No XML element is nested deeper than this.
 inline constexpr int kMaxElementDepth = 32;
 // No single XML token (a tag, a comment) is longer than this.
-inline constexpr std::uint64_t kMaxTokenBytes = 16 << 20;
+inline constexpr std::uint64_t kMaxTokenBytes = 4 << 20;
 // Components within components go at most this deep.
 inline constexpr int kMaxComponentDepth = 32;
 // A file gives at most this many facets, every component and build item counted.
