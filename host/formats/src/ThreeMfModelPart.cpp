@@ -297,6 +297,12 @@ private:
             return;
         }
         std::vector<std::uint32_t>& triangles = CurrentObject().mesh.triangles;
+        if (triangles.size() / 3 >= kMaxFacets) {
+            Fail(ReadProblem::TooManyFacets, "object " + std::to_string(CurrentObject().id) +
+                                                 " has more than " + std::to_string(kMaxFacets) +
+                                                 " triangles");
+            return;
+        }
         triangles.insert(triangles.end(), corners, corners + 3);
     }
 
