@@ -2,7 +2,7 @@
 # committed seed corpus fuzz/<folder>/corpus/<target>/. New inputs go to a
 # scratch folder, so the committed corpus stays as it is; a crash, leak or
 # sanitizer report fails the leg and leaves the input in build/fuzz/findings/.
-need cmake ninja-build clang libclang-rt-14-dev libcli11-dev nlohmann-json3-dev
+need cmake ninja-build clang libclang-rt-14-dev libcli11-dev nlohmann-json3-dev libzip-dev libexpat1-dev
 
 seconds=${ZEMR_FUZZ_SECONDS:-60}
 bin=build/fuzz/bin

@@ -4,13 +4,13 @@
 # compile commands of the relwithdebinfo build, and every class in a public
 # header has its comment. All three run; any finding fails the leg.
 #
-# The benchmarks compile code of their own where admesh is found
-# (ZEMR_BENCH_WITH_ADMESH). clang-tidy reads the sources once as the
-# relwithdebinfo build compiles them (with admesh where it is installed) and
-# once more, in build/lint-without-admesh, the sources that a configuration
-# which does not look for admesh compiles differently, so both sides of each
-# #ifdef are read. The leg itself does not install admesh; the linux leg does.
-need cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libtinyxml2-dev clang clang-tidy clang-format python3
+# The benchmarks compile code of their own where admesh or lib3mf is found
+# (ZEMR_BENCH_WITH_ADMESH, ZEMR_BENCH_WITH_LIB3MF). clang-tidy reads the
+# sources once as the relwithdebinfo build compiles them (with the peers that
+# are installed) and once more, in build/lint-without-admesh, the sources that
+# a configuration which looks for neither compiles differently, so both sides
+# of each #ifdef are read. The leg itself installs neither; the linux leg does.
+need cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libtinyxml2-dev libzip-dev libexpat1-dev clang clang-tidy clang-format python3
 
 failed=0
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
@@ -46,7 +46,7 @@ fi
 tidy build/relwithdebinfo "$sources"
 
 without=build/lint-without-admesh
-cmake --preset relwithdebinfo -B "$without" -DZEMR_BENCH_ADMESH=OFF >/dev/null
+cmake --preset relwithdebinfo -B "$without" -DZEMR_BENCH_ADMESH=OFF -DZEMR_BENCH_LIB3MF=OFF >/dev/null
 compiled=$(python3 .ci/compiled-differently.py build/relwithdebinfo "$without")
 mapfile -t differ < <(grep -E "$sources" <<<"$compiled" || true)
 if ((${#differ[@]})); then

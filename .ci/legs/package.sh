@@ -5,7 +5,7 @@
 # unpack them into a scratch root and use them there: zemr run by an
 # unprivileged user with a fresh HOME, and the consumer program built against
 # the unpacked libzemr-dev.
-need cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libtinyxml2-dev dpkg-dev lintian help2man man-db util-linux
+need cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libtinyxml2-dev libzip-dev libexpat1-dev dpkg-dev lintian help2man man-db util-linux
 
 jobs=${ZEMR_JOBS:-$(nproc)}
 root=$(pwd -P)

@@ -1,0 +1,132 @@
+#include "MeshAssembly.h"
+
+#include <platform/Memory.h>
+
+#include <cmath>
+
+namespace formats {
+
+Affine Affine::Then(const Affine& next) const {
+    Affine result;
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            double sum = row == 3 ? next.m[3][col] : 0.0;
+            for (int k = 0; k < 3; ++k) {
+                sum += m[row][k] * next.m[k][col];
+            }
+            result.m[row][col] = sum;
+        }
+    }
+    return result;
+}
+
+double Affine::Determinant() const {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+bool Affine::IsFinite() const {
+    for (const auto& row : m) {
+        for (const double value : row) {
+            if (!std::isfinite(value)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Affine::IsIdentity() const {
+    const Affine identity;
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            if (m[row][col] != identity.m[row][col]) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+Affine Affine::Scaling(double factor) {
+    Affine result;
+    for (int k = 0; k < 3; ++k) {
+        result.m[k][k] = factor;
+    }
+    return result;
+}
+
+Affine Affine::Translation(double x, double y, double z) {
+    Affine result;
+    result.m[3][0] = x;
+    result.m[3][1] = y;
+    result.m[3][2] = z;
+    return result;
+}
+
+ZEMRGeVector3d WindingNormal(const ZEMRGePoint3d& a, const ZEMRGePoint3d& b,
+                             const ZEMRGePoint3d& c) {
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    ZEMRGeVector3d normal;
+    normal.x = 0;
+    normal.y = 0;
+    normal.z = 0;
+    if (length > 0 && std::isfinite(length)) {
+        normal.x = nx / length;
+        normal.y = ny / length;
+        normal.z = nz / length;
+    }
+    return normal;
+}
+
+bool AppendTransformed(const IndexedMesh& mesh, const Affine& transform, double limit,
+                       std::vector<Triangle>& out, std::size_t& badVertex) {
+    const std::size_t count = mesh.VertexCount();
+    std::vector<ZEMRGePoint3d> points(count);
+    const float* v = mesh.vertices.data();
+    const bool identity = transform.IsIdentity();
+    const auto& m = transform.m;
+    for (std::size_t i = 0; i < count; ++i, v += 3) {
+        const double x = v[0], y = v[1], z = v[2];
+        ZEMRGePoint3d& p = points[i];
+        if (identity) {
+            p.x = x;
+            p.y = y;
+            p.z = z;
+        } else {
+            p.x = x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0];
+            p.y = x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1];
+            p.z = x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2];
+        }
+        // The negated test also refuses NaN.
+        if (!(std::abs(p.x) <= limit && std::abs(p.y) <= limit && std::abs(p.z) <= limit)) {
+            badVertex = i;
+            return false;
+        }
+    }
+    const bool mirrored = transform.Determinant() < 0;
+    const std::size_t triangles = mesh.TriangleCount();
+    const std::size_t first = out.size();
+    if (out.capacity() < first + triangles) {
+        out.reserve(first + triangles);
+    }
+    if (first == 0) {
+        platform::AdviseLargeFill(out.data(), out.capacity() * sizeof(Triangle));
+    }
+    out.resize(first + triangles);
+    const std::uint32_t* t = mesh.triangles.data();
+    for (std::size_t i = 0; i < triangles; ++i, t += 3) {
+        Triangle& facet = out[first + i];
+        facet.vertex[0] = points[t[0]];
+        facet.vertex[1] = points[mirrored ? t[2] : t[1]];
+        facet.vertex[2] = points[mirrored ? t[1] : t[2]];
+        facet.normal = WindingNormal(facet.vertex[0], facet.vertex[1], facet.vertex[2]);
+    }
+    return true;
+}
+
+} // namespace formats
