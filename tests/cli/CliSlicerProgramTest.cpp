@@ -5,6 +5,7 @@
 
 #include <fileio/ZEMRPrintMode.h>
 #include <geometry/ZEMRGePrint.h>
+#include <platform/Process.h>
 
 #include <gtest/gtest.h>
 
@@ -397,6 +398,70 @@ TEST(CliSlicerGcode, WroteIsSaidOnlyForAFileTheSlicerWroteThisRun) {
         EXPECT_EQ(run.err.find("wrote no " + gcode) != std::string::npos, !c.wrote)
             << c.name << ": " << run.err;
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace clitest;
+namespace fs = std::filesystem;
+
+// The bounds of the model in an STL file, as the library loads it.
+std::pair<ZEMRGePoint3d, ZEMRGePoint3d> BoundsOf(const std::string& path) {
+    ZEMRGePrint mesh;
+    EXPECT_EQ(ZEMRPrintMode::GetLoadModeObject()->LoadStl(path, mesh), 1) << path;
+    ZEMRGePoint3d min, max;
+    mesh.GetMinMaxPoint(min, max);
+    return {min, max};
+}
+
+// prusa-slicer opens a plate zemr writes as 3MF, of models read from STL, 3MF and OBJ, as
+// separate objects in zemr's places, moved from the platform's centre to the bed's corner.
+TEST(CliSlicer3mf, PrusaSlicerReadsThePlateAsItsObjectsInZemrsPlaces) {
+    Sandbox sandbox;
+    const std::string obj = sandbox.WriteFile(
+        "tetra.obj", "v 0 0 0\nv 10 0 0\nv 0 10 0\nv 0 0 10\nf 1 3 2\nf 1 2 4\nf 2 3 4\nf 1 4 3\n");
+    const std::string box = (sandbox.Root() / "box.3mf").string();
+    ASSERT_EQ(sandbox.Run({"plate", SamplePath("bar.stl"), "-o", box}).status, 0);
+    const std::string plate3mf = (sandbox.Root() / "plate.3mf").string();
+    const std::string plateStl = (sandbox.Root() / "plate.stl").string();
+    const std::vector<std::string> models = {SamplePath("cube.stl"), box, obj};
+    std::vector<std::string> args = {"plate"};
+    args.insert(args.end(), models.begin(), models.end());
+    args.insert(args.end(), {"--arrange", "-o"});
+    std::vector<std::string> to3mf = args, toStl = args;
+    to3mf.push_back(plate3mf);
+    toStl.push_back(plateStl);
+    ASSERT_EQ(sandbox.Run(to3mf).status, 0);
+    ASSERT_EQ(sandbox.Run(toStl).status, 0);
+    const std::string info = (sandbox.Root() / "info.txt").string();
+    const std::string exported = (sandbox.Root() / "exported.stl").string();
+    std::string why;
+
+    const int listed = platform::RunProgram({"/usr/bin/prusa-slicer", "--info", plate3mf},
+                                            {info, (sandbox.Root() / "err.txt").string()}, why);
+    const int written = platform::RunProgram(
+        {"/usr/bin/prusa-slicer", "--export-stl", "--dont-arrange", "--output", exported, plate3mf},
+        {(sandbox.Root() / "out.txt").string(), (sandbox.Root() / "err2.txt").string()}, why);
+
+    ASSERT_EQ(listed, 0) << why;
+    ASSERT_EQ(written, 0) << why << ReadFile(sandbox.Root() / "err2.txt");
+    std::size_t objects = 0;
+    for (const std::string& line : SplitLines(ReadFile(info))) {
+        objects += line == "[plate.3mf]" ? 1 : 0;
+    }
+    EXPECT_EQ(objects, 3u) << ReadFile(info);
+    const auto [ourMin, ourMax] = BoundsOf(plateStl);
+    const auto [theirMin, theirMax] = BoundsOf(exported);
+    constexpr double kHalfPlatform = 100.0;
+    constexpr double kFloat = 1e-4;
+    EXPECT_NEAR(theirMin.x, ourMin.x + kHalfPlatform, kFloat);
+    EXPECT_NEAR(theirMin.y, ourMin.y + kHalfPlatform, kFloat);
+    EXPECT_NEAR(theirMin.z, ourMin.z, kFloat);
+    EXPECT_NEAR(theirMax.x, ourMax.x + kHalfPlatform, kFloat);
+    EXPECT_NEAR(theirMax.y, ourMax.y + kHalfPlatform, kFloat);
+    EXPECT_NEAR(theirMax.z, ourMax.z, kFloat);
 }
 
 } // namespace

@@ -132,12 +132,16 @@ TEST_F(PlateSessionTest, WaysOffThePlatformFollowTheSettingsGivenAndTheEdits) {
 
 TEST_F(PlateSessionTest, KnowsEachModelAsLoaded) {
     PlateSession session(context, Platform(200, 200, 200));
-    const PlateModel& cube = session.Load(Example("cube.stl"), progress, 1, 2);
+    EXPECT_EQ(session.Load(Example("cube.stl"), progress, 1, 2), 1u);
+    const PlateModel& cube = session.Models().back();
     EXPECT_EQ(cube.load.format, ZEMRPrintMode::LoadReport::Format::Ascii);
+    EXPECT_EQ(cube.format, SourceFile::Format::StlAscii);
+    EXPECT_EQ(cube.name, Example("cube.stl"));
     EXPECT_TRUE(cube.health.IsWatertight());
     EXPECT_EQ(cube.facets, 12u);
     EXPECT_EQ(cube.loadedExtent[0], 20.0);
-    const PlateModel& bar = session.Load(Example("bar.stl"), progress, 2, 2);
+    session.Load(Example("bar.stl"), progress, 2, 2);
+    const PlateModel& bar = session.Models().back();
     EXPECT_EQ(bar.id, cube.id + 1);
     EXPECT_EQ(session.Facets(), cube.facets + bar.facets);
     EXPECT_EQ(session.Models()[0].print->GetModeSelectState(), 1);
@@ -145,7 +149,8 @@ TEST_F(PlateSessionTest, KnowsEachModelAsLoaded) {
 
 TEST_F(PlateSessionTest, EditThatLeavesAModelUnsavableFailsNamingIt) {
     PlateSession session(context, Platform(200, 200, 200));
-    const int id = session.Load(Example("cube.stl"), progress, 1, 1).id;
+    session.Load(Example("cube.stl"), progress, 1, 1);
+    const int id = session.Models().back().id;
     PlateEdit scale = Edit(PlateEdit::Scale, kAll, 1e300);
     scale.text = "--scale all=1e300";
     try {

@@ -4,6 +4,8 @@
 
 #include <common/ZEMRMachineControl.h>
 
+#include <formats/FileKind.h>
+
 #include <CLI/CLI.hpp>
 
 #include <cerrno>
@@ -69,6 +71,18 @@ int GcodeCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
         counts = QueueGcode(in);
         if (in.bad()) {
             throw Failure(context.Command() + ": cannot read " + path + SystemReason(errno));
+        }
+    }
+    if (counts.packets == 0 && path != kStandardStream) {
+        // Nothing the machine knows: say what the file is when it is no G-code at all.
+        platform::FileResult sniffed;
+        const formats::FileKind kind = formats::SniffFile(path, sniffed);
+        if (kind == formats::FileKind::Unknown) {
+            throw Failure(context.Command() + ": " + path + " holds no G-code line");
+        }
+        if (kind != formats::FileKind::Gcode) {
+            throw Failure(context.Command() + ": " + path + " is " + formats::FileKindName(kind) +
+                          ", not G-code");
         }
     }
     if (counts.comments + counts.unknown > 0) {

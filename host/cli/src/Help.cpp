@@ -15,7 +15,7 @@ constexpr HelpText kHelp[] = {
     {"", R"(usage: zemr COMMAND [ARGS...]
 
 Commands:
-  info FILE...        format, facets, bounds, footprint and health of STL files
+  info FILE...        format, facets, bounds, footprint and health of model files
   plate FILE...       put models on the platform, edit, arrange and merge them
   slice FILE...       as plate, then the slicer command line (or run it)
   check --height H    the print height and temperature checks
@@ -38,8 +38,10 @@ Exit status: 0 done, 1 failure (a file that does not load, a save that fails),
 )"},
     {"info", R"(usage: zemr info [--json] FILE...
 
-For each STL file: the format the loader read it in (ascii or binary), the
-bytes after the last facet it ignored, the facet count, the bounds, the extent
+For each model file (STL, 3MF or OBJ, told by its content): the format read
+(ascii or binary STL, 3mf, obj), the bytes after the last facet it ignored,
+each build item of a 3MF (its name, facets and bounds), the facet count, the
+bounds, the extent
 and the smallest footprint (width, depth and the angle of its first edge, in
 degrees), then the mesh's health:
   shells                connected parts (facets that share an edge)
@@ -64,10 +66,13 @@ reported, and the exit status is then 1.
     {"plate",
      R"(usage: zemr plate FILE... [EDIT...] [-o OUT | --in-place] [--preview OUT.svg] [--json]
 
-Loads every file as a model on the platform (ids 1, 2, ... in the order
+Loads every file (STL, 3MF or OBJ, told by its content; a 3MF gives one model
+for each build item) as models on the platform (ids 1, 2, ... in the order
 given; all models start selected), applies the edits in the order given,
-then merges all models and saves them as one binary STL file: to OUT with -o,
-back over the single model's own file with --in-place, otherwise to the
+then merges all models and saves them as one binary STL file (or, for an OUT
+that ends in .3mf, a 3MF of one object a model): to OUT with -o, back over
+the single model file in its own format with --in-place (no OBJ), otherwise
+to the
 print-model file PrintModel/PrintModel.stl of the program directory. No model
 file is written over unless --in-place says so, and no two outputs, nor an
 output and a model, may name the same file (links included). Prints one row

@@ -2,9 +2,11 @@
 #include <cli/JsonOutput.h>
 #include <cli/ModelFiles.h>
 #include <cli/ModelHealth.h>
+#include <cli/ModelSource.h>
 #include <cli/Progress.h>
 #include <cli/Text.h>
 
+#include <fileio/ZEMRPrintSettings.h>
 #include <geometry/ZEMRGePrint.h>
 
 #include <CLI/CLI.hpp>
@@ -18,10 +20,19 @@ namespace zemrcli {
 
 namespace {
 
+// One model of a file that holds several (a 3MF's build items).
+struct ItemFacts {
+    std::string name;
+    std::size_t facets = 0;
+    ZEMRGePoint3d min, max;
+};
+
 struct FileFacts {
     std::string path;
     std::string format;
     std::uint64_t ignoredTrailingBytes = 0;
+    std::size_t ignored = 0;      // 3MF and OBJ content that was skipped
+    std::vector<ItemFacts> items; // a 3MF's build items
     std::size_t facets = 0;
     ZEMRGePoint3d min, max;
     FootprintBox footprint;
@@ -32,13 +43,27 @@ struct FileFacts {
 constexpr int kLabelWidth = 21;
 
 FileFacts ReadFacts(const CommandContext& context, const std::string& path,
-                    ZEMRStlProgress& progress) {
-    ZEMRGePrint mesh;
-    const ZEMRPrintMode::LoadReport report = LoadModelFile(context.Command(), path, mesh, progress);
+                    const formats::BedSize& bed, ZEMRStlProgress& progress) {
+    // A 3MF's build items stand where the platform of the settings places them, as plate
+    // puts them.
+    const SourceFile source = ReadModelFile(context.Command(), path, bed, progress);
     FileFacts f;
     f.path = path;
-    f.format = FormatName(report.format);
-    f.ignoredTrailingBytes = report.ignoredTrailingBytes;
+    f.format = FormatName(source.format);
+    f.ignoredTrailingBytes = source.stl.ignoredTrailingBytes;
+    f.ignored = source.ignored.Total();
+    // The file's facts are those of all its models together.
+    ZEMRGePrint mesh;
+    for (const SourceModel& model : source.models) {
+        if (source.format == SourceFile::Format::ThreeMf) {
+            ItemFacts item;
+            item.name = model.name;
+            item.facets = model.mesh.GetGePrint().size();
+            model.mesh.GetMinMaxPoint(item.min, item.max);
+            f.items.push_back(item);
+        }
+        mesh.Merge(&model.mesh);
+    }
     f.facets = mesh.GetGePrint().size();
     mesh.GetMinMaxPoint(f.min, f.max);
     f.footprint = SmallestFootprint(ZEMRGeFootprint(mesh));
@@ -47,7 +72,7 @@ FileFacts ReadFacts(const CommandContext& context, const std::string& path,
 }
 
 Json FactsJson(const FileFacts& f) {
-    return {
+    Json json = {
         {"path", f.path},
         {"format", f.format},
         {"ignored_trailing_bytes", f.ignoredTrailingBytes},
@@ -62,6 +87,20 @@ Json FactsJson(const FileFacts& f) {
           {"angle", f.footprint.angle}}},
         {"health", HealthJson(f.health)},
     };
+    if (!f.items.empty()) {
+        Json items = Json::array();
+        for (const ItemFacts& item : f.items) {
+            items.push_back({{"name", item.name},
+                             {"facets", item.facets},
+                             {"min", PointJson(item.min)},
+                             {"max", PointJson(item.max)}});
+        }
+        json["items"] = items;
+    }
+    if (f.ignored > 0) {
+        json["ignored"] = f.ignored;
+    }
+    return json;
 }
 
 void PrintFacts(const FileFacts& f) {
@@ -79,6 +118,17 @@ void PrintFacts(const FileFacts& f) {
                 f.max.z - f.min.z);
     std::printf("  %-*s%.3f x %.3f mm at %.1f degrees\n", w, "footprint", f.footprint.width,
                 f.footprint.depth, f.footprint.angle);
+    for (std::size_t i = 0; i < f.items.size(); ++i) {
+        const ItemFacts& item = f.items[i];
+        std::printf("  %-*s%s: %zu facets, (%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f) mm\n", w,
+                    ("build item " + std::to_string(i + 1)).c_str(), Printable(item.name).c_str(),
+                    item.facets, item.min.x, item.min.y, item.min.z, item.max.x, item.max.y,
+                    item.max.z);
+    }
+    if (f.ignored > 0) {
+        std::printf("  %-*s%zu materials, colours, thumbnails and the like, ignored\n", w,
+                    "ignored", f.ignored);
+    }
     PrintHealthLines(f.health, w);
 }
 
@@ -111,12 +161,14 @@ int InfoCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
     // Every file is reported: its facts, or why it could not be read.
     Json list = Json::array();
     bool failed = false;
+    const ZEMRPrintSettings settings = ZEMRPrintSettings::Read();
+    const formats::BedSize bed{settings.width, settings.depth};
     Progress progress;
     for (std::size_t i = 0; i < files.size(); ++i) {
         ZEMRStlProgress& reading = progress.Reading("reading " + files[i], static_cast<int>(i + 1),
                                                     static_cast<int>(files.size()));
         try {
-            const FileFacts facts = ReadFacts(context, files[i], reading);
+            const FileFacts facts = ReadFacts(context, files[i], bed, reading);
             if (m_json) {
                 list.push_back(FactsJson(facts));
             } else {

@@ -254,12 +254,18 @@ void RunPlate(PlateSession& session, const CommandContext& context, const PlateO
     Progress progress;
     const int count = static_cast<int>(options.files.size());
     for (int i = 0; i < count; ++i) {
-        const PlateModel& model =
+        const std::size_t added =
             session.Load(options.files[static_cast<std::size_t>(i)], progress, i + 1, count);
-        if (!model.health.IsWatertight()) {
-            progress.Done();
-            WarnNotWatertight(context, model);
+        for (std::size_t k = session.Models().size() - added; k < session.Models().size(); ++k) {
+            if (!session.Models()[k].health.IsWatertight()) {
+                progress.Done();
+                WarnNotWatertight(context, session.Models()[k]);
+            }
         }
+    }
+    if (options.inPlace && session.Models().front().format == SourceFile::Format::Obj) {
+        context.Fail("--in-place: zemr writes no OBJ file: write the plate elsewhere with -o "
+                     "(STL, or 3MF for a name that ends in .3mf)");
     }
     for (std::size_t i = 0; i < options.edits.size(); ++i) {
         progress.Step("editing", static_cast<int>(i + 1), static_cast<int>(options.edits.size()));

@@ -5,11 +5,14 @@
 #include <cli/Text.h>
 #include <cli/TopView.h>
 
+#include <formats/ThreeMfWriter.h>
+
 #include <entitydb/ZEMRDatabase.h>
 #include <modelop/ZEMRModelOperation.h>
 #include <platform/File.h>
 #include <platform/SignalHold.h>
 
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
@@ -112,31 +115,35 @@ ZEMRPlatformSize PlateSession::Platform() const {
     return {m_settings.width, m_settings.depth, m_settings.height};
 }
 
-const PlateModel& PlateSession::Load(const std::string& file, Progress& progress, int index,
-                                     int count) {
-    ZEMRGePrint mesh;
-    PlateModel model;
-    model.file = file;
-    model.load = LoadModelFile(m_context.Command(), file, mesh,
-                               progress.Reading("loading " + file, index, count));
-    model.health = health::CheckMeshHealth(mesh.GetGePrint());
-    model.facets = mesh.GetGePrint().size();
-    ZEMRGePoint3d min, max;
-    mesh.GetMinMaxPoint(min, max);
-    model.loadedExtent[0] = max.x - min.x;
-    model.loadedExtent[1] = max.y - min.y;
-    model.loadedExtent[2] = max.z - min.z;
-    // The facets move into the entity: a large model is not copied.
-    auto print = std::make_unique<ZEMRDBPrint>();
-    print->SetPrint(std::move(mesh.GetGePrint()));
-    print->SetName(file);
-    model.print = print.get();
+std::size_t PlateSession::Load(const std::string& file, Progress& progress, int index, int count) {
+    SourceFile source =
+        ReadModelFile(m_context.Command(), file, {m_settings.width, m_settings.depth},
+                      progress.Reading("loading " + file, index, count));
     ZEMDBEntityDatabase* database = ZEMDBEntityDatabase::GetInterFace();
-    model.id = database->AddEntity(std::move(print));
-    database->Select(model.id);
-    Refresh(model);
-    m_models.push_back(std::move(model));
-    return m_models.back();
+    for (SourceModel& loaded : source.models) {
+        PlateModel model;
+        model.file = file;
+        model.name = loaded.name;
+        model.format = source.format;
+        model.load = source.stl;
+        model.health = health::CheckMeshHealth(loaded.mesh.GetGePrint());
+        model.facets = loaded.mesh.GetGePrint().size();
+        ZEMRGePoint3d min, max;
+        loaded.mesh.GetMinMaxPoint(min, max);
+        model.loadedExtent[0] = max.x - min.x;
+        model.loadedExtent[1] = max.y - min.y;
+        model.loadedExtent[2] = max.z - min.z;
+        // The facets move into the entity: a large model is not copied.
+        auto print = std::make_unique<ZEMRDBPrint>();
+        print->SetPrint(std::move(loaded.mesh.GetGePrint()));
+        print->SetName(model.name);
+        model.print = print.get();
+        model.id = database->AddEntity(std::move(print));
+        database->Select(model.id);
+        Refresh(model);
+        m_models.push_back(std::move(model));
+    }
+    return source.models.size();
 }
 
 void PlateSession::Apply(const PlateEdit& edit) {
@@ -328,12 +335,33 @@ void PlateSession::Save(const std::string& path, bool makeFolder, bool inPlace,
                           merged.Path() + ": " + why);
         }
         CopyToStandardOutput(m_context.Command(), merged.Path());
+    } else if (WritesThreeMf(path, inPlace)) {
+        // One object a model, in the bed's coordinates.
+        std::vector<formats::ModelToWrite> objects;
+        for (const PlateModel& model : m_models) {
+            objects.push_back({model.name, &model.print->GetPrint().GetGePrint()});
+        }
+        if (!formats::Write3mf(path, objects, {m_settings.width, m_settings.depth}, why, &saving)) {
+            throw Failure(m_context.Command() + ": cannot write " + path + ": " + why);
+        }
+        m_written.push_back(path);
     } else if (modelEdit->MergePrintModel(Widen(path), why, saving) != 1) {
         throw Failure(m_context.Command() + ": cannot write " + path + ": " + why);
     } else {
         m_written.push_back(path);
     }
     progress.Done();
+}
+
+bool PlateSession::WritesThreeMf(const std::string& path, bool inPlace) const {
+    if (inPlace) {
+        return !m_models.empty() && m_models.front().format == SourceFile::Format::ThreeMf;
+    }
+    std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    for (char& c : ending) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return ending == ".3mf";
 }
 
 void PlateSession::WritePreview(const std::string& path) {
@@ -343,7 +371,7 @@ void PlateSession::WritePreview(const std::string& path) {
     for (const PlateModel& model : m_models) {
         TopViewModel m;
         m.number = model.id;
-        m.name = BaseName(model.file);
+        m.name = BaseName(model.name);
         m.outline = model.footprint->Hull();
         m.width = model.max.x - model.min.x;
         m.depth = model.max.y - model.min.y;

@@ -36,7 +36,7 @@ void WarnNotWatertight(const CommandContext& context, const PlateModel& model) {
         return;
     }
     std::fprintf(stderr, "%s: warning: model %d (%s) is not watertight: %s\n",
-                 context.Command().c_str(), model.id, Printable(model.file).c_str(),
+                 context.Command().c_str(), model.id, Printable(model.name).c_str(),
                  health::DescribeLeaks(model.health).c_str());
 }
 
@@ -44,7 +44,7 @@ void WarnOffPlatform(const CommandContext& context, const PlateSession& session)
     for (const PlateModel& model : session.Models()) {
         if (!model.offPlatform.empty()) {
             std::fprintf(stderr, "%s: warning: model %d (%s) is off the platform: %s\n",
-                         context.Command().c_str(), model.id, Printable(model.file).c_str(),
+                         context.Command().c_str(), model.id, Printable(model.name).c_str(),
                          OffPlatformText(model.offPlatform).c_str());
         }
     }
@@ -60,7 +60,7 @@ Json PlateJson(const PlateSession& session, const std::string& written,
             ways.push_back(OffPlatformText(way));
         }
         models.push_back({{"id", model.id},
-                          {"name", model.file},
+                          {"name", model.name},
                           {"facets", model.facets},
                           {"min", PointJson(model.min)},
                           {"max", PointJson(model.max)},
@@ -68,7 +68,7 @@ Json PlateJson(const PlateSession& session, const std::string& written,
                           {"off_platform", ways}});
         if (!model.health.IsWatertight()) {
             leaky.push_back({{"id", model.id},
-                             {"name", model.file},
+                             {"name", model.name},
                              {"problems", health::DescribeLeaks(model.health)}});
         }
     }
@@ -97,14 +97,14 @@ void PrintPlateResult(std::FILE* stream, const CommandContext& context, const Pl
     std::size_t widths[6] = {};
     for (const PlateModel& m : session.Models()) {
         idWidth = std::max(idWidth, std::to_string(m.id).size());
-        nameWidth = std::max(nameWidth, Columns(Printable(m.file)));
+        nameWidth = std::max(nameWidth, Columns(Printable(m.name)));
         const double values[6] = {m.min.x, m.min.y, m.min.z, m.max.x, m.max.y, m.max.z};
         for (int k = 0; k < 6; ++k) {
             widths[k] = std::max(widths[k], number(values[k]).size());
         }
     }
     for (const PlateModel& m : session.Models()) {
-        const std::string name = Printable(m.file);
+        const std::string name = Printable(m.name);
         std::string row = std::string(idWidth - std::to_string(m.id).size(), ' ') +
                           std::to_string(m.id) + "  " + name +
                           std::string(nameWidth - Columns(name), ' ') + "  ";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cli/CommandLine.h>
+#include <cli/ModelSource.h>
 #include <cli/PlateArguments.h>
 
 #include <entitydb/ZEMRPlatformBounds.h>
@@ -27,6 +28,8 @@ class Progress;
 struct PlateModel {
     int id = 0;                         // the entity's id (1, 2, ... in a fresh database)
     std::string file;                   // as given ("-" for standard input)
+    std::string name;                   // for rows, JSON and the key: the file, or a 3MF item's
+    SourceFile::Format format = SourceFile::Format::StlBinary; // of its file
     ZEMRDBPrint* print = nullptr;       // the database's entity
     ZEMRPrintMode::LoadReport load;     // what the loader read
     double loadedExtent[3] = {0, 0, 0}; // size along X, Y and Z as loaded
@@ -59,9 +62,10 @@ public:
     // The platform of the settings.
     ZEMRPlatformSize Platform() const;
 
-    // Loads the file as the next model (standard input for "-"), checks its health and
-    // selects it; a Failure names the file when it does not load or holds no model.
-    const PlateModel& Load(const std::string& file, Progress& progress, int index, int count);
+    // Loads the file's models (one, or a 3MF's build items; standard input for "-") as the
+    // next models, checks their health and selects them; returns how many it added. A Failure
+    // names the file when it does not load or holds no model.
+    std::size_t Load(const std::string& file, Progress& progress, int index, int count);
     // Applies one edit to the selected models; afterwards every model's bounds, footprint and
     // ways off the platform are current. A Failure names the edit and the model when it
     // leaves a model that an STL file cannot hold.
@@ -80,9 +84,10 @@ public:
     // The facets of all models.
     std::size_t Facets() const;
 
-    // Merges the models and saves them to path ("-": standard output); with makeFolder
-    // the file's folder is made first when missing; with inPlace path is the one model's
-    // own file. A Failure says why it was not written.
+    // Merges the models and saves them to path ("-": standard output), as binary STL, or as
+    // a 3MF of one object a model for a path that ends in .3mf or (with inPlace) for a 3MF
+    // model file; with makeFolder the file's folder is made first when missing; with inPlace
+    // path is the one model file's own. A Failure says why it was not written.
     void Save(const std::string& path, bool makeFolder, bool inPlace, Progress& progress);
     // Writes the top view of the plate to path; a Failure says why it was not written.
     void WritePreview(const std::string& path);
@@ -95,6 +100,8 @@ public:
     const std::vector<std::string>& Written() const;
 
 private:
+    // True when the merged model goes to path as a 3MF.
+    bool WritesThreeMf(const std::string& path, bool inPlace) const;
     // Brings the model's bounds, footprint and ways off the platform up to date.
     void Refresh(PlateModel& model);
 
