@@ -83,6 +83,24 @@ TEST(CliProgramDirectory, ZemrHomeHoldsTheFilesOnLinuxOnly) {
 
 #ifndef _WIN32
 
+// A data folder that cannot be made is named with the system's reason for it.
+TEST(CliProgramDirectory, FolderThatCannotBeMadeIsNamedWithTheRealReason) {
+    Sandbox sandbox;
+    const std::string file = sandbox.WriteFile("a-file", "not a folder\n");
+    ScopedEnvironment environment;
+    environment.Set("ZEMR_HOME", file + "/home");
+
+    const RunResult set = sandbox.Run({"param", "set", "PLATFORM", "Width", "150"});
+    const RunResult plate = sandbox.Run({"plate", SamplePath("cube.stl")});
+
+    for (const RunResult* run : {&set, &plate}) {
+        EXPECT_EQ(run->status, 1) << run->err;
+        EXPECT_NE(run->err.find("cannot make the folder " + file + "/home/"), std::string::npos)
+            << run->err;
+        EXPECT_NE(run->err.find("Not a directory"), std::string::npos) << run->err;
+    }
+}
+
 // An installed program, as a package unpacks it: PREFIX/bin/zemr and the sample
 // print-parameter file in PREFIX/share/zemr/, run by a user with a home of their own.
 TEST(CliProgramDirectory, InstalledProgramKeepsTheUsersFilesBelowTheirHome) {

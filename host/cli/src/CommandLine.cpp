@@ -128,6 +128,15 @@ std::string NearestWord(const std::string& word, const std::vector<std::string>&
     return best;
 }
 
+void MakeFolder(const CommandContext& context, const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        throw Failure(context.Command() + ": cannot make the folder " + folder.string() + ": " +
+                      error.message());
+    }
+}
+
 void CheckFileNames(const CommandContext& context, const std::vector<std::string>& files) {
     if (std::find(files.begin(), files.end(), std::string()) != files.end()) {
         context.Fail("empty file name");

@@ -184,9 +184,7 @@ int ParamCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
                      " " + why);
     }
     // An installed host has its ini folder; here it is made on first use.
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(PrintParameterFile()).parent_path(),
-                                        error);
+    MakeFolder(context, std::filesystem::path(PrintParameterFile()).parent_path());
     std::string why;
     if (ini->WriteIniProfileString(section, key, value, why) != 1) {
         throw Failure(context.Command() + ": cannot write " + PrintParameterFile() + ": " + why);

@@ -320,8 +320,7 @@ void PlateSession::Save(const std::string& path, bool makeFolder, bool inPlace,
     }
     ZEMRStlProgress& saving = progress.Saving("saving " + path);
     if (makeFolder) {
-        std::error_code error;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+        MakeFolder(m_context, std::filesystem::path(path).parent_path());
     }
     ZEMRModelEdit* modelEdit = ZEMRModelEdit::GetModelEditObject();
     std::string why;

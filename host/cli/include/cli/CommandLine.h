@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -95,6 +96,10 @@ std::vector<int> ParseIds(const CommandContext& context, const std::string& text
 // The candidate nearest to the word that a typing slip could have made of it (at most two
 // letters wrong, and fewer than a third of the word), or empty.
 std::string NearestWord(const std::string& word, const std::vector<std::string>& candidates);
+
+// Makes the folder and those above it that are missing; a Failure names the folder and the
+// system's reason when one cannot be made.
+void MakeFolder(const CommandContext& context, const std::filesystem::path& folder);
 
 // Fails on an empty file name among the operands.
 void CheckFileNames(const CommandContext& context, const std::vector<std::string>& files);

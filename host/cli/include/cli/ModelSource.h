@@ -21,7 +21,7 @@ struct SourceModel {
 struct SourceFile {
     enum class Format { StlAscii, StlBinary, ThreeMf, Obj };
     Format format = Format::StlBinary;
-    ZEMRPrintMode::LoadReport stl;  // what the STL loader read (STL only)
+    ZEMRPrintMode::LoadReport stl;   // what the STL loader read (STL only)
     formats::IgnoredContent ignored; // what a 3MF or OBJ read skipped
     std::vector<SourceModel> models; // one for an STL or OBJ, a 3MF's build items
 };

@@ -26,14 +26,14 @@ class Progress;
 
 // One model on the plate and what is known of it, kept current as it is edited.
 struct PlateModel {
-    int id = 0;                         // the entity's id (1, 2, ... in a fresh database)
-    std::string file;                   // as given ("-" for standard input)
-    std::string name;                   // for rows, JSON and the key: the file, or a 3MF item's
+    int id = 0;       // the entity's id (1, 2, ... in a fresh database)
+    std::string file; // as given ("-" for standard input)
+    std::string name; // for rows, JSON and the key: the file, or a 3MF item's
     SourceFile::Format format = SourceFile::Format::StlBinary; // of its file
-    ZEMRDBPrint* print = nullptr;       // the database's entity
-    ZEMRPrintMode::LoadReport load;     // what the loader read
-    double loadedExtent[3] = {0, 0, 0}; // size along X, Y and Z as loaded
-    health::MeshHealth health;          // of the model as loaded
+    ZEMRDBPrint* print = nullptr;                              // the database's entity
+    ZEMRPrintMode::LoadReport load;                            // what the loader read
+    double loadedExtent[3] = {0, 0, 0};                        // size along X, Y and Z as loaded
+    health::MeshHealth health;                                 // of the model as loaded
     std::size_t facets = 0;
     ZEMRGePoint3d min, max;                   // bounds now
     std::vector<ZEMROffPlatform> offPlatform; // how it leaves the platform now; empty when on it
