@@ -35,7 +35,8 @@ set(ZEMR_PACKAGE_Program "zemr")
 
 function(zemr_manual_page)
   if(NOT ZEMR_HELP2MAN)
-    message(FATAL_ERROR "ZEMR_MANUAL_PAGE is ON but help2man is not installed")
+    message(FATAL_ERROR "ZEMR_MANUAL_PAGE is ON but help2man is not installed: install the "
+                        "Debian package help2man (or configure with -DZEMR_MANUAL_PAGE=OFF)")
   endif()
   set(page "${PROJECT_BINARY_DIR}/man/zemr.1")
   set(commands "${PROJECT_BINARY_DIR}/man/commands.h2m")
@@ -47,14 +48,28 @@ function(zemr_manual_page)
     COMMAND ${run_zemr} "${CMAKE_COMMAND}" -DZEMR=$<TARGET_FILE:zemr> -DOUTPUT=${commands}
       -P "${PROJECT_SOURCE_DIR}/cmake/ZEMRManualCommands.cmake"
     COMMAND ${run_zemr} "${ZEMR_HELP2MAN}" --no-info --section=1 --include=${commands}
-      "--name=put STL models on a 3-D printer's platform, merge and slice them"
+      "--name=put STL, 3MF and OBJ models on a 3-D printer's platform, merge and slice them"
       --output=${page} $<TARGET_FILE:zemr>
     COMMAND gzip -9nf "${page}"
     DEPENDS zemr "${PROJECT_SOURCE_DIR}/cmake/ZEMRManualCommands.cmake"
+      "${PROJECT_SOURCE_DIR}/cmake/ZEMRManualSections.h2m"
     COMMENT "Manual page zemr(1) from zemr --help"
     VERBATIM)
-  add_custom_target(zemr-manual-page ALL DEPENDS "${page}.gz")
-  install(FILES "${page}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Program)
+  # zemr-samples(1), from its own --help.
+  set(samples "${PROJECT_BINARY_DIR}/man/zemr-samples.1")
+  add_custom_command(
+    OUTPUT "${samples}.gz"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/man"
+    COMMAND "${ZEMR_HELP2MAN}" --no-info --section=1 --no-discard-stderr
+      "--name=write zemr's sample models" --version-string=${PROJECT_VERSION}
+      --output=${samples} $<TARGET_FILE:zemr-samples>
+    COMMAND gzip -9nf "${samples}"
+    DEPENDS zemr-samples
+    COMMENT "Manual page zemr-samples(1) from zemr-samples --help"
+    VERBATIM)
+  add_custom_target(zemr-manual-page ALL DEPENDS "${page}.gz" "${samples}.gz")
+  install(FILES "${page}.gz" "${samples}.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+    COMPONENT Program)
 endfunction()
 
 function(zemr_install)
@@ -110,6 +125,11 @@ function(zemr_install)
     # program directory is then the user's own (platform/include/platform/Module.h).
     install(FILES "${PROJECT_SOURCE_DIR}/examples/PrintParameter.ini"
       DESTINATION ${CMAKE_INSTALL_DATADIR}/zemr COMPONENT Program)
+    # The sample models and the program that writes them, for a first try.
+    file(GLOB samples "${PROJECT_SOURCE_DIR}/examples/*.stl")
+    install(FILES ${samples} DESTINATION ${CMAKE_INSTALL_DATADIR}/zemr/examples
+      COMPONENT Program)
+    install(TARGETS zemr-samples RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Program)
     if(ZEMR_MANUAL_PAGE)
       zemr_manual_page()
     endif()
@@ -138,7 +158,16 @@ endfunction()
 
 # zemr_package(): the Debian packages libzemr1, libzemr-dev and zemr, one per
 # component of zemr_install().
+option(ZEMR_DEBIAN_PACKAGES "Check at configure time for the tools cpack -G DEB needs" OFF)
+
 macro(zemr_package)
+  if(ZEMR_DEBIAN_PACKAGES)
+    find_program(ZEMR_DPKG_SHLIBDEPS dpkg-shlibdeps)
+    if(NOT ZEMR_DPKG_SHLIBDEPS)
+      message(FATAL_ERROR "dpkg-shlibdeps is missing, which the Debian packages need: install "
+                          "the Debian package dpkg-dev")
+    endif()
+  endif()
   set(CPACK_GENERATOR "DEB")
   set(CPACK_PACKAGE_NAME "zemr")
   set(CPACK_PACKAGE_VENDOR "ZEMR developers")
@@ -192,10 +221,12 @@ their include folder and links.]=])
   set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME "${ZEMR_PACKAGE_Program}")
   set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION "graphics")
   set(CPACK_DEBIAN_PROGRAM_DESCRIPTION [=[command-line host for fused-filament 3-D printer models
-zemr puts STL models on a printer's platform, edits, arranges and merges
-them, writes the merged print model and a top view, prints the slicer's
-command line or runs the slicer, checks print values and turns G-code into
-machine packets. Each user's print-parameter file and merged model live in
-~/.local/share/zemr, seeded from /usr/share/zemr/PrintParameter.ini.]=])
+zemr puts STL, 3MF and OBJ models on a printer's platform, edits, arranges
+and merges them, writes the merged print model (STL or 3MF) and a top view,
+prints the slicer's command line or runs the slicer, checks print values and
+turns G-code into machine packets. Each user's print-parameter file and merged
+model live in ~/.local/share/zemr, seeded from
+/usr/share/zemr/PrintParameter.ini; sample models to try it on are in
+/usr/share/zemr/examples, and zemr-samples writes them again.]=])
   include(CPack)
 endmacro()

@@ -25,4 +25,6 @@ foreach(name IN LISTS names)
   string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
   string(APPEND page ".SS \"zemr ${name}\"\n.nf\n${text}.fi\n")
 endforeach()
-file(WRITE "${OUTPUT}" "${page}")
+# The sections --help does not hold: examples, files and the environment.
+file(READ "${CMAKE_CURRENT_LIST_DIR}/ZEMRManualSections.h2m" sections)
+file(WRITE "${OUTPUT}" "${page}${sections}")

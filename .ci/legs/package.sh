@@ -73,6 +73,8 @@ usr=$scratch/root/usr
 [ -f "$usr/lib/$multiarch/libZEMRGeometry.so.1" ] || fail "no libraries in usr/lib/$multiarch"
 [ -f "$usr/include/zemr/geometry/ZEMRGeometry.h" ] || fail "no headers in usr/include/zemr"
 [ -f "$usr/share/zemr/PrintParameter.ini" ] || fail "no sample print-parameter file"
+[ -f "$usr/share/zemr/examples/bracket.stl" ] || fail "no sample models in usr/share/zemr/examples"
+[ -x "$usr/bin/zemr-samples" ] || fail "no zemr-samples"
 env -u LD_LIBRARY_PATH "$usr/bin/zemr" --help >"$scratch/help.txt"
 head -n 1 "$scratch/help.txt"
 # The manual page says what the program's help says: its paragraph on the
@@ -106,6 +108,10 @@ user_zemr param set PLATFORM Width 250
 [ "$(user_zemr param get PLATFORM Width)" = 250 ] || fail "param get does not read back 250"
 [ "$(user_zemr param get PLATFORM Depth)" = 200 ] || fail "the sample print-parameter file was not copied"
 user_zemr plate "$models/cube.stl" "$models/bar.stl" | tee "$scratch/plate.txt"
+# A new user tries the shipped samples at once.
+user_zemr plate "$usr"/share/zemr/examples/*.stl --arrange -o "$home/samples.stl" \
+  --preview "$home/samples.svg" >/dev/null
+[ -s "$home/samples.svg" ] || fail "the shipped samples give no top view"
 user_zemr slice "$models/cube.stl" "$models/bar.stl" --slicer skeinforge --args >"$scratch/slice.txt" 2>"$scratch/slice-rows.txt"
 data=$home/.local/share/zemr
 grep -q "Width=250" "$data/ini/PrintParameter.ini" || fail "no print-parameter file below HOME"

@@ -272,8 +272,9 @@ bool WriteModel(const std::filesystem::path& path, const SampleModel& model) {
 constexpr const char* kHelp = R"(usage: zemr-samples OUTDIR
        zemr-samples --sets OUTDIR
 
-Writes the sample models of examples/ into OUTDIR (made when missing); with
---sets, the arrangement sets instead, one folder of models per set.
+Writes zemr's sample models (cube.stl, bar.stl, cylinder.stl, bracket.stl)
+into OUTDIR (made when missing); with --sets, the arrangement sets instead, one
+folder of models per set.
 Exit status: 0 done, 1 a file that cannot be written, 2 usage error.
 )";
 
