@@ -221,13 +221,17 @@ TEST(CliLiteralOperands, SettingNamesAndValuesAreStoredAsTyped) {
     const RunResult negative = sandbox.Run({"param", "set", "X", "N", "-5"});
 
     EXPECT_EQ(section.status, 2) << section.err;
-    EXPECT_EQ(sandbox.Run({"param", "get", "PLATFORM", "Width"}).out, "200\n");
+    EXPECT_EQ(SplitLines(sandbox.Run({"param", "get", "PLATFORM", "Width"}).out),
+              std::vector<std::string>{"200"});
     EXPECT_EQ(value.status, 0) << value.err;
-    EXPECT_EQ(sandbox.Run({"param", "get", "X", "Y"}).out, "[0.4]\n");
+    EXPECT_EQ(SplitLines(sandbox.Run({"param", "get", "X", "Y"}).out),
+              std::vector<std::string>{"[0.4]"});
     EXPECT_EQ(listValue.status, 0) << listValue.err;
-    EXPECT_EQ(sandbox.Run({"param", "get", "X", "Z"}).out, "[1,2];3\n");
+    EXPECT_EQ(SplitLines(sandbox.Run({"param", "get", "X", "Z"}).out),
+              std::vector<std::string>{"[1,2];3"});
     EXPECT_EQ(negative.status, 0) << negative.err;
-    EXPECT_EQ(sandbox.Run({"param", "get", "X", "N"}).out, "-5\n");
+    EXPECT_EQ(SplitLines(sandbox.Run({"param", "get", "X", "N"}).out),
+              std::vector<std::string>{"-5"});
 }
 
 TEST(CliLiteralOperands, AfterTheMarkerALeadingDashIsAName) {

@@ -283,7 +283,8 @@ TEST_P(CliParamSet, NumbersZemrReadsAreCheckedWhenSet) {
 
     EXPECT_EQ(run.status, c.status) << run.err;
     if (c.status == 0) {
-        EXPECT_EQ(sandbox.Run({"param", "get", c.section, c.key}).out, std::string(c.value) + "\n");
+        EXPECT_EQ(SplitLines(sandbox.Run({"param", "get", c.section, c.key}).out),
+                  std::vector<std::string>{c.value});
         return;
     }
     EXPECT_EQ(ReadFile(file), "[PLATFORM]\nWidth=150\n");
