@@ -22,6 +22,7 @@ struct FileFacts {
     std::string path;
     std::string format;
     std::uint64_t ignoredTrailingBytes = 0;
+    std::size_t normalsRecomputed = 0;
     std::size_t facets = 0;
     ZEMRGePoint3d min, max;
     FootprintBox footprint;
@@ -34,11 +35,14 @@ constexpr int kLabelWidth = 21;
 FileFacts ReadFacts(const CommandContext& context, const std::string& path,
                     ZEMRStlProgress& progress) {
     ZEMRGePrint mesh;
-    const ZEMRPrintMode::LoadReport report = LoadModelFile(context.Command(), path, mesh, progress);
+    ModelLoadNotes notes;
+    const ZEMRPrintMode::LoadReport report =
+        LoadModelFile(context.Command(), path, mesh, progress, notes);
     FileFacts f;
     f.path = path;
     f.format = FormatName(report.format);
     f.ignoredTrailingBytes = report.ignoredTrailingBytes;
+    f.normalsRecomputed = notes.normalsRecomputed;
     f.facets = mesh.GetGePrint().size();
     mesh.GetMinMaxPoint(f.min, f.max);
     f.footprint = SmallestFootprint(ZEMRGeFootprint(mesh));
@@ -51,6 +55,7 @@ Json FactsJson(const FileFacts& f) {
         {"path", f.path},
         {"format", f.format},
         {"ignoredTrailingBytes", f.ignoredTrailingBytes},
+        {"normals_recomputed", f.normalsRecomputed},
         {"facets", f.facets},
         {"min", PointJson(f.min)},
         {"max", PointJson(f.max)},
@@ -71,6 +76,10 @@ void PrintFacts(const FileFacts& f) {
     if (f.ignoredTrailingBytes > 0) {
         std::printf("  %-*s%llu bytes after the last facet, ignored\n", w, "trailing",
                     static_cast<unsigned long long>(f.ignoredTrailingBytes));
+    }
+    if (f.normalsRecomputed > 0) {
+        std::printf("  %-*s%zu that were not finite, computed from the winding\n", w,
+                    "normals recomputed", f.normalsRecomputed);
     }
     std::printf("  %-*s%zu\n", w, "facets", f.facets);
     std::printf("  %-*s(%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f)\n", w, "bounds", f.min.x, f.min.y,
