@@ -195,15 +195,8 @@ ZEMRPrintMode::LoadReport LoadModelFile(const std::string& command, const std::s
         CopyStandardInput(command, copy.Path());
         return LoadChecked(command, copy.Path(), "standard input", mesh, progress, notes);
     }
-    std::error_code error;
-    // Only regular files are read: a device or a pipe could block or never end.
-    const auto status = std::filesystem::status(path, error);
-    if (std::filesystem::is_directory(status)) {
-        throw Failure(command + ": cannot load " + path + ": it is a directory");
-    }
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        throw Failure(command + ": cannot load " + path + ": it is not a regular file");
-    }
+    // The library refuses what is not a regular file without opening it (a device or a pipe
+    // could block or never end), and gives the system's reason for a path it cannot read.
     return LoadChecked(command, path, path, mesh, progress, notes);
 }
 
