@@ -59,7 +59,7 @@ std::string AsciiFacet(const std::string& normal, const std::string& vertices) {
 class ModelFiles : public testing::Test {
 protected:
     std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = m_dir.File(name);
+        std::string path = m_dir.File(name);
         TempDirectory::Write(path, bytes);
         return path;
     }
