@@ -337,6 +337,14 @@ public:
                     Fail(StlFailure::Overlong, next, {}, m_words.Offset());
                     return Step::Failed;
                 }
+                if (IsKeyword(next, "normal") && m_inName && !m_words.CrossedLine() &&
+                    !NumberFollows()) {
+                    // "facet normal" as words of the solid's name ("solid facet normal").
+                    resume = m_words.Position();
+                    resumeInName = true;
+                    word = m_words.Next();
+                    continue;
+                }
                 if (IsKeyword(next, "normal")) {
                     if (!ReadFacet(facetOffset)) {
                         return Stop(resume, resumeInName, consumed);
@@ -407,6 +415,16 @@ private:
             }
         }
         return false;
+    }
+
+    // True when a number, or the end of the window before the end of the file, follows
+    // the word just read: a facet's normal can start there.
+    bool NumberFollows() const {
+        StlWordReader ahead = m_words;
+        double value = 0.0;
+        const StlWordReader::NumberResult number = ahead.NextNumber(value);
+        return number == StlWordReader::NumberResult::Number ||
+               (number == StlWordReader::NumberResult::End && !m_atEnd);
     }
 
     // After a reader stopped: Continue from resume when the window cut what it read.
@@ -711,6 +729,7 @@ StlResult ReadAsciiStl(StlByteSource& source, std::vector<Triangle>& triangles,
     failed.fileSize = source.Size();
     if (!source.Rewind()) {
         failed.failure = StlFailure::Unreadable;
+        failed.systemError = source.Error();
         return failed;
     }
     AsciiParser parser(triangles, source.Size());
@@ -722,6 +741,7 @@ StlResult ReadAsciiStl(StlByteSource& source, std::vector<Triangle>& triangles,
             break;
         case StlChunkWindow::Read::Failed:
             failed.failure = StlFailure::Unreadable;
+            failed.systemError = source.Error();
             return failed;
         case StlChunkWindow::Read::NoMemory:
             failed.failure = StlFailure::OutOfMemory;

@@ -66,6 +66,7 @@ StlResult ReadBinaryStl(StlByteSource& source, std::vector<Triangle>& triangles,
     char preamble[kBinaryPreambleSize];
     if (!source.Rewind() || source.Read(preamble, sizeof preamble) != sizeof preamble) {
         result.failure = StlFailure::Unreadable;
+        result.systemError = source.Error();
         return result;
     }
     const std::uint32_t count = BinaryCountWord(std::string_view(preamble, sizeof preamble));
@@ -96,9 +97,13 @@ StlResult ReadBinaryStl(StlByteSource& source, std::vector<Triangle>& triangles,
     while (left > 0) {
         const StlChunkWindow::Read read = window.Advance(keep);
         if (read != StlChunkWindow::Read::Ok) {
-            result.failure = read == StlChunkWindow::Read::Failed ? StlFailure::Unreadable
-                                                                  : StlFailure::OutOfMemory;
-            result.neededBytes = window.NeededBytes();
+            if (read == StlChunkWindow::Read::Failed) {
+                result.failure = StlFailure::Unreadable;
+                result.systemError = source.Error();
+            } else {
+                result.failure = StlFailure::OutOfMemory;
+                result.neededBytes = window.NeededBytes();
+            }
             return result;
         }
         const std::string_view bytes = window.Bytes();

@@ -1,6 +1,7 @@
 #include "StlByteSource.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -18,6 +19,18 @@ StlResult Failure(StlFailure failure) {
     StlResult result;
     result.failure = failure;
     return result;
+}
+
+StlResult Unreadable(std::error_code error) {
+    StlResult result = Failure(StlFailure::Unreadable);
+    result.systemError = error;
+    return result;
+}
+
+// errno as the system's reason; none when the call left it 0.
+std::error_code LastSystemError() {
+    const int error = errno;
+    return error == 0 ? std::error_code() : std::error_code(error, std::generic_category());
 }
 
 StlFileKind KindOf(std::filesystem::file_type type) {
@@ -50,6 +63,7 @@ std::size_t ChunkFor(const StlByteSource& source, std::size_t chunkSize, std::ui
 StlResult StlFileSource::Open(const std::string& path) {
     m_file.reset();
     m_size = 0;
+    m_error.clear();
     if (path.empty()) {
         return Failure(StlFailure::EmptyPath);
     }
@@ -60,19 +74,24 @@ StlResult StlFileSource::Open(const std::string& path) {
     if (status.type() == std::filesystem::file_type::not_found) {
         return Failure(StlFailure::Missing);
     }
-    if (!error && status.type() != std::filesystem::file_type::regular) {
+    if (error) {
+        // A loop of links, a folder on the way that may not be searched, a name too long.
+        return Unreadable(error);
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
         StlResult result = Failure(StlFailure::NotAFile);
         result.kind = KindOf(status.type());
         return result;
     }
+    errno = 0;
     m_file.reset(std::fopen(path.c_str(), "rb"));
     if (!m_file) {
-        return Failure(StlFailure::Unreadable);
+        return Unreadable(LastSystemError());
     }
     const std::uintmax_t size = std::filesystem::file_size(fsPath, error);
     if (error) {
         m_file.reset();
-        return Failure(StlFailure::Unreadable);
+        return Unreadable(error);
     }
     m_size = size;
     StlResult result;
@@ -81,7 +100,15 @@ StlResult StlFileSource::Open(const std::string& path) {
 }
 
 std::size_t StlFileSource::Read(char* out, std::size_t size) {
-    return m_file ? std::fread(out, 1, size, m_file.get()) : 0;
+    if (!m_file) {
+        return 0;
+    }
+    errno = 0;
+    const std::size_t got = std::fread(out, 1, size, m_file.get());
+    if (got < size && std::ferror(m_file.get()) != 0) {
+        m_error = LastSystemError();
+    }
+    return got;
 }
 
 bool StlFileSource::Failed() const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace zemr::stl {
 
@@ -23,6 +24,8 @@ public:
     virtual std::size_t Read(char* out, std::size_t size) = 0;
     //! True once a read has failed.
     virtual bool Failed() const = 0;
+    //! The system's reason for the failed read, or none when it gave none.
+    virtual std::error_code Error() const { return {}; }
     //! Goes back to the first byte; false when that is not possible.
     virtual bool Rewind() = 0;
 };
@@ -30,12 +33,14 @@ public:
 //! A regular file, opened for binary reading.
 class StlFileSource : public StlByteSource {
 public:
-    //! Opens path; failures are EmptyPath, Missing, NotAFile (with its kind), Unreadable.
+    //! Opens path; failures are EmptyPath, Missing, NotAFile (with its kind), Unreadable (with
+    //! the system's reason).
     StlResult Open(const std::string& path);
 
     std::uint64_t Size() const override { return m_size; }
     std::size_t Read(char* out, std::size_t size) override;
     bool Failed() const override;
+    std::error_code Error() const override { return m_error; }
     bool Rewind() override;
 
 private:
@@ -44,6 +49,7 @@ private:
     };
     std::unique_ptr<std::FILE, Closer> m_file;
     std::uint64_t m_size = 0;
+    std::error_code m_error; // of the last read that failed
 };
 
 //! Text held in memory, given out in the same way as a file's bytes.

@@ -3,8 +3,12 @@
 #include "StlAscii.h"
 #include "StlBinary.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 namespace zemr::stl {
 
@@ -16,43 +20,85 @@ StlResult OutOfMemory() {
     return result;
 }
 
-// Reads the file's first bytes into head; false when they cannot be read.
-bool ReadHead(StlByteSource& file, char (&prefix)[kFormatCheckBytes], std::string_view& head) {
-    const std::size_t got = file.Read(prefix, sizeof prefix);
-    if (got < sizeof prefix && file.Failed()) {
-        return false;
-    }
-    head = std::string_view(prefix, got);
-    return true;
-}
-
 StlResult Unreadable(const StlByteSource& file) {
     StlResult result;
     result.failure = StlFailure::Unreadable;
     result.fileSize = file.Size();
+    result.systemError = file.Error();
     return result;
 }
 
-// Reads the source from its first byte as format says; Unknown decides by the format check.
+// Reads the file's first bytes into head. Fails when they cannot be read, and when they
+// are not as many as the file's size says (a special file, whose size is none of its own):
+// the readers go by the size.
+StlResult ReadHead(StlByteSource& file, char (&prefix)[kFormatCheckBytes], std::string_view& head) {
+    if (!file.Rewind()) {
+        return Unreadable(file);
+    }
+    const std::size_t got = file.Read(prefix, sizeof prefix);
+    if (got < sizeof prefix && file.Failed()) {
+        return Unreadable(file);
+    }
+    head = std::string_view(prefix, got);
+    StlResult result;
+    result.fileSize = file.Size();
+    if (got != std::min<std::uint64_t>(file.Size(), sizeof prefix)) {
+        result.failure = StlFailure::NoTrueSize;
+        result.bytesRead = got;
+    }
+    return result;
+}
+
+StlResult ReadAs(StlFormat format, StlByteSource& source, std::vector<Triangle>& triangles,
+                 std::size_t chunkSize, StlProgressListener* progress) {
+    return format == StlFormat::Ascii ? ReadAsciiStl(source, triangles, chunkSize, progress)
+                                      : ReadBinaryStl(source, triangles, chunkSize, progress);
+}
+
+// An ASCII reading that found no facet takes the file only when the binary one does not.
+bool Takes(const StlResult& result, const std::vector<Triangle>& triangles) {
+    return result.Ok() && (result.format == StlFormat::Binary || !triangles.empty());
+}
+
+// Reads the source from its first byte as format says, Unknown deciding by the format
+// check. A file that reading refuses for what it holds, or reads no facet in, is read the
+// other way; when that refuses it too, the result is the first reading's with the other's
+// attached, or, when the first was an ASCII reading with no facet, that empty reading.
 StlResult LoadOpened(StlByteSource& source, StlFormat format, std::vector<Triangle>& triangles,
                      std::size_t chunkSize, LineEnds lineEnds, StlProgressListener* progress) {
     char prefix[kFormatCheckBytes];
     std::string_view head;
-    if (!source.Rewind() || !ReadHead(source, prefix, head)) {
-        return Unreadable(source);
+    StlResult headRead = ReadHead(source, prefix, head);
+    if (!headRead.Ok()) {
+        return headRead;
     }
     if (format == StlFormat::Unknown) {
         format = LooksLikeAscii(head, lineEnds) ? StlFormat::Ascii : StlFormat::Binary;
     }
-    if (format == StlFormat::Ascii) {
-        StlResult ascii = ReadAsciiStl(source, triangles, chunkSize, progress);
-        if (!triangles.empty() || !HasExactBinarySize(head, source.Size())) {
-            return ascii;
-        }
-        // A binary file whose header holds the word "facet".
-        std::vector<Triangle>().swap(triangles);
+    StlResult first = ReadAs(format, source, triangles, chunkSize, progress);
+    if (Takes(first, triangles) || !(first.Ok() || RefusesContent(first))) {
+        return first;
     }
-    return ReadBinaryStl(source, triangles, chunkSize, progress);
+    std::vector<Triangle>().swap(triangles);
+    const StlFormat otherFormat = format == StlFormat::Ascii ? StlFormat::Binary : StlFormat::Ascii;
+    StlResult other = ReadAs(otherFormat, source, triangles, chunkSize, progress);
+    if (Takes(other, triangles)) {
+        return other;
+    }
+    std::vector<Triangle>().swap(triangles);
+    if (first.Ok()) {
+        // No facet as ASCII: an empty mesh, unless the binary reading ran out of memory or
+        // could not read the file.
+        return other.Ok() || RefusesContent(other) ? first : other;
+    }
+    if (other.Ok()) {
+        other.failure = StlFailure::NoAsciiFacet;
+    }
+    if (first.format == StlFormat::Ascii) {
+        first.headerCount = other.headerCount;
+    }
+    first.otherReading = std::make_shared<const StlResult>(std::move(other));
+    return first;
 }
 
 StlResult LoadSource(StlByteSource& source, StlFormat format, std::vector<Triangle>& triangles,
@@ -90,12 +136,10 @@ StlResult OpenStlFile(const std::string& path, StlFileSource& file) {
 StlResult CheckStlFormat(StlByteSource& source, LineEnds lineEnds) {
     char prefix[kFormatCheckBytes];
     std::string_view head;
-    if (!source.Rewind() || !ReadHead(source, prefix, head)) {
-        return Unreadable(source);
+    StlResult result = ReadHead(source, prefix, head);
+    if (result.Ok()) {
+        result.format = LooksLikeAscii(head, lineEnds) ? StlFormat::Ascii : StlFormat::Binary;
     }
-    StlResult result;
-    result.fileSize = source.Size();
-    result.format = LooksLikeAscii(head, lineEnds) ? StlFormat::Ascii : StlFormat::Binary;
     return result;
 }
 

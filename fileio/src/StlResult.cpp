@@ -51,9 +51,26 @@ std::string NoMemory(const StlResult& result) {
     return text + "they need " + std::to_string(result.neededBytes) + " bytes";
 }
 
-} // namespace
+std::string Unreadable(const StlResult& result) {
+    const std::string text = "the file cannot be read";
+    return result.systemError ? text + ": " + result.systemError.message() : text;
+}
 
-std::string Describe(const StlResult& result) {
+std::string NoTrueSize(const StlResult& result) {
+    const std::string reported = std::to_string(result.fileSize);
+    const std::string gave = result.bytesRead > result.fileSize
+                                 ? "the file reports " + reported + " bytes but gives more"
+                                 : "the file ends after " + std::to_string(result.bytesRead) +
+                                       " of the " + reported + " bytes it reports";
+    return gave + ": a special file (as those of /proc and /sys) has no size, and is not read "
+                  "as a model";
+}
+
+const char* ReadingName(StlFormat format) {
+    return format == StlFormat::Ascii ? "read as ASCII: " : "read as binary: ";
+}
+
+std::string DescribeOne(const StlResult& result) {
     switch (result.failure) {
     case StlFailure::None:
         return {};
@@ -67,7 +84,9 @@ std::string Describe(const StlResult& result) {
         }
         return std::string("the path names ") + KindName(result.kind) + ", not a regular file";
     case StlFailure::Unreadable:
-        return "the file cannot be read";
+        return Unreadable(result);
+    case StlFailure::NoTrueSize:
+        return NoTrueSize(result);
     case StlFailure::TooShortForHeader:
         return "the file holds " + std::to_string(result.fileSize) +
                " bytes, fewer than the 84 of a binary STL header";
@@ -91,8 +110,38 @@ std::string Describe(const StlResult& result) {
                std::to_string(kLongestPiece) + " bytes";
     case StlFailure::OutOfMemory:
         return NoMemory(result);
+    case StlFailure::NoAsciiFacet:
+        return "it holds no facet";
     }
     return "unknown failure";
+}
+
+} // namespace
+
+bool RefusesContent(const StlResult& result) {
+    switch (result.failure) {
+    case StlFailure::TooShortForHeader:
+    case StlFailure::NoFacetsCounted:
+    case StlFailure::TooShortForCount:
+    case StlFailure::NotANumber:
+    case StlFailure::MissingKeyword:
+    case StlFailure::EndInsideFacet:
+    case StlFailure::KeywordOutsideFacet:
+    case StlFailure::Overlong:
+    case StlFailure::NoAsciiFacet:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string Describe(const StlResult& result) {
+    if (result.Ok() || result.otherReading == nullptr) {
+        return DescribeOne(result);
+    }
+    const StlResult& other = *result.otherReading;
+    return ReadingName(result.format) + DescribeOne(result) + "; " + ReadingName(other.format) +
+           DescribeOne(other);
 }
 
 } // namespace zemr::stl

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <system_error>
 
 namespace zemr::stl {
 
@@ -11,7 +13,8 @@ enum class StlFailure {
     EmptyPath,           //!< no file name given
     Missing,             //!< no file at the path
     NotAFile,            //!< the path names a directory, a device, a FIFO or a socket
-    Unreadable,          //!< the file exists but cannot be opened or read
+    Unreadable,          //!< the file exists but cannot be opened or read (systemError says why)
+    NoTrueSize,          //!< the file gives other than the bytes its size says (/proc, /sys)
     TooShortForHeader,   //!< fewer than 84 bytes: no binary header and count
     NoFacetsCounted,     //!< binary facet count of 0, or of 2^31 or more (negative as stored)
     TooShortForCount,    //!< binary file holds fewer bytes than its facet count needs
@@ -20,7 +23,8 @@ enum class StlFailure {
     EndInsideFacet,      //!< ASCII facet: the file ends before the facet is complete
     KeywordOutsideFacet, //!< ASCII: a facet keyword with no "facet normal" before it
     Overlong,            //!< ASCII: a facet, or a word, of more than a mebibyte
-    OutOfMemory          //!< the facets need more memory than can be had
+    OutOfMemory,         //!< the facets need more memory than can be had
+    NoAsciiFacet         //!< ASCII as the second reading: the text holds no facet
 };
 
 //! What a path names when it is not a regular file.
@@ -41,11 +45,21 @@ struct StlResult {
     std::uint64_t line = 0;                //!< ASCII failures: 1-based line of the offending word
     std::string found;                     //!< ASCII failures: the offending word (shortened)
     std::string expected;                  //!< MissingKeyword: the keyword that belongs there
+    std::uint64_t bytesRead = 0;           //!< NoTrueSize: the bytes the file gave
+    std::error_code systemError;           //!< Unreadable: the system's reason, when it gave one
+    //! When this reading refused the file and the other reading, tried next, refused it too:
+    //! the other reading's outcome.
+    std::shared_ptr<const StlResult> otherReading;
 
     bool Ok() const { return failure == StlFailure::None; }
 };
 
-//! One short sentence saying why a load failed ("" for success).
+//! True when a reading refused what the file holds (its size, count or words), so that the
+//! other reading may take it; not when the file could not be read or memory ran out.
+bool RefusesContent(const StlResult& result);
+
+//! One short sentence saying why a load failed ("" for success); after both readings,
+//! "read as ASCII: ...; read as binary: ...", in the order they were tried.
 std::string Describe(const StlResult& result);
 
 } // namespace zemr::stl

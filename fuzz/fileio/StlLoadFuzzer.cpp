@@ -1,7 +1,7 @@
-// Loads each input as an STL file, ASCII or binary, and checks what a load promises; then
-// loads it again in chunks of a few bytes, and once more with a progress sink, which must
-// give the same outcome, the sink hearing a rising count that reaches the file size only
-// on success.
+// Loads each input as an STL file, ASCII or binary, and checks what a load promises (a file
+// both readings refuse gives both reasons); then loads it again in chunks of a few bytes,
+// and once more with a progress sink, which must give the same outcome, the sink hearing a
+// rising count that reaches the file size only on success.
 #include "FuzzFile.h"
 
 #include "StlLoad.h"
@@ -89,6 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A failure names its reason and leaves the mesh alone.
         if (report.why.empty() || mesh.GetGePrint().size() != 1 ||
             mesh.GetGePrint()[0].normal.x != 12345.0) {
+            std::abort();
+        }
+        // After both readings, each gives its reason, the format check's first.
+        const bool asciiFirst = report.why.rfind("read as ASCII: ", 0) == 0;
+        const bool binaryFirst = report.why.rfind("read as binary: ", 0) == 0;
+        if ((asciiFirst && (report.format != ZEMRPrintMode::LoadReport::Format::Ascii ||
+                            report.why.find("; read as binary: ") == std::string::npos)) ||
+            (binaryFirst && (report.format != ZEMRPrintMode::LoadReport::Format::Binary ||
+                             report.why.find("; read as ASCII: ") == std::string::npos))) {
             std::abort();
         }
         return 0;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -53,6 +54,26 @@ std::string BinaryStl(const std::vector<std::vector<float>>& facets) {
         bytes.append(2, '\0');
     }
     return bytes;
+}
+
+// An ASCII STL file of the facets given, each as its nine vertex coordinates' text, with
+// the normal given.
+std::string AsciiStl(const std::vector<std::string>& facets, const std::string& normal = "0 0 1") {
+    std::string text = "solid model\n";
+    for (const std::string& vertices : facets) {
+        text += "facet normal " + normal + "\nouter loop\n";
+        std::size_t start = 0;
+        for (int v = 0; v < 3; ++v) {
+            std::size_t end = start;
+            for (int word = 0; word < 3; ++word) {
+                end = vertices.find(' ', end + 1);
+            }
+            text += "vertex " + vertices.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+        text += "endloop\nendfacet\n";
+    }
+    return text + "endsolid model\n";
 }
 
 // The files of a case: "@m" the model (a copy of the cube), "@link" a
@@ -260,8 +281,86 @@ INSTANTIATE_TEST_SUITE_P(
                     BinaryStl({{0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 0, 0, 1, kNaN, 0, 0, 1, 0}}),
                     "not finite"},
         NoModelCase{"BinaryWithInfinity", BinaryStl({{0, 0, 0, 1, 0, 0, 0, 1, -kInfinity}}),
-                    "not finite"}),
+                    "not finite"},
+        // A float cannot hold it: the save would refuse it, so the load does, naming its facet.
+        NoModelCase{"AsciiVertexBeyondTheFloats",
+                    AsciiStl({"0 0 0 1 0 0 0 1 0", "0 0 0 1e39 0 0 0 1 0"}),
+                    "facet 2 has vertex 2 x = 1e+39, beyond the range of a 32-bit float"}),
     [](const testing::TestParamInfo<NoModelCase>& info) { return std::string(info.param.name); });
+
+TEST(CliNoModel, VertexBeyondTheFloatsIsNamedInItsOwnFileAndNothingIsWritten) {
+    Sandbox sandbox;
+    const std::string bad = sandbox.WriteFile(
+        "big.stl", AsciiStl({"0 0 0 1 0 0 0 1 0", "0 0 0 1 0 0 0 1 0", "0 0 0 1 0 0 0 1 5e38"}));
+    const std::string out = (sandbox.Root() / "out.stl").string();
+
+    // The cube's 12 facets come first in the merged model.
+    const RunResult run = sandbox.Run({"plate", SamplePath("cube.stl"), bad, "-o", out});
+
+    EXPECT_EQ(run.status, kFailure) << run.err;
+    const auto lines = SplitLines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0], "zemr plate: cannot load " + bad +
+                            ": facet 3 has vertex 3 z = 5e+38, beyond the range of a 32-bit float "
+                            "(about 3.4e38) that an STL file holds");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+// A normal that is not finite, as degenerate facets of real files have, is computed again
+// from the facet's winding: the model loads, and it is saved.
+TEST(CliNotFiniteNormals, AreComputedFromTheWindingAndCounted) {
+    Sandbox sandbox;
+    std::string binary = BinaryStl({{0, 0, 0, 2, 0, 0, 0, 2, 0}, {0, 0, 0, 0, 0, 3, 0, 3, 0}});
+    const float normals[2][3] = {{kNaN, kNaN, kNaN}, {0, kInfinity, 0}};
+    for (int i = 0; i < 2; ++i) {
+        std::memcpy(binary.data() + 84 + 50 * i, normals[i], sizeof normals[i]);
+    }
+    const std::string model = sandbox.WriteFile("nan_normals.stl", binary);
+    const std::string ascii = sandbox.WriteFile(
+        "inf_normals.stl", AsciiStl({"0 0 0 2 0 0 0 2 0", "0 0 0 0 2 0 2 0 0"}, "inf 0 nan"));
+    const std::string out = (sandbox.Root() / "out.stl").string();
+
+    const RunResult plate = sandbox.Run({"plate", model, ascii, "-o", out});
+    const RunResult info = sandbox.Run({"info", model, SamplePath("cube.stl")});
+    const RunResult json = sandbox.Run({"info", "--json", model, ascii, SamplePath("cube.stl")});
+
+    ASSERT_EQ(plate.status, 0) << plate.err;
+    EXPECT_NE(plate.err.find("zemr plate: note: model 1 (" + model +
+                             "): 2 normals that were not finite were computed from the winding"),
+              std::string::npos)
+        << plate.err;
+    ZEMRGePrint saved;
+    ASSERT_EQ(ZEMRPrintMode::GetLoadModeObject()->LoadStl(out, saved), 1);
+    const std::vector<Triangle>& facets = saved.GetGePrint();
+    ASSERT_EQ(facets.size(), 4u);
+    // No edit moves or turns them: the normals are the winding's as loaded.
+    const double expected[4][3] = {{0, 0, 1}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (std::size_t i = 0; i < facets.size(); ++i) {
+        EXPECT_EQ(facets[i].normal.x, expected[i][0]) << i;
+        EXPECT_EQ(facets[i].normal.y, expected[i][1]) << i;
+        EXPECT_EQ(facets[i].normal.z, expected[i][2]) << i;
+    }
+
+    ASSERT_EQ(info.status, 0) << info.err;
+    const auto lines = SplitLines(info.out);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "  normals recomputed   2 that were not finite, computed from the winding"),
+              lines.end())
+        << info.out;
+    // Only the model that had them says so.
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("normals recomputed") != std::string::npos;
+                            }),
+              1)
+        << info.out;
+    ASSERT_EQ(json.status, 0) << json.err;
+    Json document;
+    ASSERT_TRUE(ParseJson(json.out, document)) << json.out;
+    EXPECT_EQ(document.at("files").at(0).at("normals_recomputed"), 2);
+    EXPECT_EQ(document.at("files").at(1).at("normals_recomputed"), 2);
+    EXPECT_EQ(document.at("files").at(2).at("normals_recomputed"), 0);
+}
 
 struct UnsavableEditCase {
     const char* name;

@@ -3,9 +3,19 @@
 // the print settings it cannot use, and the print-parameter names it refuses.
 #include "CliTestSupport.h"
 
+#include <platform/Process.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -207,6 +217,178 @@ TEST(CliInfoReport, ReportsEveryFileAndFailsAtTheEnd) {
     }
     EXPECT_TRUE(Holds(entries.at(1).at("error").get<std::string>(), missing));
 }
+
+// A binary STL file of one facet per header given, after the header text.
+std::string BinaryWithHeader(const std::string& header, const std::string& trailing) {
+    std::string bytes = header;
+    bytes.resize(80, '\0');
+    bytes += std::string("\x01\0\0\0", 4);
+    const float facet[12] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+    bytes.append(reinterpret_cast<const char*>(facet), sizeof facet);
+    return bytes + std::string(2, '\0') + trailing;
+}
+
+const std::string kAsciiFacet =
+    "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n"
+    "endfacet\n";
+
+struct ReadingCase {
+    const char* name;
+    std::string bytes;
+    int status;
+    std::vector<std::string> lines; // of standard output, or the error line
+};
+
+void PrintTo(const ReadingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CliBothReadings : public testing::TestWithParam<ReadingCase> {};
+
+// A file the format check's reading refuses is read the other way; one both refuse says
+// why for each.
+TEST_P(CliBothReadings, InfoTellsTheReadingThatTookTheFileOrBothReasons) {
+    const ReadingCase& c = GetParam();
+    Sandbox sandbox;
+    const std::string path = sandbox.WriteFile(std::string(c.name) + ".stl", c.bytes);
+
+    const RunResult run = sandbox.Run({"info", path});
+
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const auto out = SplitLines(run.out);
+    const auto err = SplitLines(run.err);
+    for (const std::string& line : c.lines) {
+        if (c.status == 0) {
+            EXPECT_NE(std::find(out.begin(), out.end(), line), out.end())
+                << run.out << "lacks " << line;
+        } else {
+            ASSERT_EQ(err.size(), 1u) << run.err;
+            EXPECT_EQ(err[0], "zemr info: cannot load " + path + ": " + line);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CliBothReadings,
+    testing::Values(
+        ReadingCase{"FacetInBinaryHeaderWithTrailingBytes",
+                    BinaryWithHeader("solid facet", "tail"),
+                    0,
+                    {"  format               binary",
+                     "  trailing             4 bytes after the last facet, ignored",
+                     "  facets               1"}},
+        ReadingCase{"FacetNormalInBinaryHeaderWithTrailingBytes",
+                    BinaryWithHeader("solid facet normal", "tail"),
+                    0,
+                    {"  format               binary", "  facets               1"}},
+        ReadingCase{"AsciiFirstLineOver255Characters",
+                    "solid " + std::string(300, 'x') + "\n" + kAsciiFacet + "endsolid\n",
+                    0,
+                    {"  format               ascii", "  facets               1"}},
+        ReadingCase{"AsciiSolidNamedFacetNormal",
+                    "solid facet normal\n" + kAsciiFacet + "endsolid facet normal\n",
+                    0,
+                    {"  format               ascii", "  facets               1"}},
+        ReadingCase{"SolidWithoutFacets",
+                    "solid x\nendsolid x\n",
+                    kFailure,
+                    {"read as binary: the file holds 19 bytes, fewer than the 84 of a binary STL "
+                     "header; read as ASCII: it holds no facet"}},
+        ReadingCase{"MalformedAscii",
+                    "solid x\nfacet normal 0 0 one\n",
+                    kFailure,
+                    {"read as ASCII: malformed facet at line 2: 'one' is not a number; read as "
+                     "binary: the file holds 29 bytes, fewer than the 84 of a binary STL header"}}),
+    [](const testing::TestParamInfo<ReadingCase>& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// Runs the sandbox's zemr as an unprivileged user when this runs as root, whose reads no
+// mode bit denies; false when that cannot be done here.
+bool RunUnprivileged(const Sandbox& sandbox, const std::vector<std::string>& args,
+                     RunResult& result) {
+    if (geteuid() != 0) {
+        result = sandbox.Run(args);
+        return true;
+    }
+    const fs::path setpriv = "/usr/bin/setpriv";
+    if (!fs::exists(setpriv)) {
+        return false;
+    }
+    std::vector<std::string> argv = {
+        setpriv.string(),
+        "--reuid=65534",
+        "--regid=65534",
+        "--clear-groups",
+        "--",
+        (sandbox.ProgramDir() / fs::path(ZEMR_EXECUTABLE).filename()).string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const platform::ProcessOutput output{(sandbox.Root() / "stdout.txt").string(),
+                                         (sandbox.Root() / "stderr.txt").string()};
+    std::string why;
+    result.status = platform::RunProgram(argv, output, why);
+    result.out = ReadFile(output.outputPath);
+    result.err = ReadFile(output.errorPath);
+    return result.status >= 0;
+}
+
+struct UnreadableCase {
+    const char* name;
+    std::string path; // "@loop" a link to itself, "@locked" a file no one may read
+    std::string reason;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CliUnreadableModel : public testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(CliUnreadableModel, IsNamedWithTheSystemsReason) {
+    const UnreadableCase& c = GetParam();
+    Sandbox sandbox;
+    const std::string loop = (sandbox.Root() / "loop.stl").string();
+    fs::create_symlink(loop, loop);
+    const std::string locked = sandbox.WriteFile("locked.stl", ReadFile(SamplePath("cube.stl")));
+    fs::permissions(locked, fs::perms::none);
+    const std::string path = c.path == "@loop" ? loop : c.path == "@locked" ? locked : c.path;
+    if (c.path.front() == '/' && !fs::exists(path)) {
+        GTEST_SKIP() << "no " << path << " here";
+    }
+
+    for (const char* command : {"info", "plate"}) {
+        RunResult run;
+        if (!RunUnprivileged(sandbox, {command, path}, run)) {
+            GTEST_SKIP() << "no way to run as an unprivileged user";
+        }
+        EXPECT_EQ(run.status, kFailure) << run.err;
+        const auto lines = SplitLines(run.err);
+        ASSERT_EQ(lines.size(), 1u) << run.err;
+        EXPECT_EQ(lines[0].rfind(std::string("zemr ") + command + ": cannot load " + path + ": " +
+                                     c.reason,
+                                 0),
+                  0u)
+            << lines[0];
+    }
+    fs::permissions(locked, fs::perms::owner_all);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CliUnreadableModel,
+    testing::Values(
+        UnreadableCase{"LinkLoop", "@loop",
+                       "the file cannot be read: Too many levels of symbolic links"},
+        UnreadableCase{"NoReadPermission", "@locked", "the file cannot be read: Permission denied"},
+        // Reading it at offset 0 fails: nothing is mapped there.
+        UnreadableCase{"ReadFails", "/proc/self/mem",
+                       "the file cannot be read: Input/output error"},
+        UnreadableCase{"ProcFile", "/proc/self/status",
+                       "the file reports 0 bytes but gives more: a special file (as those of "
+                       "/proc and /sys) has no size, and is not read as a model"},
+        UnreadableCase{"SysFile", "/sys/devices/system/cpu/online", "the file ends after "}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) {
+        return std::string(info.param.name);
+    });
+#endif
 
 // A platform side the program cannot use is named with the value it takes
 // instead; Spacing has its own cases with the arrangement.

@@ -12,9 +12,12 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <ostream>
 #include <string>
+#include <system_error>
 
 #ifndef _WIN32
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -175,6 +178,8 @@ TEST_P(RefusedFiles, LoadFailsWithReasonAndMeshKept) {
 const std::vector<Triangle> kThree = {stlfixture::MakeTriangle(1.0), stlfixture::MakeTriangle(2.0),
                                       stlfixture::MakeTriangle(3.0)};
 
+using Format = ZEMRPrintMode::LoadReport::Format;
+
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedFiles,
     testing::Values(
@@ -243,18 +248,160 @@ TEST_F(PrintMode, AsciiWithoutFacetsLoadsEmptyMesh) {
     EXPECT_TRUE(m_kept.GetGePrint().empty());
 }
 
-TEST_F(PrintMode, AsciiFacetOnEleventhLineIsTakenForBinary) {
+TEST_F(PrintMode, AsciiFacetOnEleventhLineIsTakenForBinaryThenReadAsAscii) {
     std::string text = "solid late\n";
     for (int i = 0; i < 9; ++i) {
         text += "comment\n";
     }
     text += stlfixture::AsciiFacet(kThree[0]) + "endsolid late\n";
-    std::string why;
-    EXPECT_EQ(Load("facet_on_line_11.stl", text, why), 0);
-    EXPECT_TRUE(MeshKept());
+    const std::string path = m_dir.File("facet_on_line_11.stl");
+    TempDirectory::Write(path, text);
+    ZEMRPrintMode::LoadReport report;
+    ASSERT_EQ(m_stl->LoadStl(path, m_kept, report), 1) << report.why;
+    EXPECT_EQ(report.format, ZEMRPrintMode::LoadReport::Format::Ascii);
+    EXPECT_TRUE(stlfixture::Same(m_kept.GetGePrint(), {kThree[0]}));
 }
 
-using Format = ZEMRPrintMode::LoadReport::Format;
+// Binary files whose header holds "facet", so that the format check takes them for ASCII;
+// the last is a malformed facet, the others read as no facet at all.
+const std::string kFacetHeader = "solid facet";
+const std::string kFacetNormalHeader = "solid facet normal";
+const std::string kMalformedFacetHeader = "solid x\nfacet normal 1 2 3\nouter loop\n";
+
+std::string LongFirstLine() {
+    return "solid " + std::string(300, 'x') + "\n" + stlfixture::AsciiFacet(kThree[0]) +
+           stlfixture::AsciiFacet(kThree[1]) + "endsolid\n";
+}
+
+struct OtherReadingCase {
+    const char* name; // also the fixture's file name
+    std::string bytes;
+    ZEMRPrintMode::LoadReport::Format format; // of the reading that took the file
+    std::vector<Triangle> facets;
+    std::uint32_t headerCount;
+    std::uint64_t trailing;
+};
+
+void PrintTo(const OtherReadingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OtherReading : public PrintMode, public testing::WithParamInterface<OtherReadingCase> {};
+
+TEST_P(OtherReading, TakesAFileTheFormatChecksReadingRefuses) {
+    const OtherReadingCase& c = GetParam();
+    const std::string path = m_dir.File(std::string(c.name) + ".stl");
+    TempDirectory::Write(path, c.bytes);
+    ZEMRPrintMode::LoadReport report;
+    report.why = "stale";
+    ASSERT_EQ(m_stl->LoadStl(path, m_kept, report), 1) << report.why;
+    EXPECT_TRUE(report.why.empty()) << report.why;
+    EXPECT_EQ(report.format, c.format);
+    EXPECT_EQ(report.headerFacetCount, c.headerCount);
+    EXPECT_EQ(report.ignoredTrailingBytes, c.trailing);
+    EXPECT_EQ(report.fileSize, c.bytes.size());
+    EXPECT_TRUE(stlfixture::Same(m_kept.GetGePrint(), c.facets));
+}
+
+std::vector<Triangle> NarrowedOf(const std::vector<Triangle>& triangles) {
+    std::vector<Triangle> narrowed;
+    for (const Triangle& t : triangles) {
+        narrowed.push_back(stlfixture::Narrowed(t));
+    }
+    return narrowed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OtherReading,
+    testing::Values(OtherReadingCase{"binary_facet_in_header_trailing_bytes",
+                                     stlfixture::Binary(kThree, 3, kFacetHeader) + "trailing",
+                                     Format::Binary, NarrowedOf(kThree), 3, 8},
+                    OtherReadingCase{"binary_facet_normal_in_header_trailing_bytes",
+                                     stlfixture::Binary(kThree, 3, kFacetNormalHeader) + "x",
+                                     Format::Binary, NarrowedOf(kThree), 3, 1},
+                    // Two counted, three stored: the third is trailing.
+                    OtherReadingCase{"binary_facet_in_header_fewer_counted",
+                                     stlfixture::Binary(kThree, 2, kFacetHeader), Format::Binary,
+                                     NarrowedOf({kThree[0], kThree[1]}), 2, 50},
+                    OtherReadingCase{"binary_malformed_facet_in_header_trailing_bytes",
+                                     stlfixture::Binary(kThree, 3, kMalformedFacetHeader) +
+                                         "trailing",
+                                     Format::Binary, NarrowedOf(kThree), 3, 8},
+                    OtherReadingCase{"ascii_first_line_over_255_characters",
+                                     LongFirstLine(),
+                                     Format::Ascii,
+                                     {kThree[0], kThree[1]},
+                                     0,
+                                     0},
+                    OtherReadingCase{"ascii_crlf_first_line_over_255_characters",
+                                     "solid " + std::string(300, 'y') + "\r\n" +
+                                         stlfixture::AsciiFacet(kThree[2]) + "endsolid\r\n",
+                                     Format::Ascii,
+                                     {kThree[2]},
+                                     0,
+                                     0}),
+    [](const testing::TestParamInfo<OtherReadingCase>& info) { return info.param.name; });
+
+struct BothRefuseCase {
+    const char* name; // also the fixture's file name
+    std::string bytes;
+    ZEMRPrintMode::LoadReport::Format format; // of the format check's reading, tried first
+    std::vector<std::string> reasons;         // in the order the why gives them
+};
+
+void PrintTo(const BothRefuseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BothReadingsRefuse : public PrintMode, public testing::WithParamInterface<BothRefuseCase> {};
+
+TEST_P(BothReadingsRefuse, FailWithBothReasonsInTheOrderTriedAndTheMeshKept) {
+    const BothRefuseCase& c = GetParam();
+    const std::string path = m_dir.File(std::string(c.name) + ".stl");
+    TempDirectory::Write(path, c.bytes);
+    ZEMRPrintMode::LoadReport report;
+    EXPECT_EQ(m_stl->LoadStl(path, m_kept, report), 0);
+    EXPECT_TRUE(MeshKept());
+    EXPECT_EQ(report.format, c.format);
+    std::size_t at = 0;
+    for (const std::string& reason : c.reasons) {
+        const std::size_t found = report.why.find(reason, at);
+        ASSERT_NE(found, std::string::npos)
+            << report.why << "\n lacks after " << at << ": " << reason;
+        at = found + reason.size();
+    }
+    // The overload with a why says the same.
+    std::string why;
+    EXPECT_EQ(m_stl->LoadStl(path, m_kept, why), 0);
+    EXPECT_EQ(why, report.why);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BothReadingsRefuse,
+    testing::Values(
+        BothRefuseCase{"solid_without_facet_word",
+                       "solid x\nendsolid x\n",
+                       Format::Binary,
+                       {"read as binary: the file holds 19 bytes, fewer than the 84 of a binary "
+                        "STL header; read as ASCII: it holds no facet"}},
+        BothRefuseCase{"zero_count",
+                       stlfixture::Binary({}, 0),
+                       Format::Binary,
+                       {"read as binary: the binary facet count is 0, so the file holds no facet; "
+                        "read as ASCII: it holds no facet"}},
+        BothRefuseCase{"malformed_number",
+                       "solid a\nfacet normal 0 0 1\nouter loop\nvertex 1 2 3\nvertex 4 five 6\n",
+                       Format::Ascii,
+                       {"read as ASCII: malformed facet at line 5: 'five' is not a number; read as "
+                        "binary: the file holds 67 bytes, fewer than the 84 of a binary STL "
+                        "header"}},
+        // The header's facet lacks its vertices; the count promises a facet more than stored.
+        BothRefuseCase{"truncated_binary_malformed_facet_in_header",
+                       stlfixture::Binary({kThree[0], kThree[1]}, 3, kMalformedFacetHeader),
+                       Format::Ascii,
+                       {"read as ASCII: malformed facet at line 4: expected 'vertex' but found '",
+                        "; read as binary: the file holds 184 bytes but its 3 facets need 234"}}),
+    [](const testing::TestParamInfo<BothRefuseCase>& info) { return info.param.name; });
 
 struct ReportCase {
     const char* name;
@@ -294,7 +441,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"truncated", stlfixture::Binary({kThree[0]}, 3), 0, Format::Binary, 3, 0},
         ReportCase{"count_above_signed", stlfixture::Binary(kThree, 0xFFFFFFFF), 0, Format::Binary,
                    0xFFFFFFFF, 0},
-        ReportCase{"ascii_malformed", "solid a\nfacet normal 0 0 x\n", 0, Format::Ascii, 0, 0}),
+        ReportCase{"ascii_malformed", "solid a\nfacet normal 0 0 x\n", 0, Format::Ascii, 0, 0},
+        // Read as binary after the ASCII reading: the binary one's count is told.
+        ReportCase{"facet_in_header_trailing",
+                   stlfixture::Binary(kThree, 3, "solid facet") + "12345", 1, Format::Binary, 3, 5},
+        ReportCase{"malformed_facet_in_header_truncated",
+                   stlfixture::Binary({kThree[0]}, 3, "solid x\nfacet normal 1 2 3\nouter loop\n"),
+                   0, Format::Ascii, 3, 0},
+        ReportCase{"ascii_long_first_line",
+                   "solid " + std::string(256, 'n') + "\n" + stlfixture::AsciiFacet(kThree[0]), 1,
+                   Format::Ascii, 0, 0}),
     [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 
 TEST_F(PrintMode, ReportOfAFileNotOpenedHasNoFormat) {
@@ -329,6 +485,94 @@ TEST_F(PrintMode, FifoDeviceAndSocketAreNamedAndNeverRead) {
         EXPECT_EQ(m_stl->LoadStl(c.path, m_kept, why), 0) << c.path;
         EXPECT_NE(why.find(c.reason), std::string::npos) << c.path << ": " << why;
         EXPECT_TRUE(MeshKept());
+    }
+}
+#endif
+
+#ifndef _WIN32
+// While it lives, files are opened as an unprivileged user's: root reads a file whatever
+// its mode says.
+class UnprivilegedAccess {
+public:
+    UnprivilegedAccess()
+        : m_switched(geteuid() == 0 && setegid(kNobody) == 0 && seteuid(kNobody) == 0) {}
+    ~UnprivilegedAccess() {
+        if (m_switched) {
+            static_cast<void>(seteuid(0));
+            static_cast<void>(setegid(0));
+        }
+    }
+    UnprivilegedAccess(const UnprivilegedAccess&) = delete;
+    UnprivilegedAccess& operator=(const UnprivilegedAccess&) = delete;
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    bool m_switched;
+};
+
+std::string SystemText(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+TEST_F(PrintMode, PathsThatCannotBeReadGiveTheSystemsReason) {
+    const std::string loop = m_dir.File("loop.stl");
+    std::filesystem::create_symlink(m_dir.File("loop_back.stl"), loop);
+    std::filesystem::create_symlink(loop, m_dir.File("loop_back.stl"));
+    const std::string locked = m_dir.File("no_read_permission.stl");
+    TempDirectory::Write(locked, stlfixture::Binary(kThree));
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+
+    struct ReasonCase {
+        std::string path;
+        int error;
+        bool unprivileged = false; // opened as an unprivileged user's
+    };
+    for (const ReasonCase& c :
+         {ReasonCase{loop, ELOOP}, ReasonCase{loop + "/model.stl", ELOOP},
+          ReasonCase{m_dir.File(std::string(300, 'n') + ".stl"), ENAMETOOLONG},
+          ReasonCase{locked, EACCES, true},
+          // Reading it at offset 0 fails: nothing is mapped there.
+          ReasonCase{"/proc/self/mem", EIO}}) {
+        if (c.error == EIO && !std::filesystem::exists(c.path)) {
+            continue; // no /proc here
+        }
+        ZEMRPrintMode::LoadReport report;
+        if (c.unprivileged) {
+            const UnprivilegedAccess unprivileged;
+            EXPECT_EQ(m_stl->LoadStl(c.path, m_kept, report), 0) << c.path;
+        } else {
+            EXPECT_EQ(m_stl->LoadStl(c.path, m_kept, report), 0) << c.path;
+        }
+        EXPECT_EQ(report.why, "the file cannot be read: " + SystemText(c.error)) << c.path;
+        EXPECT_TRUE(MeshKept());
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+}
+
+TEST_F(PrintMode, SpecialFilesOfProcAndSysAreRefusedAsHavingNoSize) {
+    struct SpecialCase {
+        const char* path;
+        const char* reason;
+    };
+    int seen = 0;
+    for (const SpecialCase& c :
+         {SpecialCase{"/proc/self/status", "the file reports 0 bytes but gives more: "},
+          SpecialCase{"/sys/devices/system/cpu/online", "the file ends after "},
+          SpecialCase{"/sys/kernel/mm/transparent_hugepage/enabled", "the file ends after "}}) {
+        if (!std::filesystem::exists(c.path)) {
+            continue;
+        }
+        ++seen;
+        ZEMRPrintMode::LoadReport report;
+        EXPECT_EQ(m_stl->LoadStl(c.path, m_kept, report), 0) << c.path;
+        EXPECT_EQ(report.why.rfind(c.reason, 0), 0u) << c.path << ": " << report.why;
+        EXPECT_NE(report.why.find("a special file (as those of /proc and /sys) has no size"),
+                  std::string::npos)
+            << report.why;
+        EXPECT_TRUE(MeshKept());
+    }
+    if (seen == 0) {
+        GTEST_SKIP() << "neither /proc nor /sys here";
     }
 }
 #endif
@@ -380,6 +624,8 @@ TEST_F(PrintMode, FacetsBeyondMemoryFailWithTheSizeTheyNeed) {
         ZEMRPrintMode::LoadReport report;
         EXPECT_EQ(m_stl->LoadStl(c.path, m_kept, report), 0);
         EXPECT_NE(report.why.find(c.reason), std::string::npos) << report.why;
+        // Memory is no reason to read the file the other way.
+        EXPECT_EQ(report.why.find("read as"), std::string::npos) << report.why;
         EXPECT_TRUE(MeshKept());
     }
 }

@@ -4,15 +4,19 @@
 #include "StlBinary.h"
 #include "StlBinaryWriter.h"
 #include "StlFormatCheck.h"
+#include "StlLoad.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -395,7 +399,15 @@ INSTANTIATE_TEST_SUITE_P(
                                       kFacetBody + "endsolid\n"},
         AsciiLoadCase{"NoNameNoEnd", std::string("solid\nfacet normal") + kFacetBody},
         AsciiLoadCase{"NameEndingInFacetAtTheEnd",
-                      std::string("solid facet\nfacet normal") + kFacetBody + "endsolid facet"}),
+                      std::string("solid facet\nfacet normal") + kFacetBody + "endsolid facet"},
+        // "facet normal" in a name, before a word that is not a number, is part of the name.
+        AsciiLoadCase{"NameOfFacetNormal", std::string("solid facet normal\nfacet normal") +
+                                               kFacetBody + "endsolid facet normal\n"},
+        AsciiLoadCase{"NameOfFacetNormalAtTheEnd", std::string("solid facet normal\nfacet normal") +
+                                                       kFacetBody + "endsolid facet normal"},
+        AsciiLoadCase{"NameOfFacetNormalThenFacetOnItsLine",
+                      std::string("solid facet normal part facet normal") + kFacetBody +
+                          "endsolid"}),
     [](const testing::TestParamInfo<AsciiLoadCase>& info) { return info.param.name; });
 
 struct AsciiFailureCase {
@@ -449,7 +461,13 @@ INSTANTIATE_TEST_SUITE_P(
                          StlFailure::KeywordOutsideFacet, 9},
         AsciiFailureCase{"ExtraWordInFacet",
                          "solid a\nfacet normal 0 0 1 0\nouter loop\nvertex 1 2 3\n",
-                         StlFailure::MissingKeyword, 2}),
+                         StlFailure::MissingKeyword, 2},
+        // In a name, "facet normal" before a number starts a facet, which must then be whole.
+        AsciiFailureCase{"FacetOnTheNameLineBeforeANumber", "solid a facet normal 0 0 x\n",
+                         StlFailure::NotANumber, 1},
+        // Once the name's line has ended, "normal" on the next starts the facet as before.
+        AsciiFailureCase{"FacetEndingTheNameLineThenNormal", "solid facet\nnormal x\n",
+                         StlFailure::NotANumber, 2}),
     [](const testing::TestParamInfo<AsciiFailureCase>& info) { return info.param.name; });
 
 // One facet, each word on its own line, the words joined by separator.
@@ -669,6 +687,126 @@ TEST(ReadBinaryStl, ReadsTheSameWhereverAChunkEnds) {
             ASSERT_TRUE(stlfixture::Same(read[i], stlfixture::Narrowed(written[i]))) << chunk;
         }
     }
+}
+
+// A file as a special one gives it: a size of its own and the bytes, either of which may
+// differ; reads may fail with a reason.
+class SpecialSource : public StlByteSource {
+public:
+    SpecialSource(std::string bytes, std::uint64_t size, std::error_code failAfterBytes = {})
+        : m_bytes(std::move(bytes))
+        , m_size(size)
+        , m_error(failAfterBytes) {}
+
+    std::uint64_t Size() const override { return m_size; }
+    std::size_t Read(char* out, std::size_t size) override {
+        const std::size_t count = std::min(size, m_bytes.size() - m_position);
+        std::copy_n(m_bytes.data() + m_position, count, out);
+        m_position += count;
+        m_failed = m_failed || (count < size && m_error);
+        return count;
+    }
+    bool Failed() const override { return m_failed; }
+    std::error_code Error() const override { return m_failed ? m_error : std::error_code(); }
+    bool Rewind() override {
+        m_position = 0;
+        m_failed = false;
+        return true;
+    }
+
+private:
+    std::string m_bytes;
+    std::uint64_t m_size;
+    std::error_code m_error; // of a read that reaches the end of the bytes
+    std::size_t m_position = 0;
+    bool m_failed = false;
+};
+
+struct SpecialSizeCase {
+    const char* name;
+    std::string bytes;
+    std::uint64_t size;
+    std::string reason;
+};
+
+class SpecialSizes : public testing::TestWithParam<SpecialSizeCase> {};
+
+TEST_P(SpecialSizes, AreRefusedBeforeEitherReadingSayingASpecialFileHasNoSize) {
+    const SpecialSizeCase& c = GetParam();
+    for (const StlFormat format : {StlFormat::Ascii, StlFormat::Binary}) {
+        SpecialSource source(c.bytes, c.size);
+        std::vector<Triangle> read = {stlfixture::MakeTriangle(1.0)};
+        const StlResult result = LoadStlSourceAs(source, format, read);
+        EXPECT_EQ(result.failure, StlFailure::NoTrueSize);
+        EXPECT_EQ(Describe(result), c.reason);
+        EXPECT_EQ(result.otherReading, nullptr);
+    }
+    SpecialSource source(c.bytes, c.size);
+    EXPECT_EQ(CheckStlFormat(source).failure, StlFailure::NoTrueSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SpecialSizes,
+    testing::Values(
+        // As /proc gives them: no size, then the text.
+        SpecialSizeCase{"ReportsNoBytesButGivesSome", "solid x\n" + kGoodFacet + "endsolid x\n", 0,
+                        "the file reports 0 bytes but gives more: a special file (as those of "
+                        "/proc and /sys) has no size, and is not read as a model"},
+        // As /sys gives them: a page, then a few bytes.
+        SpecialSizeCase{"ReportsAPageButGivesAFew", "0-14\n", 4096,
+                        "the file ends after 5 of the 4096 bytes it reports: a special file (as "
+                        "those of /proc and /sys) has no size, and is not read as a model"},
+        SpecialSizeCase{"ReportsFewerThanItGives", stlfixture::Binary(kTwo), 84,
+                        "the file reports 84 bytes but gives more: a special file (as those of "
+                        "/proc and /sys) has no size, and is not read as a model"}),
+    [](const testing::TestParamInfo<SpecialSizeCase>& info) { return info.param.name; });
+
+TEST(LoadStlSourceAs, FileOfTheSizeItReportsIsRead) {
+    // Whole sizes both below and above the bytes the check looks at.
+    std::vector<Triangle> many;
+    for (int i = 0; i < 200; ++i) {
+        many.push_back(stlfixture::MakeTriangle(0.5 * i));
+    }
+    for (const std::string& bytes : {stlfixture::Binary(kTwo), stlfixture::Binary(many)}) {
+        SpecialSource source(bytes, bytes.size());
+        std::vector<Triangle> read;
+        ASSERT_TRUE(LoadStlSourceAs(source, StlFormat::Binary, read).Ok());
+        EXPECT_EQ(read.size(), (bytes.size() - 84) / 50);
+    }
+}
+
+TEST(LoadStlSourceAs, ReadFailuresGiveTheSystemsReasonAndNoOtherReading) {
+    const std::error_code ioError(EIO, std::generic_category());
+    const std::string reason = "the file cannot be read: " + ioError.message();
+    ASSERT_NE(ioError.message(), "");
+    std::string large = stlfixture::Binary(std::vector<Triangle>(2000, kTwo[0]));
+    struct FailingCase {
+        const char* name;
+        std::string bytes;  // given before the read fails
+        std::uint64_t size; // reported
+        StlFormat format;
+    };
+    for (const FailingCase& c : {
+             // At once, in the first bytes.
+             FailingCase{"head", "", 1000, StlFormat::Binary},
+             // In the binary facets, and in the ASCII text, after the first chunk.
+             FailingCase{"binary", large.substr(0, 8192), large.size(), StlFormat::Binary},
+             FailingCase{"ascii", "solid a\n" + std::string(8192, ' '), 20000, StlFormat::Ascii},
+         }) {
+        SpecialSource source(c.bytes, c.size, ioError);
+        std::vector<Triangle> read = {stlfixture::MakeTriangle(1.0)};
+        const StlResult result = LoadStlSourceAs(source, c.format, read, 4096);
+        EXPECT_EQ(result.failure, StlFailure::Unreadable) << c.name;
+        EXPECT_EQ(result.systemError, ioError) << c.name;
+        EXPECT_EQ(Describe(result), reason) << c.name;
+        EXPECT_EQ(result.otherReading, nullptr) << c.name;
+    }
+}
+
+TEST(Describe, UnreadableWithoutASystemReasonSaysJustThat) {
+    StlResult result;
+    result.failure = StlFailure::Unreadable;
+    EXPECT_EQ(Describe(result), "the file cannot be read");
 }
 
 TEST(ReadAsciiStl, NoFacetIsSuccessWithNone) {

@@ -180,6 +180,12 @@ TEST(SniffFileKind, AFileThatCannotBeReadIsUnknownWithTheReason) {
     EXPECT_EQ(formats::SniffFile(folder.Path().string(), result), FileKind::Unknown);
     EXPECT_FALSE(result.Ok());
     EXPECT_EQ(result.reason, "it is a directory");
+
+#ifdef __linux__
+    // /proc reports 0 bytes and gives more: it is not an empty file.
+    EXPECT_EQ(formats::SniffFile("/proc/self/status", result), FileKind::Unknown);
+    EXPECT_FALSE(result.Ok());
+#endif
 }
 
 TEST(FileKindName, NamesEachKindForAMessage) {

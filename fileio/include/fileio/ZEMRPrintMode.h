@@ -35,7 +35,8 @@ public:
     ~ZEMRPrintMode();
     ZEMRPrintMode& operator=(const ZEMRPrintMode&);
 
-    // Loads the file into mesh: 1 on success; 0 on failure with the mesh unchanged.
+    // Loads the file into mesh: 1 on success; 0 on failure with the mesh unchanged. A file
+    // the format check's reading refuses is read the other way before it is refused.
     int LoadStl(std::string path, ZEMRGePrint& mesh);
     // As LoadStl; on failure why holds one short reason, on success it is cleared.
     int LoadStl(std::string path, ZEMRGePrint& mesh, std::string& why);
@@ -64,11 +65,13 @@ private:
     // binary. A file that cannot be opened or read leaves report.format Unknown, with its why.
     int IsASSCIIFile(const std::string& path, LoadReport& report);
     int IsASSCIIFile(OpenedStl& file, LoadReport& report);
-    // Reads the file as binary STL into mesh: 1, or 0 with the mesh unchanged.
+    // Reads the file as binary STL into mesh: 1, or 0 with the mesh unchanged. A file the
+    // binary reading refuses is read as ASCII.
     int LoadBINFile(std::string path, ZEMRGePrint& mesh, LoadReport& report);
     int LoadBINFile(OpenedStl& file, ZEMRGePrint& mesh, LoadReport& report);
-    // Reads the file as ASCII STL into mesh: 1, or 0 with the mesh unchanged. A binary
-    // file whose header holds "facet" is read as binary.
+    // Reads the file as ASCII STL into mesh: 1, or 0 with the mesh unchanged. A file the
+    // ASCII reading refuses or finds no facet in is read as binary (a binary file whose
+    // header holds "facet").
     int LoadASCII_STLFile(std::string path, ZEMRGePrint& mesh, LoadReport& report);
     int LoadASCII_STLFile(OpenedStl& file, ZEMRGePrint& mesh, LoadReport& report);
     // Writes mesh as binary STL through the safe replace: 1, or 0 with why.

@@ -40,6 +40,7 @@ Exit status: 0 done, 1 failure (a file that does not load, a save that fails),
 
 For each model file (STL, 3MF or OBJ, told by its content): the format read
 (ascii or binary STL, 3mf, obj), the bytes after the last facet it ignored,
+the normals that were not finite and were computed from the winding,
 each build item of a 3MF (its name, facets and bounds), the facet count, the
 bounds, the extent
 and the smallest footprint (width, depth and the angle of its first edge, in
@@ -55,9 +56,11 @@ degrees), then the mesh's health:
   watertight            no open, non-manifold or inconsistent edge
 Vertices are the same vertex when their stored coordinates are equal (as the
 32-bit floats of an STL file, -0 and 0 alike); nothing is merged by distance.
-A file that cannot be read, or holds no facets or a coordinate that is not
-finite, gets an error line on standard error; the other files are still
-reported, and the exit status is then 1.
+A file that cannot be read (with the system's reason), or holds no facets or a
+vertex coordinate that is not finite or beyond a 32-bit float, gets an error
+line on standard error; the other files are still reported, and the exit
+status is then 1. A file that does not read as its first ten lines say (ASCII
+or binary) is read the other way before it is refused, with both reasons.
 
   --json    print the same facts as one JSON document: an entry per file (the
             health as "health"), with "error" in place of the facts for a file

@@ -31,6 +31,7 @@ struct FileFacts {
     std::string path;
     std::string format;
     std::uint64_t ignoredTrailingBytes = 0;
+    std::size_t normalsRecomputed = 0;
     std::size_t ignored = 0;      // 3MF and OBJ content that was skipped
     std::vector<ItemFacts> items; // a 3MF's build items
     std::size_t facets = 0;
@@ -51,6 +52,7 @@ FileFacts ReadFacts(const CommandContext& context, const std::string& path,
     f.path = path;
     f.format = FormatName(source.format);
     f.ignoredTrailingBytes = source.stl.ignoredTrailingBytes;
+    f.normalsRecomputed = source.notes.normalsRecomputed;
     f.ignored = source.ignored.Total();
     // The file's facts are those of all its models together.
     ZEMRGePrint mesh;
@@ -76,6 +78,7 @@ Json FactsJson(const FileFacts& f) {
         {"path", f.path},
         {"format", f.format},
         {"ignored_trailing_bytes", f.ignoredTrailingBytes},
+        {"normals_recomputed", f.normalsRecomputed},
         {"facets", f.facets},
         {"min", PointJson(f.min)},
         {"max", PointJson(f.max)},
@@ -110,6 +113,10 @@ void PrintFacts(const FileFacts& f) {
     if (f.ignoredTrailingBytes > 0) {
         std::printf("  %-*s%llu bytes after the last facet, ignored\n", w, "trailing",
                     static_cast<unsigned long long>(f.ignoredTrailingBytes));
+    }
+    if (f.normalsRecomputed > 0) {
+        std::printf("  %-*s%zu that were not finite, computed from the winding\n", w,
+                    "normals recomputed", f.normalsRecomputed);
     }
     std::printf("  %-*s%zu\n", w, "facets", f.facets);
     std::printf("  %-*s(%.3f, %.3f, %.3f) to (%.3f, %.3f, %.3f) mm\n", w, "bounds", f.min.x,

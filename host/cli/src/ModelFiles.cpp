@@ -1,6 +1,7 @@
 #include <cli/ModelFiles.h>
 
 #include <cli/CommandLine.h>
+#include <cli/Text.h>
 
 #include <fileio/ZEMRPrintMode.h>
 #include <geometry/ZEMRGeTolerance.h>
@@ -8,12 +9,14 @@
 
 #include <array>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <utility>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -34,17 +37,70 @@ namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / kPi;
 
-// Why the loaded mesh is no model, or empty.
-std::string NoModelWhy(const ZEMRGePrint& mesh) {
-    const std::vector<Triangle>& facets = mesh.GetGePrint();
+// A number a 32-bit float holds as it is, neither infinite nor NaN: what an STL file can
+// store, and what the save writes.
+bool FitsFloat(double value) {
+    return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
+}
+
+std::string Shown(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// Why the facet's vertices are no model's, or empty.
+std::string BadVertexWhy(const Triangle& facet, std::size_t number) {
+    static const char* const kAxes[] = {"x", "y", "z"};
+    for (int v = 0; v < 3; ++v) {
+        const double values[3] = {facet.vertex[v].x, facet.vertex[v].y, facet.vertex[v].z};
+        for (int axis = 0; axis < 3; ++axis) {
+            if (FitsFloat(values[axis])) {
+                continue;
+            }
+            const std::string facetText = "facet " + std::to_string(number);
+            if (!std::isfinite(values[axis])) {
+                return facetText + " has a coordinate that is not finite";
+            }
+            return facetText + " has vertex " + std::to_string(v + 1) + " " + kAxes[axis] + " = " +
+                   Shown(values[axis]) +
+                   ", beyond the range of a 32-bit float (about 3.4e38) that an STL file holds";
+        }
+    }
+    return {};
+}
+
+// The unit normal of the facet's winding (right-handed), or zero for a facet of no area.
+ZEMRGeVector3d WindingNormal(const Triangle& facet) {
+    const ZEMRGePoint3d& a = facet.vertex[0];
+    const ZEMRGePoint3d& b = facet.vertex[1];
+    const ZEMRGePoint3d& c = facet.vertex[2];
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(length > 0) || !std::isfinite(length)) {
+        return {0.0, 0.0, 0.0};
+    }
+    return {nx / length, ny / length, nz / length};
+}
+
+// Why the loaded mesh is no model, or empty; on the way, each normal a float cannot hold is
+// computed from the winding and counted in notes.
+std::string CheckModel(ZEMRGePrint& mesh, ModelLoadNotes& notes) {
+    std::vector<Triangle>& facets = mesh.GetGePrint();
     if (facets.empty()) {
         return "it holds no facets";
     }
     for (std::size_t i = 0; i < facets.size(); ++i) {
-        for (const ZEMRGePoint3d& v : facets[i].vertex) {
-            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
-                return "facet " + std::to_string(i + 1) + " has a coordinate that is not finite";
-            }
+        Triangle& facet = facets[i];
+        if (std::string why = BadVertexWhy(facet, i + 1); !why.empty()) {
+            return why;
+        }
+        if (!FitsFloat(facet.normal.x) || !FitsFloat(facet.normal.y) ||
+            !FitsFloat(facet.normal.z)) {
+            facet.normal = WindingNormal(facet);
+            ++notes.normalsRecomputed;
         }
     }
     return {};
@@ -113,37 +169,53 @@ void CopyStandardInput(const std::string& command, const std::string& path) {
 // Loads the file (named as name in messages) and checks it holds a model.
 ZEMRPrintMode::LoadReport LoadChecked(const std::string& command, const std::string& path,
                                       const std::string& name, ZEMRGePrint& mesh,
-                                      ZEMRStlProgress& progress) {
+                                      ZEMRStlProgress& progress, ModelLoadNotes& notes) {
     ZEMRPrintMode::LoadReport report;
-    if (ZEMRPrintMode::GetLoadModeObject()->LoadStl(path, mesh, report, progress) != 1) {
+    ZEMRGePrint loaded;
+    if (ZEMRPrintMode::GetLoadModeObject()->LoadStl(path, loaded, report, progress) != 1) {
         throw Failure(command + ": cannot load " + name + ": " +
                       (report.why.empty() ? std::string("not a readable STL file") : report.why));
     }
-    if (const std::string why = NoModelWhy(mesh); !why.empty()) {
+    ModelLoadNotes found;
+    if (const std::string why = CheckModel(loaded, found); !why.empty()) {
         throw Failure(command + ": cannot load " + name + ": " + why);
     }
+    mesh = std::move(loaded);
+    notes = found;
     return report;
 }
 
 } // namespace
 
 ZEMRPrintMode::LoadReport LoadModelFile(const std::string& command, const std::string& path,
-                                        ZEMRGePrint& mesh, ZEMRStlProgress& progress) {
+                                        ZEMRGePrint& mesh, ZEMRStlProgress& progress,
+                                        ModelLoadNotes& notes) {
     if (path == kStandardStream) {
         const TemporaryFile copy(".stl");
         CopyStandardInput(command, copy.Path());
-        return LoadChecked(command, copy.Path(), "standard input", mesh, progress);
+        return LoadChecked(command, copy.Path(), "standard input", mesh, progress, notes);
     }
-    std::error_code error;
-    // Only regular files are read: a device or a pipe could block or never end.
-    const auto status = std::filesystem::status(path, error);
-    if (std::filesystem::is_directory(status)) {
-        throw Failure(command + ": cannot load " + path + ": it is a directory");
+    // The library refuses what is not a regular file without opening it (a device or a pipe
+    // could block or never end), and gives the system's reason for a path it cannot read.
+    return LoadChecked(command, path, path, mesh, progress, notes);
+}
+
+ZEMRPrintMode::LoadReport LoadModelFile(const std::string& command, const std::string& path,
+                                        ZEMRGePrint& mesh, ZEMRStlProgress& progress) {
+    ModelLoadNotes notes;
+    return LoadModelFile(command, path, mesh, progress, notes);
+}
+
+std::string RecomputedNormalsNote(const std::string& command, const std::string& name,
+                                  const ModelLoadNotes& notes) {
+    if (notes.normalsRecomputed == 0) {
+        return {};
     }
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        throw Failure(command + ": cannot load " + path + ": it is not a regular file");
-    }
-    return LoadChecked(command, path, path, mesh, progress);
+    const bool one = notes.normalsRecomputed == 1;
+    return command + ": note: model " + Printable(name) + ": " +
+           std::to_string(notes.normalsRecomputed) +
+           (one ? " normal that was" : " normals that were") + " not finite " +
+           (one ? "was" : "were") + " computed from the winding";
 }
 
 std::string FormatName(ZEMRPrintMode::LoadReport::Format format) {

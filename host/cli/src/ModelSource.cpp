@@ -39,7 +39,7 @@ SourceFile ReadModelFile(const std::string& command, const std::string& path,
         SourceFile file;
         SourceModel model;
         model.name = path;
-        file.stl = LoadModelFile(command, path, model.mesh, progress);
+        file.stl = LoadModelFile(command, path, model.mesh, progress, file.notes);
         file.format = file.stl.format == ZEMRPrintMode::LoadReport::Format::Ascii
                           ? SourceFile::Format::StlAscii
                           : SourceFile::Format::StlBinary;

@@ -257,9 +257,11 @@ void RunPlate(PlateSession& session, const CommandContext& context, const PlateO
         const std::size_t added =
             session.Load(options.files[static_cast<std::size_t>(i)], progress, i + 1, count);
         for (std::size_t k = session.Models().size() - added; k < session.Models().size(); ++k) {
-            if (!session.Models()[k].health.IsWatertight()) {
+            const PlateModel& model = session.Models()[k];
+            if (!model.health.IsWatertight() || model.loadNotes.normalsRecomputed > 0) {
                 progress.Done();
-                WarnNotWatertight(context, session.Models()[k]);
+                NoteRecomputedNormals(context, model);
+                WarnNotWatertight(context, model);
             }
         }
     }

@@ -1,5 +1,6 @@
 #include <cli/PlateViews.h>
 
+#include <cli/ModelFiles.h>
 #include <cli/OffPlatformText.h>
 #include <cli/SettingsText.h>
 #include <cli/Text.h>
@@ -38,6 +39,15 @@ void WarnNotWatertight(const CommandContext& context, const PlateModel& model) {
     std::fprintf(stderr, "%s: warning: model %d (%s) is not watertight: %s\n",
                  context.Command().c_str(), model.id, Printable(model.name).c_str(),
                  health::DescribeLeaks(model.health).c_str());
+}
+
+void NoteRecomputedNormals(const CommandContext& context, const PlateModel& model) {
+    const std::string note =
+        RecomputedNormalsNote(context.Command(), std::to_string(model.id) + " (" + model.name + ")",
+                              model.loadNotes);
+    if (!note.empty()) {
+        std::fprintf(stderr, "%s\n", note.c_str());
+    }
 }
 
 void WarnOffPlatform(const CommandContext& context, const PlateSession& session) {

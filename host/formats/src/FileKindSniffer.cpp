@@ -320,6 +320,13 @@ FileKind SniffFile(const std::string& path, platform::FileResult& result) {
     std::string tail;
     bool failed = std::ferror(file) != 0;
     const std::uint64_t size = std::filesystem::file_size(path, error);
+    if (!error && head.size() != std::min<std::uint64_t>(size, kSniffHeadBytes)) {
+        // A special file (of /proc or /sys) gives other than the size it reports: no kind.
+        std::fclose(file);
+        result.error = static_cast<int>(std::errc::invalid_argument);
+        result.reason = "its size is not its own";
+        return FileKind::Unknown;
+    }
     const std::uint64_t from =
         error ? 0 : std::max<std::uint64_t>(head.size(), size - std::min(size, kSniffTailBytes));
     // A tail beyond what fseek reaches is not read: the head alone tells the kind then.

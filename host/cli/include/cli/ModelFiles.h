@@ -5,6 +5,7 @@
 #include <geometry/ZEMRGeFootprint.h>
 #include <geometry/ZEMRGePrint.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -33,11 +34,30 @@ void SetBinary(std::FILE* stream);
 // Copies the file to standard output as it is.
 void CopyToStandardOutput(const std::string& command, const std::string& path);
 
+// What zemr's own checks after a load changed in the model, for a note to the user.
+struct ModelLoadNotes {
+    // Normals that a 32-bit float could not hold (NaN, infinite, beyond its range), each
+    // computed again from its facet's winding (zero for a facet of no area).
+    std::size_t normalsRecomputed = 0;
+};
+
 // Loads the STL file through the library (standard input for "-"), telling
 // progress how far it has got, and tells what the loader read; a Failure names the file and the
-// reason when it does not load or holds no model (no facets, a coordinate that is not finite).
+// reason when it does not load or holds no model (no facets, a coordinate that is not finite
+// or beyond the range of a 32-bit float, with its facet in the file). Normals a 32-bit float
+// cannot hold are computed from the winding, and notes counts them.
+ZEMRPrintMode::LoadReport LoadModelFile(const std::string& command, const std::string& path,
+                                        ZEMRGePrint& mesh, ZEMRStlProgress& progress,
+                                        ModelLoadNotes& notes);
+// As above, without the notes.
 ZEMRPrintMode::LoadReport LoadModelFile(const std::string& command, const std::string& path,
                                         ZEMRGePrint& mesh, ZEMRStlProgress& progress);
+
+// The warning line of the recomputed normals of the model file name, or empty when there are
+// none: "zemr plate: note: model NAME: 3 normals that were not finite were computed from the
+// winding".
+std::string RecomputedNormalsNote(const std::string& command, const std::string& name,
+                                  const ModelLoadNotes& notes);
 
 // "ascii" or "binary".
 std::string FormatName(ZEMRPrintMode::LoadReport::Format format);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cli/ModelFiles.h>
 #include <fileio/ZEMRPrintMode.h>
 #include <formats/ModelRead.h>
 #include <geometry/ZEMRGePrint.h>
@@ -22,6 +23,7 @@ struct SourceFile {
     enum class Format { StlAscii, StlBinary, ThreeMf, Obj };
     Format format = Format::StlBinary;
     ZEMRPrintMode::LoadReport stl;   // what the STL loader read (STL only)
+    ModelLoadNotes notes;            // what the host mended as it loaded (STL only)
     formats::IgnoredContent ignored; // what a 3MF or OBJ read skipped
     std::vector<SourceModel> models; // one for an STL or OBJ, a 3MF's build items
 };

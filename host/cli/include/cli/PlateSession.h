@@ -32,6 +32,7 @@ struct PlateModel {
     SourceFile::Format format = SourceFile::Format::StlBinary; // of its file
     ZEMRDBPrint* print = nullptr;                              // the database's entity
     ZEMRPrintMode::LoadReport load;                            // what the loader read
+    ModelLoadNotes loadNotes; // what the host mended as it loaded
     double loadedExtent[3] = {0, 0, 0};                        // size along X, Y and Z as loaded
     health::MeshHealth health;                                 // of the model as loaded
     std::size_t facets = 0;

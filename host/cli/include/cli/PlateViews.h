@@ -13,6 +13,8 @@ namespace zemrcli {
 void WarnSettingProblems(const CommandContext& context, const ZEMRPrintSettings& settings);
 // A warning on standard error for a model that is not watertight.
 void WarnNotWatertight(const CommandContext& context, const PlateModel& model);
+// A note on standard error of the normals the load computed again, if any.
+void NoteRecomputedNormals(const CommandContext& context, const PlateModel& model);
 // A warning on standard error for each model off the platform, saying how it is off.
 void WarnOffPlatform(const CommandContext& context, const PlateSession& session);
 
