@@ -71,6 +71,7 @@ StlResult ReadBinaryStl(StlByteSource& source, std::vector<Triangle>& triangles,
     }
     const std::uint32_t count = BinaryCountWord(std::string_view(preamble, sizeof preamble));
     result.headerCount = count;
+    result.header.assign(preamble, kBinaryHeaderSize);
     if (count == 0 || count > kLargestBinaryCount) {
         result.failure = StlFailure::NoFacetsCounted;
         return result;
@@ -120,6 +121,8 @@ StlResult ReadBinaryStl(StlByteSource& source, std::vector<Triangle>& triangles,
             Triangle triangle;
             ReadFacet(facet, triangle);
             triangles.push_back(triangle);
+            // The two bytes after the vertices: colour in some writers' files.
+            result.attributeFacets += (facet[48] | facet[49]) != 0 ? 1 : 0;
             facet += kBinaryFacetSize;
         }
         keep = whole * kBinaryFacetSize;

@@ -41,6 +41,8 @@ struct StlResult {
     std::uint64_t fileSize = 0;            //!< once the file is open
     std::uint32_t headerCount = 0;         //!< binary: the count word at offset 80, as stored
     std::uint64_t trailingBytes = 0;       //!< binary: bytes after the last counted facet
+    std::string header;                    //!< binary: the 80 header bytes, as stored
+    std::uint64_t attributeFacets = 0;     //!< binary: facets whose attribute bytes are not 0
     std::uint64_t neededBytes = 0;         //!< OutOfMemory: the size asked for
     std::uint64_t line = 0;                //!< ASCII failures: 1-based line of the offending word
     std::string found;                     //!< ASCII failures: the offending word (shortened)

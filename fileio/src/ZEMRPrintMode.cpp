@@ -1,5 +1,6 @@
 #include <fileio/ZEMRPrintMode.h>
 
+#include "StlBinary.h"
 #include "StlBinaryWriter.h"
 #include "StlLoad.h"
 #include "StlProgressListener.h"
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <utility>
@@ -32,11 +34,25 @@ ZEMRPrintMode::LoadReport::Format FormatOf(zemr::stl::StlFormat format) {
     return ZEMRPrintMode::LoadReport::Format::Unknown;
 }
 
+// The header's text as stored, less trailing blanks and NULs; empty for a blank header and
+// for the one the save writes, which a save writes again.
+std::string HeaderText(const std::string& header) {
+    unsigned char own[zemr::stl::kBinaryHeaderSize];
+    zemr::stl::FillBinaryHeader(own);
+    if (header.size() == sizeof own && std::memcmp(header.data(), own, sizeof own) == 0) {
+        return {};
+    }
+    const std::size_t end = header.find_last_not_of(std::string(" \t\r\n\0", 5));
+    return end == std::string::npos ? std::string() : header.substr(0, end + 1);
+}
+
 // Hands what the reader found out to report; on failure with its reason.
 void Fill(const zemr::stl::StlResult& result, ZEMRPrintMode::LoadReport& report) {
     report.format = FormatOf(result.format);
     report.headerFacetCount = result.headerCount;
     report.ignoredTrailingBytes = result.trailingBytes;
+    report.headerText = HeaderText(result.header);
+    report.attributeFacets = result.attributeFacets;
     report.fileSize = result.fileSize;
     report.why.clear();
     if (!result.Ok()) {

@@ -220,6 +220,62 @@ TEST(CliInPlace, WritesTheSingleModelBackOverItsOwnFile) {
     EXPECT_FALSE(fs::exists(files.printModel));
 }
 
+// What a binary STL holds beyond its mesh (header text, colour bytes) is not dropped by
+// writing it back in place unless --force says so.
+struct InPlaceLossCase {
+    const char* name;
+    std::string header; // 80 bytes at most
+    int colouredFacets; // of the two, from the first
+    const char* lost;   // what the refusal names; nullptr: written
+};
+
+class CliInPlaceLoss : public testing::TestWithParam<InPlaceLossCase> {};
+
+TEST_P(CliInPlaceLoss, RefusesUnlessForced) {
+    const InPlaceLossCase& c = GetParam();
+    Sandbox sandbox;
+    std::string bytes = BinaryStl({{0, 0, 0, 2, 0, 0, 0, 2, 0}, {0, 0, 0, 0, 0, 3, 0, 3, 0}});
+    bytes.replace(0, c.header.size(), c.header);
+    for (int i = 0; i < c.colouredFacets; ++i) {
+        bytes[84 + 50 * static_cast<std::size_t>(i) + 49] = '\x80';
+    }
+    const std::string model = sandbox.WriteFile("coloured.stl", bytes);
+
+    const RunResult plain = sandbox.Run({"plate", model, "--in-place"});
+    if (c.lost == nullptr) {
+        EXPECT_EQ(plain.status, 0) << plain.err;
+        return;
+    }
+    EXPECT_EQ(plain.status, kFailure);
+    EXPECT_NE(plain.err.find("zemr plate: --in-place would lose what " + model +
+                             " holds beyond the mesh: " + c.lost +
+                             "; nothing written (write the plate elsewhere with -o, or add "
+                             "--force)"),
+              std::string::npos)
+        << plain.err;
+    EXPECT_EQ(ReadFile(model), bytes);
+
+    const RunResult forced = sandbox.Run({"plate", model, "--in-place", "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(ReadFile(model), bytes);
+    // Written by zemr: nothing more is lost the next time.
+    const RunResult again = sandbox.Run({"plate", model, "--in-place"});
+    EXPECT_EQ(again.status, 0) << again.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CliInPlaceLoss,
+    testing::Values(
+        InPlaceLossCase{"BlankHeader", std::string(80, ' '), 0, nullptr},
+        InPlaceLossCase{"NulHeader", std::string(80, '\0'), 0, nullptr},
+        InPlaceLossCase{"HeaderColour", "COLOR=\xff\x10\x80\xff", 0,
+                        "the header text \"COLOR=\\xff\\x10\\x80\\xff\""},
+        InPlaceLossCase{"FacetColours", "", 2, "the attribute bytes (colours) of 2 facets"},
+        InPlaceLossCase{"Both", "made by a CAD program", 1,
+                        "the header text \"made by a CAD program\" and the attribute bytes "
+                        "(colours) of 1 facet"}),
+    [](const testing::TestParamInfo<InPlaceLossCase>& info) { return info.param.name; });
+
 class CliInPlaceMisuse : public testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(CliInPlaceMisuse, IsAUsageError) {

@@ -164,6 +164,25 @@ TEST(CliFormats, InPlaceWritesA3mfBackAs3mfAndRefusesAnObj) {
     EXPECT_EQ(ReadFile(obj), kObj);
 }
 
+TEST(CliFormats, InPlaceRefusesToDropWhatA3mfHoldsBeyondItsMeshesUnlessForced) {
+    Sandbox sandbox;
+    const std::string archive = threemf::Archive(
+        threemf::Model(threemf::BoxObject(1, "box", 10, 20, 0, 20, 30, 5), threemf::Item(1)),
+        {zipfixture::Stored("Metadata/thumbnail.png", std::string("\x89PNG\r\n\x1a\n", 8))});
+    const std::string threeMf = sandbox.WriteFile("box.3mf", archive);
+
+    const RunResult refused = sandbox.Run({"plate", threeMf, "--in-place"});
+    EXPECT_EQ(refused.status, kFailure);
+    EXPECT_NE(refused.err.find("beyond the mesh: thumbnails (1); nothing written"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(ReadFile(threeMf), archive);
+
+    const RunResult forced = sandbox.Run({"plate", threeMf, "--in-place", "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(sandbox.Run({"plate", threeMf, "--in-place"}).status, 0);
+}
+
 #else
 
 TEST(CliFormats, ThisBuildSaysItReadsStlOnly) {

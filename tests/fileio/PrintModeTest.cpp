@@ -453,6 +453,28 @@ INSTANTIATE_TEST_SUITE_P(
                    Format::Ascii, 0, 0}),
     [](const testing::TestParamInfo<ReportCase>& info) { return info.param.name; });
 
+TEST_F(PrintMode, ReportKeepsWhatABinaryFileHoldsBeyondTheMesh) {
+    std::string bytes = stlfixture::Binary(kThree, 3, "COLOR=\xff\x80\x10\xff");
+    bytes[84 + 50 * 0 + 48] = '\x1f'; // a colour on the first and third facets
+    bytes[84 + 50 * 2 + 49] = '\x80';
+    const std::string path = m_dir.File("colours.stl");
+    TempDirectory::Write(path, bytes);
+    ZEMRPrintMode::LoadReport report;
+    ASSERT_EQ(m_stl->LoadStl(path, m_kept, report), 1) << report.why;
+    EXPECT_EQ(report.headerText, "COLOR=\xff\x80\x10\xff");
+    EXPECT_EQ(report.attributeFacets, 2u);
+
+    // The header a save writes is no text of the file's own.
+    ASSERT_EQ(m_stl->SaveStl(path, m_kept), 1);
+    ASSERT_EQ(m_stl->LoadStl(path, m_kept, report), 1) << report.why;
+    EXPECT_EQ(report.headerText, "");
+
+    TempDirectory::Write(path, stlfixture::Ascii(kThree));
+    ASSERT_EQ(m_stl->LoadStl(path, m_kept, report), 1) << report.why;
+    EXPECT_EQ(report.headerText, "");
+    EXPECT_EQ(report.attributeFacets, 0u);
+}
+
 TEST_F(PrintMode, ReportOfAFileNotOpenedHasNoFormat) {
     ZEMRPrintMode::LoadReport report;
     EXPECT_EQ(m_stl->LoadStl(m_dir.File("absent.stl"), m_kept, report), 0);

@@ -25,8 +25,14 @@ public:
         Format format = Format::Unknown;        // the form the file was read in
         std::uint32_t headerFacetCount = 0;     // binary: the facet count of the header, as stored
         std::uint64_t ignoredTrailingBytes = 0; // binary: bytes after the last counted facet
-        std::uint64_t fileSize = 0;             // once the file was opened
-        std::string why;                        // on failure one short reason; empty on success
+        // Binary, what the mesh does not hold: the header's text as stored, less trailing
+        // blanks and NULs (some writers keep a colour there, as "COLOR="; empty for a blank
+        // header and for the one SaveStl writes), and the count of facets whose two
+        // attribute bytes are not 0 (a colour each, in some writers' files).
+        std::string headerText;
+        std::uint64_t attributeFacets = 0;
+        std::uint64_t fileSize = 0; // once the file was opened
+        std::string why;            // on failure one short reason; empty on success
     };
 
     // The one instance.

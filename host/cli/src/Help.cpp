@@ -67,7 +67,7 @@ or binary) is read the other way before it is refused, with both reasons.
             that was not read
 )"},
     {"plate",
-     R"(usage: zemr plate FILE... [EDIT...] [-o OUT | --in-place] [--preview OUT.svg] [--json]
+     R"(usage: zemr plate FILE... [EDIT...] [-o OUT | --in-place [--force]] [--preview OUT.svg] [--json]
 
 Loads every file (STL, 3MF or OBJ, told by its content; a 3MF gives one model
 for each build item) as models on the platform (ids 1, 2, ... in the order
@@ -109,6 +109,10 @@ there.
   -o, --output OUT      write the merged model to OUT ('-': standard output,
                         the rows then go to standard error)
   --in-place            write the single model back over its own file
+  --force               with --in-place, write even when that drops what the
+                        file holds beyond its mesh (a binary STL's header text
+                        and colour bytes, a 3MF's materials, colours,
+                        thumbnails or metadata), which is otherwise refused
   --preview OUT.svg     write a top view of the platform and the models
   --json                print the same facts as one JSON document
 )"},
@@ -121,7 +125,8 @@ model, the model file being its last argument. A model off the platform stops
 the command before anything is written or started (exit status 1), each one
 named with the way it is off.
 
-  --force               slice even with models off the platform
+  --force               slice even with models off the platform (and, with
+                        --in-place, as 'zemr plate --force')
   --json                print one JSON document: the plate's rows and the
                         slicer's argument vector ("arguments"); with --run it
                         comes before the slicer's own output

@@ -137,6 +137,7 @@ void PlateArguments::Define(CLI::App& app) {
     app.add_flag("--in-place", m_inPlace);
     app.add_flag("--json", m_json);
     app.add_flag("--keep-z", m_keepZ);
+    app.add_flag("--force", m_force);
 }
 
 PlateOptions PlateArguments::Finish(const CLI::App& app, const CommandContext& context,
@@ -178,6 +179,7 @@ PlateOptions PlateArguments::Finish(const CLI::App& app, const CommandContext& c
     options.preview = m_preview;
     options.json = m_json;
     options.keepZ = m_keepZ;
+    options.force = m_force;
     options.files = files;
 
     CheckFileNames(context, files);

@@ -32,7 +32,6 @@ struct SliceOptions {
     std::string gcode;         // --gcode
     bool printArgs = false;
     bool run = false;
-    bool force = false;
 };
 
 // The setting's value, checked to be a number (and above 0 when it must be);
@@ -67,7 +66,6 @@ public:
         app.add_option("--slicer", m_slicer);
         m_slicerPath = app.add_option("--slicer-path", m_slicerPathText);
         m_gcode = app.add_option("--gcode", m_gcodePath);
-        app.add_flag("--force", m_force);
     }
 
     // The settings given on the command line, checked.
@@ -131,7 +129,6 @@ public:
         options.gcode = m_gcodePath;
         options.printArgs = m_printArgs;
         options.run = m_run->count() > 0;
-        options.force = m_force;
         return options;
     }
 
@@ -142,7 +139,6 @@ private:
     bool m_raft = false;
     bool m_perimeterFirst = false;
     bool m_printArgs = false;
-    bool m_force = false;
     CLI::Option* m_raftOption = nullptr;
     CLI::Option* m_perimeterFirstOption = nullptr;
     CLI::Option* m_profile = nullptr;
@@ -268,6 +264,14 @@ void RunPlate(PlateSession& session, const CommandContext& context, const PlateO
     if (options.inPlace && session.Models().front().format == SourceFile::Format::Obj) {
         context.Fail("--in-place: zemr writes no OBJ file: write the plate elsewhere with -o "
                      "(STL, or 3MF for a name that ends in .3mf)");
+    }
+    if (options.inPlace && !options.force) {
+        const std::string lost = LostInPlace(session);
+        if (!lost.empty()) {
+            throw Failure(context.Command() + ": --in-place would lose what " +
+                          Printable(options.modelPath) + " holds beyond the mesh: " + lost +
+                          "; nothing written (write the plate elsewhere with -o, or add --force)");
+        }
     }
     for (std::size_t i = 0; i < options.edits.size(); ++i) {
         progress.Step("editing", static_cast<int>(i + 1), static_cast<int>(options.edits.size()));
@@ -401,7 +405,7 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
                      "' (use skeinforge or prusa-slicer)");
     }
     PlateOptions options = m_plate.Finish(app, context, m_operands);
-    options.refuseOffPlatform = !slice.force;
+    options.refuseOffPlatform = !options.force;
     if (options.output == kStandardStream) {
         context.Fail("-o -: the slicer reads the merged model from a file");
     }

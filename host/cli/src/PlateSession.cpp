@@ -127,6 +127,7 @@ std::size_t PlateSession::Load(const std::string& file, Progress& progress, int 
         model.format = source.format;
         model.load = source.stl;
         model.loadNotes = source.notes;
+        model.ignored = source.ignored;
         model.health = health::CheckMeshHealth(loaded.mesh.GetGePrint());
         model.facets = loaded.mesh.GetGePrint().size();
         ZEMRGePoint3d min, max;

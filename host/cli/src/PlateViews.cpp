@@ -8,6 +8,8 @@
 #include <entitydb/ZEMRDBPrint.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace zemrcli {
@@ -42,12 +44,59 @@ void WarnNotWatertight(const CommandContext& context, const PlateModel& model) {
 }
 
 void NoteRecomputedNormals(const CommandContext& context, const PlateModel& model) {
-    const std::string note =
-        RecomputedNormalsNote(context.Command(), std::to_string(model.id) + " (" + model.name + ")",
-                              model.loadNotes);
+    const std::string note = RecomputedNormalsNote(
+        context.Command(), std::to_string(model.id) + " (" + model.name + ")", model.loadNotes);
     if (!note.empty()) {
         std::fprintf(stderr, "%s\n", note.c_str());
     }
+}
+
+std::string LostInPlace(const PlateSession& session) {
+    const auto& models = session.Models();
+    if (models.empty()) {
+        return {};
+    }
+    // One file gave them all: its header and colours are the first's, its skipped content
+    // the same for each.
+    const PlateModel& model = models.front();
+    std::vector<std::string> lost;
+    if (!model.load.headerText.empty()) {
+        // Bytes a colour word holds are no text: shown as \xNN.
+        std::string shown;
+        for (const char c : model.load.headerText) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 0x20 && byte < 0x7F) {
+                shown += c;
+            } else {
+                static const char kHex[] = "0123456789abcdef";
+                shown += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
+            }
+        }
+        lost.push_back("the header text \"" + shown + "\"");
+    }
+    std::uint64_t colours = 0;
+    for (const PlateModel& each : models) {
+        colours += each.load.attributeFacets;
+    }
+    if (colours > 0) {
+        lost.push_back("the attribute bytes (colours) of " + std::to_string(colours) +
+                       (colours == 1 ? " facet" : " facets"));
+    }
+    const formats::IgnoredContent& ignored = model.ignored;
+    for (const auto& [count, what] :
+         {std::pair{ignored.materials, "materials"}, std::pair{ignored.colours, "colours"},
+          std::pair{ignored.textures, "textures"}, std::pair{ignored.thumbnails, "thumbnails"},
+          std::pair{ignored.metadata, "metadata entries"}, std::pair{ignored.groups, "groups"},
+          std::pair{ignored.other, "other parts"}}) {
+        if (count > 0) {
+            lost.push_back(std::string(what) + " (" + std::to_string(count) + ")");
+        }
+    }
+    std::string text;
+    for (std::size_t i = 0; i < lost.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == lost.size() ? " and " : ", ") + lost[i];
+    }
+    return text;
 }
 
 void WarnOffPlatform(const CommandContext& context, const PlateSession& session) {
@@ -130,8 +179,8 @@ void PrintPlateResult(std::FILE* stream, const CommandContext& context, const Pl
         std::fprintf(stream, "%s\n", row.c_str());
     }
     const std::size_t count = session.Models().size();
-    std::fprintf(stream, "wrote %s (%zu model%s, %zu facets)\n", Printable(written).c_str(), count,
-                 count == 1 ? "" : "s", session.Facets());
+    std::fprintf(stream, "wrote %s (%zu model%s, %zu facet%s)\n", Printable(written).c_str(), count,
+                 count == 1 ? "" : "s", session.Facets(), session.Facets() == 1 ? "" : "s");
     if (!preview.empty()) {
         std::fprintf(stream, "wrote %s (the top view)\n", Printable(preview).c_str());
     }

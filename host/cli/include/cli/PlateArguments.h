@@ -36,6 +36,9 @@ struct PlateOptions {
     // --in-place, otherwise the print-model file; "-" for standard output.
     std::string modelPath;
     bool toPrintModelFile = false;
+    // --force: --in-place writes even what drops the file's content beyond the mesh (header
+    // text, colours); slice slices even models off the platform.
+    bool force = false;
     // slice without --force: models off the platform stop the command before the save.
     bool refuseOffPlatform = false;
 };
@@ -66,6 +69,7 @@ private:
     bool m_inPlace = false;
     bool m_json = false;
     bool m_keepZ = false;
+    bool m_force = false;
 };
 
 } // namespace zemrcli

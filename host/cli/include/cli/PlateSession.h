@@ -32,9 +32,10 @@ struct PlateModel {
     SourceFile::Format format = SourceFile::Format::StlBinary; // of its file
     ZEMRDBPrint* print = nullptr;                              // the database's entity
     ZEMRPrintMode::LoadReport load;                            // what the loader read
-    ModelLoadNotes loadNotes; // what the host mended as it loaded
-    double loadedExtent[3] = {0, 0, 0};                        // size along X, Y and Z as loaded
-    health::MeshHealth health;                                 // of the model as loaded
+    ModelLoadNotes loadNotes;                                  // what the host mended as it loaded
+    formats::IgnoredContent ignored;    // what a 3MF or OBJ read of its file skipped
+    double loadedExtent[3] = {0, 0, 0}; // size along X, Y and Z as loaded
+    health::MeshHealth health;          // of the model as loaded
     std::size_t facets = 0;
     ZEMRGePoint3d min, max;                   // bounds now
     std::vector<ZEMROffPlatform> offPlatform; // how it leaves the platform now; empty when on it

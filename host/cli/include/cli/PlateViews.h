@@ -15,6 +15,9 @@ void WarnSettingProblems(const CommandContext& context, const ZEMRPrintSettings&
 void WarnNotWatertight(const CommandContext& context, const PlateModel& model);
 // A note on standard error of the normals the load computed again, if any.
 void NoteRecomputedNormals(const CommandContext& context, const PlateModel& model);
+// What writing the models back over their file would drop of what it holds beyond the
+// meshes ("the header text \"COLOR=...\", the colours of 12 facets"); empty when nothing.
+std::string LostInPlace(const PlateSession& session);
 // A warning on standard error for each model off the platform, saying how it is off.
 void WarnOffPlatform(const CommandContext& context, const PlateSession& session);
 
