@@ -142,6 +142,9 @@ TEST(CliFormats, PlateWrittenAs3mfReadsBackAsTheSameFloats) {
     const RunResult read = sandbox.Run({"plate", threeMf, "-o", again});
 
     ASSERT_EQ(read.status, 0) << read.err;
+    // Each object is named after its model's file, as a slicer lists it.
+    const std::string firstName = fs::path(SampleModels().front()).stem().string();
+    EXPECT_NE(read.out.find("1  " + firstName + " "), std::string::npos) << read.out;
     const std::string expected = ReadFile(stl);
     EXPECT_EQ(ReadFile(again).size(), expected.size());
     EXPECT_TRUE(VertexBytes(ReadFile(again)) == VertexBytes(expected)) << "the vertices differ";

@@ -337,10 +337,16 @@ void PlateSession::Save(const std::string& path, bool makeFolder, bool inPlace,
         }
         CopyToStandardOutput(m_context.Command(), merged.Path());
     } else if (WritesThreeMf(path, inPlace)) {
-        // One object a model, in the bed's coordinates.
+        // One object a model, in the bed's coordinates, named as a slicer lists it: a 3MF's
+        // item by its own name, another by its file's name without folder and ending.
         std::vector<formats::ModelToWrite> objects;
         for (const PlateModel& model : m_models) {
-            objects.push_back({model.name, &model.print->GetPrint().GetGePrint()});
+            const std::string stem = std::filesystem::path(model.file).stem().string();
+            const std::string name = model.format == SourceFile::Format::ThreeMf ? model.name
+                                     : model.file == kStandardStream || stem.empty()
+                                         ? "model " + std::to_string(model.id)
+                                         : stem;
+            objects.push_back({name, &model.print->GetPrint().GetGePrint()});
         }
         if (!formats::Write3mf(path, objects, {m_settings.width, m_settings.depth}, why, &saving)) {
             throw Failure(m_context.Command() + ": cannot write " + path + ": " + why);
