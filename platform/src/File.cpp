@@ -308,13 +308,17 @@ std::string KindOf(mode_t mode) {
     return "not a regular file";
 }
 
-// Runs write on a stream over descriptor, flushes it (to the disk too when sync is set)
-// and closes the descriptor. Returns 0, or the first error on the way.
-int WriteAndClose(int descriptor, const std::function<bool(std::FILE*)>& write, bool sync) {
-    std::FILE* file = fdopen(descriptor, "wb");
+// Runs write on a stream over a duplicate of descriptor and flushes it (to the disk too
+// when sync is set); descriptor stays open. Returns 0, or the first error on the way.
+int WriteThrough(int descriptor, const std::function<bool(std::FILE*)>& write, bool sync) {
+    const int duplicate = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (duplicate < 0) {
+        return errno;
+    }
+    std::FILE* file = fdopen(duplicate, "wb");
     if (file == nullptr) {
         const int error = errno;
-        close(descriptor);
+        close(duplicate);
         return error;
     }
     errno = 0;
@@ -341,6 +345,37 @@ int WriteAndClose(int descriptor, const std::function<bool(std::FILE*)>& write, 
     return error;
 }
 
+// A signal that a write of this thread raises while the save's hold keeps it waiting: the
+// write's failure says so already (EPIPE for SIGPIPE, EFBIG for SIGXFSZ), so the signal
+// is taken instead of ending the program once the hold ends. One that was waiting before
+// the write stays.
+class RaisedSignal {
+public:
+    explicit RaisedSignal(int signal)
+        : m_signal(signal) {
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, signal) == 1;
+    }
+
+    // Takes the signal when the write failed with the error that comes with it.
+    void TakeIf(bool raised) const {
+        if (!raised || m_wasPending) {
+            return;
+        }
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, m_signal);
+        const timespec now{0, 0};
+        while (sigtimedwait(&signals, nullptr, &now) == -1 && errno == EINTR) {
+        }
+    }
+
+private:
+    int m_signal;
+    bool m_wasPending = false;
+};
+
 // Writes into a character device or a FIFO as it is, without replacing it.
 FileResult WriteInPlace(const std::string& path, const std::function<bool(std::FILE*)>& write) {
     // Opening a FIFO without a reader would wait; O_NONBLOCK makes it fail with ENXIO.
@@ -353,22 +388,121 @@ FileResult WriteInPlace(const std::string& path, const std::function<bool(std::F
         fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
     }
     // SafeReplace holds SIGPIPE, so a reader that goes away makes the write fail with EPIPE.
-    // The failure says so already: the signal that write raised is taken here, unless one
-    // was waiting before.
-    sigset_t pending;
-    sigpending(&pending);
-    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
-    const int error = WriteAndClose(descriptor, write, false);
-    if (error == EPIPE && !wasPending) {
-        sigset_t pipeSignal;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        const timespec now{0, 0};
-        while (sigtimedwait(&pipeSignal, nullptr, &now) == -1 && errno == EINTR) {
-        }
+    const RaisedSignal brokenPipe(SIGPIPE);
+    int error = 0;
+    try {
+        error = WriteThrough(descriptor, write, false);
+    } catch (...) {
+        close(descriptor);
+        throw;
     }
+    close(descriptor);
+    brokenPipe.TakeIf(error == EPIPE);
     return error != 0 ? Failure(error) : FileResult{};
 }
+
+// The path that opens a file again through its descriptor.
+std::string DescriptorPath(int descriptor) {
+    return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+// The new content of a replace, in the target's folder. Where the file system allows it,
+// the file has no name (O_TMPFILE) until it is complete, so that a kill, which no hold
+// keeps waiting, leaves nothing behind; it is given a fresh name only just before the
+// rename. Elsewhere it is a file with a fresh name from the start. Whatever is left of it
+// goes when this goes away.
+class ReplacementFile {
+public:
+    ReplacementFile(std::string folder, std::random_device& random)
+        : m_folder(std::move(folder))
+        , m_random(random) {}
+    ~ReplacementFile() {
+        if (m_descriptor >= 0) {
+            close(m_descriptor);
+        }
+        if (!m_name.empty()) {
+            unlink(m_name.c_str());
+        }
+    }
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Makes the file; 0, or the system's error.
+    int Make() {
+        m_descriptor = open(m_folder.empty() ? "." : m_folder.c_str(),
+                            O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (m_descriptor >= 0) {
+            // Only a file that can be given its name later is of use.
+            if (access(DescriptorPath(m_descriptor).c_str(), F_OK) == 0) {
+                return 0;
+            }
+            close(m_descriptor);
+            m_descriptor = -1;
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            // EOPNOTSUPP: the file system makes no such files; EISDIR, EINVAL: the kernel.
+            return errno;
+        }
+        return WithFreshName([this](const std::string& name) {
+            m_descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            return m_descriptor >= 0 ? 0 : errno;
+        });
+    }
+
+    int Descriptor() const { return m_descriptor; }
+
+    // Gives the complete file a fresh name beside the target, unless it has one.
+    int Name() {
+        if (!m_name.empty()) {
+            return 0;
+        }
+        return WithFreshName([this](const std::string& name) {
+            // AT_EMPTY_PATH needs a privilege; the link in /proc does the same for anyone.
+            if (linkat(m_descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+                return 0;
+            }
+            if (errno == EEXIST) {
+                return EEXIST;
+            }
+            return linkat(AT_FDCWD, DescriptorPath(m_descriptor).c_str(), AT_FDCWD, name.c_str(),
+                          AT_SYMLINK_FOLLOW) == 0
+                       ? 0
+                       : errno;
+        });
+    }
+
+    // Renames the named file over the target.
+    int MoveOver(const std::string& target) {
+        if (std::rename(m_name.c_str(), target.c_str()) != 0) {
+            return errno;
+        }
+        m_name.clear();
+        return 0;
+    }
+
+private:
+    // Calls make with fresh names beside the target until one is not taken; keeps the name
+    // that make took. 0, or the error of make.
+    template <typename Make>
+    int WithFreshName(Make make) {
+        for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+            std::string name = m_folder + TemporaryName(m_random);
+            const int error = make(name);
+            if (error == 0) {
+                m_name = std::move(name);
+                return 0;
+            }
+            if (error != EEXIST) {
+                return error;
+            }
+        }
+        return EEXIST;
+    }
+
+    std::string m_folder;
+    std::random_device& m_random;
+    int m_descriptor = -1;
+    std::string m_name;
+};
 
 // The new file takes the old one's owner, group and mode as far as the process may set
 // them: a user who is not root keeps the group only when a member of it. The mode is set
@@ -439,33 +573,24 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
 
     const std::string folder = FolderOf(target);
     std::random_device random;
-    std::string temporary;
-    int descriptor = -1;
-    for (int attempt = 0; attempt < kTemporaryNameAttempts && descriptor < 0; ++attempt) {
-        temporary = folder + TemporaryName(random);
-        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST) {
-            return Failure(errno);
-        }
-    }
-    if (descriptor < 0) {
-        return Failure(EEXIST);
+    ReplacementFile replacement(folder, random);
+    if (const int made = replacement.Make(); made != 0) {
+        return Failure(made);
     }
     if (exists) {
-        KeepOwnerAndMode(descriptor, old);
+        KeepOwnerAndMode(replacement.Descriptor(), old);
     }
-    int error = 0;
-    try {
-        error = WriteAndClose(descriptor, write, true);
-    } catch (...) {
-        unlink(temporary.c_str());
-        throw;
+    // The hold keeps SIGXFSZ waiting: a write past the file-size limit fails with EFBIG.
+    const RaisedSignal fileSizeLimit(SIGXFSZ);
+    int error = WriteThrough(replacement.Descriptor(), write, true);
+    fileSizeLimit.TakeIf(error == EFBIG);
+    if (error == 0) {
+        error = replacement.Name();
     }
-    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
+    if (error == 0) {
+        error = replacement.MoveOver(target);
     }
     if (error != 0) {
-        unlink(temporary.c_str());
         return Failure(error);
     }
     SyncFolder(folder);
