@@ -14,6 +14,8 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include "FileAttributes.h"
+
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -429,8 +431,8 @@ public:
 
     // Makes the file; 0, or the system's error.
     int Make() {
-        m_descriptor = open(m_folder.empty() ? "." : m_folder.c_str(),
-                            O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        m_descriptor =
+            open(m_folder.empty() ? "." : m_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (m_descriptor >= 0) {
             // Only a file that can be given its name later is of use.
             if (access(DescriptorPath(m_descriptor).c_str(), F_OK) == 0) {
@@ -504,16 +506,6 @@ private:
     std::string m_name;
 };
 
-// The new file takes the old one's owner, group and mode as far as the process may set
-// them: a user who is not root keeps the group only when a member of it. The mode is set
-// after the owner, since a change of owner clears the set-user-ID bits.
-void KeepOwnerAndMode(int descriptor, const struct stat& old) {
-    if (fchown(descriptor, old.st_uid, old.st_gid) != 0) {
-        [[maybe_unused]] const int ignored = fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
-    }
-    fchmod(descriptor, old.st_mode & 07777);
-}
-
 // Syncs the folder so that the rename itself survives a crash. The new file is already in
 // place, so a folder that cannot be synced does not make the replace fail.
 void SyncFolder(const std::string& folder) {
@@ -577,8 +569,12 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
     if (const int made = replacement.Make(); made != 0) {
         return Failure(made);
     }
+    FileResult kept;
     if (exists) {
-        KeepOwnerAndMode(replacement.Descriptor(), old);
+        kept = detail::KeepOwnerAttributesAndMode(replacement.Descriptor(), target, old);
+        if (!kept.Ok()) {
+            return kept;
+        }
     }
     // The hold keeps SIGXFSZ waiting: a write past the file-size limit fails with EFBIG.
     const RaisedSignal fileSizeLimit(SIGXFSZ);
@@ -594,7 +590,7 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
         return Failure(error);
     }
     SyncFolder(folder);
-    return FileResult{};
+    return kept;
 }
 
 FileResult ReadRegularFile(const std::string& path, std::uint64_t limit, std::string& content) {
