@@ -15,6 +15,7 @@
 #include <windows.h>
 #else
 #include "FileAttributes.h"
+#include "LinkTarget.h"
 
 #include <csignal>
 #include <cstring>
@@ -260,36 +261,6 @@ std::string FolderOf(const std::string& path) {
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
-// Follows symbolic links in the last component of path until a name that is not a link.
-FileResult FollowLinks(const std::string& path, std::string& target) {
-    target = path;
-    for (int depth = 0; depth <= kMaxLinkDepth; ++depth) {
-        struct stat status {};
-        if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            return FileResult{};
-        }
-        std::string link(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 256), '\0');
-        ssize_t length = 0;
-        for (;;) {
-            length = readlink(target.c_str(), link.data(), link.size());
-            if (length < 0) {
-                return Failure(errno);
-            }
-            if (static_cast<std::size_t>(length) < link.size()) {
-                break;
-            }
-            link.resize(link.size() * 2);
-        }
-        link.resize(static_cast<std::size_t>(length));
-        if (!link.empty() && link.front() == '/') {
-            target = std::move(link);
-        } else {
-            target = FolderOf(target).append(link);
-        }
-    }
-    return Failure(ELOOP);
-}
-
 // How much more a read asks for when a file has grown past the size it had.
 constexpr std::size_t kReadChunk = 65536;
 
@@ -519,6 +490,39 @@ void SyncFolder(const std::string& folder) {
 
 } // namespace
 
+namespace detail {
+
+FileResult FollowLinks(const std::string& path, std::string& target) {
+    target = path;
+    for (int depth = 0; depth <= kMaxLinkDepth; ++depth) {
+        struct stat status {};
+        if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return FileResult{};
+        }
+        std::string link(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 256), '\0');
+        ssize_t length = 0;
+        for (;;) {
+            length = readlink(target.c_str(), link.data(), link.size());
+            if (length < 0) {
+                return Failure(errno);
+            }
+            if (static_cast<std::size_t>(length) < link.size()) {
+                break;
+            }
+            link.resize(link.size() * 2);
+        }
+        link.resize(static_cast<std::size_t>(length));
+        if (!link.empty() && link.front() == '/') {
+            target = std::move(link);
+        } else {
+            target = FolderOf(target).append(link);
+        }
+    }
+    return Failure(ELOOP);
+}
+
+} // namespace detail
+
 std::string SystemErrorText(int error) {
     char buffer[256];
     // The GNU form: returns the text, in buffer or a static string.
@@ -548,7 +552,7 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
     }
 
     std::string target;
-    if (FileResult followedLinks = FollowLinks(path, target); !followedLinks.Ok()) {
+    if (FileResult followedLinks = detail::FollowLinks(path, target); !followedLinks.Ok()) {
         return followedLinks;
     }
     struct stat old {};

@@ -5,10 +5,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include "LinkTarget.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -251,11 +252,16 @@ std::optional<std::string> ReadWholeFile(const char* path) {
 class WriteLock {
 public:
     explicit WriteLock(const std::string& path) {
-        // Beside the file itself, so that writers through a link and through the file's
-        // own name share one lock.
-        char* real = realpath(path.c_str(), nullptr);
-        const std::string lockPath = (real != nullptr ? std::string(real) : path) + ".lock";
-        std::free(real);
+        // Beside the file the write goes to, the target of a link, so that writers through a
+        // link and through the file's own name share one lock; so too when a dangling link's
+        // target is yet to be made, lest the first writers lock beside the link and the
+        // later ones beside the target it became.
+        std::string target;
+        m_result = detail::FollowLinks(path, target);
+        if (!m_result.Ok()) {
+            return;
+        }
+        const std::string lockPath = target + ".lock";
         m_descriptor = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
         if (m_descriptor < 0) {
             m_result = FileResult{errno, SystemErrorText(errno)};

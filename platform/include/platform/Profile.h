@@ -29,8 +29,9 @@ ZEMRPLATFORM_EXPORT bool WritePrivateProfileStringA(const char* section, const c
 
 // WritePrivateProfileStringA with the system's reason for a failure. On Linux each write
 // reads the file, changes it and puts it back with SafeReplace, all under an exclusive
-// advisory lock on "<file>.lock" (created beside the file, a link's target
-// when path is a link, and left in place), so concurrent
+// advisory lock on "<file>.lock" (created beside the file the write goes to, and left in
+// place: when path is a symbolic link, beside its target, as SafeReplace follows it, also
+// while a dangling link's target is yet to be made), so concurrent
 // writers in any process lose nothing and readers only ever see a whole file. A file
 // that exists but cannot be read whole (unreadable, not a regular file, over 64 MiB)
 // is refused with its reason and left byte for byte, as is every file a write fails on.
