@@ -1,5 +1,7 @@
 #include "StlByteSource.h"
 
+#include <platform/File.h>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -65,7 +67,10 @@ StlResult StlFileSource::Open(const std::string& path) {
         result.kind = KindOf(status.type());
         return result;
     }
-    m_file.reset(std::fopen(path.c_str(), "rb"));
+    // Through the platform: a file opened to be deleted on close (a copy of standard input
+    // on Windows) opens only when others may delete it meanwhile.
+    platform::FileResult opened;
+    m_file.reset(platform::OpenExistingFile(path, platform::FileAccess::Read, opened));
     if (!m_file) {
         return Failure(StlFailure::Unreadable);
     }

@@ -76,14 +76,16 @@ DWORD LastErrorOr(DWORD fallback) {
     return error != 0 ? error : fallback;
 }
 
-// A binary write stream that takes over handle; null, with the handle closed, on failure.
-std::FILE* StreamOver(HANDLE handle) {
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY);
+// A binary write (or read) stream that takes over handle; null, with the handle closed, on
+// failure.
+std::FILE* StreamOver(HANDLE handle, bool write = true) {
+    const int descriptor =
+        _open_osfhandle(reinterpret_cast<intptr_t>(handle), write ? _O_WRONLY : _O_RDONLY);
     if (descriptor < 0) {
         CloseHandle(handle);
         return nullptr;
     }
-    std::FILE* file = _fdopen(descriptor, "wb");
+    std::FILE* file = _fdopen(descriptor, write ? "wb" : "rb");
     if (file == nullptr) {
         _close(descriptor);
     }
@@ -687,6 +689,74 @@ std::FILE* CreateNewFile(const std::string& path, FileResult& result) {
     if (file == nullptr) {
         result = Failure(errno);
         close(descriptor);
+    }
+#endif
+    return file;
+}
+
+std::FILE* OpenExistingFile(const std::string& path, FileAccess access, FileResult& result) {
+    result = FileResult{};
+    const bool write = access == FileAccess::Write;
+#ifdef _WIN32
+    HANDLE handle =
+        CreateFileW(WidePath(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    write ? TRUNCATE_EXISTING : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        result = Failure(static_cast<int>(LastErrorOr(ERROR_FILE_NOT_FOUND)));
+        return nullptr;
+    }
+    std::FILE* file = StreamOver(handle, write);
+    if (file == nullptr) {
+        result = Failure(ERROR_NOT_ENOUGH_MEMORY);
+    }
+#else
+    const int descriptor =
+        open(path.c_str(), (write ? O_WRONLY | O_TRUNC : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        result = Failure(errno);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(descriptor, write ? "wb" : "rb");
+    if (file == nullptr) {
+        result = Failure(errno);
+        close(descriptor);
+    }
+#endif
+    return file;
+}
+
+std::FILE* OpenAndRemove(const std::string& path, FileResult& result) {
+    result = FileResult{};
+#ifdef _WIN32
+    HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        result = Failure(static_cast<int>(LastErrorOr(ERROR_FILE_NOT_FOUND)));
+        return nullptr;
+    }
+    std::FILE* file = StreamOver(handle, false);
+    if (file == nullptr) {
+        result = Failure(ERROR_NOT_ENOUGH_MEMORY);
+    }
+#else
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        result = Failure(errno);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        result = Failure(errno);
+        close(descriptor);
+        return nullptr;
+    }
+    // The open stream keeps the file.
+    if (unlink(path.c_str()) != 0) {
+        result = Failure(errno);
+        std::fclose(file);
+        return nullptr;
     }
 #endif
     return file;

@@ -89,6 +89,27 @@ ZEMRPLATFORM_EXPORT FileResult SafeReplace(const std::string& path,
 // owner may read or write the new file. Null on failure, with result saying why.
 ZEMRPLATFORM_EXPORT std::FILE* CreateNewFile(const std::string& path, FileResult& result);
 
+// How OpenExistingFile opens a file.
+enum class FileAccess {
+    Read,  // binary reading from the start
+    Write, // binary writing, the file emptied first
+};
+
+// Opens a file that exists already, as std::fopen does with "rb" or "wb" but never making
+// one; links are followed. On Windows it lets others delete or rename the file meanwhile
+// (FILE_SHARE_DELETE), as the name of a file opened to be deleted on close requires (the
+// Path() of an AnonymousFile, platform/AnonymousFile.h). Null on failure, with result
+// saying why.
+ZEMRPLATFORM_EXPORT std::FILE* OpenExistingFile(const std::string& path, FileAccess access,
+                                                FileResult& result);
+
+// Opens an existing file for binary reading and takes its name away at once (on Windows:
+// opens it to be deleted on close), so that the file goes when the stream is closed or the
+// program ends in any way, killed included. For a file made under a name only so that it
+// can be read once (a temporary copy). Null on failure, with result saying why; the name
+// is then left as it was.
+ZEMRPLATFORM_EXPORT std::FILE* OpenAndRemove(const std::string& path, FileResult& result);
+
 // The safe replace with the whole content given as bytes, under the same hold.
 ZEMRPLATFORM_EXPORT FileResult SafeReplace(const std::string& path, std::string_view bytes);
 
