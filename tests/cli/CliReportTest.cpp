@@ -349,6 +349,7 @@ namespace {
 
 using namespace clitest;
 
+#ifndef _WIN32
 // True when the text holds a control character a terminal would act on, but the line feeds
 // that end lines and tabs.
 bool HoldsRawControl(const std::string& text) {
@@ -363,7 +364,6 @@ bool HoldsRawControl(const std::string& text) {
     return false;
 }
 
-#ifndef _WIN32
 // A file name holding a line break, an escape sequence or a C1 control reaches the terminal
 // written out, never acted on: in rows, warnings and errors alike.
 TEST(CliPrintableNames, ControlCharactersInNamesAreWrittenOut) {

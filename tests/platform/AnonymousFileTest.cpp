@@ -120,8 +120,10 @@ TEST_F(AnonymousFileTest, TemporaryFolderThatIsMissingIsAFailureWithTheReason) {
     EXPECT_FALSE(fs::exists(folder));
 }
 
+#ifdef _WIN32
 // The exit status of the child in the death test below, that the system ended.
 constexpr int kKilled = 7;
+#endif
 
 // Ends the process at once, as a kill from outside would: no destructor runs.
 [[noreturn]] void Kill() {
