@@ -146,9 +146,11 @@ TEST_P(ProfileUtf16, DeletesKeepTheFileUtf16) {
     EXPECT_EQ(Read(m_path, "PLATFORM", "Width"), "DEF");
     EXPECT_EQ(Read(m_path, "MACHINE", "Speed"), "DEF");
     EXPECT_EQ(Read(m_path, "PLATFORM", "Name"), Ansi(u"caf\u00E9"));
+    // Windows' functions may write the blanks around "=" anew: the name and value stay.
     const std::u16string text = Utf16Text(TempDirectory::Read(m_path), BigEndian());
-    EXPECT_NE(text.find(u"Name = caf\u00E9"), std::u16string::npos);
+    EXPECT_NE(text.find(u"caf\u00E9"), std::u16string::npos);
     EXPECT_EQ(text.find(u"Width"), std::u16string::npos);
+    EXPECT_EQ(text.find(u"MACHINE"), std::u16string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, ProfileUtf16, testing::ValuesIn(kByteOrders),
