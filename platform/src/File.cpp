@@ -76,6 +76,14 @@ DWORD LastErrorOr(DWORD fallback) {
     return error != 0 ? error : fallback;
 }
 
+// Sets or clears the mark that has the system delete the file when its last handle closes.
+bool MarkForDeletion(HANDLE handle, bool deleted) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
 // A binary write (or read) stream that takes over handle; null, with the handle closed, on
 // failure.
 std::FILE* StreamOver(HANDLE handle, bool write = true) {
@@ -136,7 +144,7 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         name = TemporaryName(random);
         temporary = folder + WidePath(name);
-        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
             break;
@@ -145,6 +153,10 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
     if (handle == INVALID_HANDLE_VALUE) {
         return Failure(static_cast<int>(LastErrorOr(ERROR_FILE_EXISTS)));
     }
+    // Marked to be deleted until it is complete: whatever ends the process meanwhile, its
+    // end closes the handle and the system deletes the file. The mark is taken back just
+    // before the file is moved into place.
+    const bool marked = MarkForDeletion(handle, true);
     std::FILE* file = StreamOver(handle);
     if (file == nullptr) {
         DeleteFileW(temporary.c_str());
@@ -167,6 +179,9 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
         error = LastErrorOr(ERROR_WRITE_FAULT);
     }
     if (error == 0 && FlushFileBuffers(handle) == 0) {
+        error = LastErrorOr(ERROR_WRITE_FAULT);
+    }
+    if (error == 0 && marked && !MarkForDeletion(handle, false)) {
         error = LastErrorOr(ERROR_WRITE_FAULT);
     }
     if (std::fclose(file) != 0 && error == 0) {

@@ -1,25 +1,31 @@
 // A save that the program's end or a limit of the system meets half way: what it leaves.
 
+#include "ScopedEnvironment.h"
 #include "TempDirectory.h"
 
 #include <platform/File.h>
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <pthread.h>
-#include <set>
-#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -36,6 +42,46 @@ std::set<std::string> Names(const fs::path& folder) {
     }
     return names;
 }
+
+#ifdef _WIN32
+
+// The exit status of the child in the death test below, that the system ended.
+constexpr int kKilled = 7;
+
+// Names the folder of the save the death test below ends, for its child, which runs the
+// test from its start again and must write into the parent's folder.
+constexpr const char* kSaveFolderVariable = "ZEMR_TEST_KILLED_SAVE_FOLDER";
+
+// TerminateProcess, as a kill from outside: no handler, no destructor runs.
+TEST(SafeReplaceKilledDeath, KillDuringTheWriteLeavesNothingButTheOldFile) {
+    std::optional<TempDirectory> made;
+    ScopedEnvironment environment;
+    fs::path folder;
+    if (const char* given = std::getenv(kSaveFolderVariable); given != nullptr) {
+        folder = given;
+    } else {
+        folder = made.emplace().Path();
+        environment.Set(kSaveFolderVariable, folder.string());
+        TempDirectory::Write((folder / "model.stl").string(), kOldContent);
+    }
+    const std::string path = (folder / "model.stl").string();
+
+    EXPECT_EXIT(
+        {
+            platform::SafeReplace(path, [](std::FILE* file) {
+                std::fwrite(kNewContent.data(), 1, kNewContent.size(), file);
+                std::fflush(file);
+                TerminateProcess(GetCurrentProcess(), kKilled);
+                return true;
+            });
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(kKilled), "");
+    EXPECT_EQ(Names(folder), std::set<std::string>{"model.stl"});
+    EXPECT_EQ(TempDirectory::Read(path), kOldContent);
+}
+
+#else
 
 // Runs work in a child process and returns how the child ended (as waitpid tells it).
 int WaitStatusOf(const std::function<int()>& work) {
@@ -191,6 +237,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, SafeReplaceFileSizeLimit, testing::ValuesIn(kL
                              return std::string(info.param.name);
                          });
 
-} // namespace
-
 #endif
+
+} // namespace

@@ -72,7 +72,9 @@ ZEMRPLATFORM_EXPORT std::string SystemErrorText(int error);
 // - a directory (EISDIR), a block device or a socket (ENODEV, with a reason naming the
 //   kind) is refused.
 // On Windows a read-only file or a directory ("Is a directory") is refused
-// (ERROR_ACCESS_DENIED) and an existing file is replaced with its attributes kept.
+// (ERROR_ACCESS_DENIED) and an existing file is replaced with its attributes kept; the
+// temporary file is marked to be deleted until it is complete, so that the system deletes
+// it when the process ends meanwhile, however it ends.
 // On failure the target is left as it was and the temporary file is removed; so it is
 // when write throws, and the exception is passed on.
 // The whole replace runs under a SignalHold (platform/SignalHold.h), write included: a
