@@ -1,5 +1,7 @@
 #include "StlByteSource.h"
 
+#include <platform/File.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -83,10 +85,13 @@ StlResult StlFileSource::Open(const std::string& path) {
         result.kind = KindOf(status.type());
         return result;
     }
-    errno = 0;
-    m_file.reset(std::fopen(path.c_str(), "rb"));
+    // Through the platform: a file opened to be deleted on close (a copy of standard input
+    // on Windows) opens only when others may delete it meanwhile.
+    platform::FileResult opened;
+    m_file.reset(platform::OpenExistingFile(path, platform::FileAccess::Read, opened));
     if (!m_file) {
-        return Unreadable(LastSystemError());
+        return Unreadable(opened.error == 0 ? std::error_code()
+                                            : std::error_code(opened.error, std::system_category()));
     }
     const std::uintmax_t size = std::filesystem::file_size(fsPath, error);
     if (error) {

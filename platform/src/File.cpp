@@ -14,6 +14,9 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include "FileAttributes.h"
+#include "LinkTarget.h"
+
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -73,14 +76,24 @@ DWORD LastErrorOr(DWORD fallback) {
     return error != 0 ? error : fallback;
 }
 
-// A binary write stream that takes over handle; null, with the handle closed, on failure.
-std::FILE* StreamOver(HANDLE handle) {
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY);
+// Sets or clears the mark that has the system delete the file when its last handle closes.
+bool MarkForDeletion(HANDLE handle, bool deleted) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
+// A binary write (or read) stream that takes over handle; null, with the handle closed, on
+// failure.
+std::FILE* StreamOver(HANDLE handle, bool write = true) {
+    const int descriptor =
+        _open_osfhandle(reinterpret_cast<intptr_t>(handle), write ? _O_WRONLY : _O_RDONLY);
     if (descriptor < 0) {
         CloseHandle(handle);
         return nullptr;
     }
-    std::FILE* file = _fdopen(descriptor, "wb");
+    std::FILE* file = _fdopen(descriptor, write ? "wb" : "rb");
     if (file == nullptr) {
         _close(descriptor);
     }
@@ -131,7 +144,7 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
         name = TemporaryName(random);
         temporary = folder + WidePath(name);
-        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        handle = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
             break;
@@ -140,6 +153,10 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
     if (handle == INVALID_HANDLE_VALUE) {
         return Failure(static_cast<int>(LastErrorOr(ERROR_FILE_EXISTS)));
     }
+    // Marked to be deleted until it is complete: whatever ends the process meanwhile, its
+    // end closes the handle and the system deletes the file. The mark is taken back just
+    // before the file is moved into place.
+    const bool marked = MarkForDeletion(handle, true);
     std::FILE* file = StreamOver(handle);
     if (file == nullptr) {
         DeleteFileW(temporary.c_str());
@@ -162,6 +179,9 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
         error = LastErrorOr(ERROR_WRITE_FAULT);
     }
     if (error == 0 && FlushFileBuffers(handle) == 0) {
+        error = LastErrorOr(ERROR_WRITE_FAULT);
+    }
+    if (error == 0 && marked && !MarkForDeletion(handle, false)) {
         error = LastErrorOr(ERROR_WRITE_FAULT);
     }
     if (std::fclose(file) != 0 && error == 0) {
@@ -258,7 +278,237 @@ std::string FolderOf(const std::string& path) {
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
-// Follows symbolic links in the last component of path until a name that is not a link.
+// How much more a read asks for when a file has grown past the size it had.
+constexpr std::size_t kReadChunk = 65536;
+
+// The kind of a file that is neither regular nor a directory, for a refusal.
+std::string KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(mode)) {
+        return "a character device";
+    }
+    if (S_ISBLK(mode)) {
+        return "a block device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a regular file";
+}
+
+// Runs write on a stream over a duplicate of descriptor and flushes it (to the disk too
+// when sync is set); descriptor stays open. Returns 0, or the first error on the way.
+int WriteThrough(int descriptor, const std::function<bool(std::FILE*)>& write, bool sync) {
+    const int duplicate = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (duplicate < 0) {
+        return errno;
+    }
+    std::FILE* file = fdopen(duplicate, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        close(duplicate);
+        return error;
+    }
+    errno = 0;
+    int error = 0;
+    bool written = false;
+    try {
+        written = write(file);
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    if (!written) {
+        error = errno != 0 ? errno : EIO;
+    }
+    if (std::fflush(file) != 0 && error == 0) {
+        error = errno;
+    }
+    if (sync && error == 0 && fsync(descriptor) != 0) {
+        error = errno;
+    }
+    if (std::fclose(file) != 0 && error == 0) {
+        error = errno;
+    }
+    return error;
+}
+
+// A signal that a write of this thread raises while the save's hold keeps it waiting: the
+// write's failure says so already (EPIPE for SIGPIPE, EFBIG for SIGXFSZ), so the signal
+// is taken instead of ending the program once the hold ends. One that was waiting before
+// the write stays.
+class RaisedSignal {
+public:
+    explicit RaisedSignal(int signal)
+        : m_signal(signal) {
+        sigset_t pending;
+        sigpending(&pending);
+        m_wasPending = sigismember(&pending, signal) == 1;
+    }
+
+    // Takes the signal when the write failed with the error that comes with it.
+    void TakeIf(bool raised) const {
+        if (!raised || m_wasPending) {
+            return;
+        }
+        sigset_t signals;
+        sigemptyset(&signals);
+        sigaddset(&signals, m_signal);
+        const timespec now{0, 0};
+        while (sigtimedwait(&signals, nullptr, &now) == -1 && errno == EINTR) {
+        }
+    }
+
+private:
+    int m_signal;
+    bool m_wasPending = false;
+};
+
+// Writes into a character device or a FIFO as it is, without replacing it.
+FileResult WriteInPlace(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+    // Opening a FIFO without a reader would wait; O_NONBLOCK makes it fail with ENXIO.
+    const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        return Failure(errno);
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags >= 0) {
+        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    // SafeReplace holds SIGPIPE, so a reader that goes away makes the write fail with EPIPE.
+    const RaisedSignal brokenPipe(SIGPIPE);
+    int error = 0;
+    try {
+        error = WriteThrough(descriptor, write, false);
+    } catch (...) {
+        close(descriptor);
+        throw;
+    }
+    close(descriptor);
+    brokenPipe.TakeIf(error == EPIPE);
+    return error != 0 ? Failure(error) : FileResult{};
+}
+
+// The path that opens a file again through its descriptor.
+std::string DescriptorPath(int descriptor) {
+    return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+// The new content of a replace, in the target's folder. Where the file system allows it,
+// the file has no name (O_TMPFILE) until it is complete, so that a kill, which no hold
+// keeps waiting, leaves nothing behind; it is given a fresh name only just before the
+// rename. Elsewhere it is a file with a fresh name from the start. Whatever is left of it
+// goes when this goes away.
+class ReplacementFile {
+public:
+    ReplacementFile(std::string folder, std::random_device& random)
+        : m_folder(std::move(folder))
+        , m_random(random) {}
+    ~ReplacementFile() {
+        if (m_descriptor >= 0) {
+            close(m_descriptor);
+        }
+        if (!m_name.empty()) {
+            unlink(m_name.c_str());
+        }
+    }
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    // Makes the file; 0, or the system's error.
+    int Make() {
+        m_descriptor =
+            open(m_folder.empty() ? "." : m_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (m_descriptor >= 0) {
+            // Only a file that can be given its name later is of use.
+            if (access(DescriptorPath(m_descriptor).c_str(), F_OK) == 0) {
+                return 0;
+            }
+            close(m_descriptor);
+            m_descriptor = -1;
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            // EOPNOTSUPP: the file system makes no such files; EISDIR, EINVAL: the kernel.
+            return errno;
+        }
+        return WithFreshName([this](const std::string& name) {
+            m_descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            return m_descriptor >= 0 ? 0 : errno;
+        });
+    }
+
+    int Descriptor() const { return m_descriptor; }
+
+    // Gives the complete file a fresh name beside the target, unless it has one.
+    int Name() {
+        if (!m_name.empty()) {
+            return 0;
+        }
+        return WithFreshName([this](const std::string& name) {
+            // AT_EMPTY_PATH needs a privilege; the link in /proc does the same for anyone.
+            if (linkat(m_descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) {
+                return 0;
+            }
+            if (errno == EEXIST) {
+                return EEXIST;
+            }
+            return linkat(AT_FDCWD, DescriptorPath(m_descriptor).c_str(), AT_FDCWD, name.c_str(),
+                          AT_SYMLINK_FOLLOW) == 0
+                       ? 0
+                       : errno;
+        });
+    }
+
+    // Renames the named file over the target.
+    int MoveOver(const std::string& target) {
+        if (std::rename(m_name.c_str(), target.c_str()) != 0) {
+            return errno;
+        }
+        m_name.clear();
+        return 0;
+    }
+
+private:
+    // Calls make with fresh names beside the target until one is not taken; keeps the name
+    // that make took. 0, or the error of make.
+    template <typename Make>
+    int WithFreshName(Make make) {
+        for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+            std::string name = m_folder + TemporaryName(m_random);
+            const int error = make(name);
+            if (error == 0) {
+                m_name = std::move(name);
+                return 0;
+            }
+            if (error != EEXIST) {
+                return error;
+            }
+        }
+        return EEXIST;
+    }
+
+    std::string m_folder;
+    std::random_device& m_random;
+    int m_descriptor = -1;
+    std::string m_name;
+};
+
+// Syncs the folder so that the rename itself survives a crash. The new file is already in
+// place, so a folder that cannot be synced does not make the replace fail.
+void SyncFolder(const std::string& folder) {
+    const int descriptor =
+        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        fsync(descriptor);
+        close(descriptor);
+    }
+}
+
+} // namespace
+
+namespace detail {
+
 FileResult FollowLinks(const std::string& path, std::string& target) {
     target = path;
     for (int depth = 0; depth <= kMaxLinkDepth; ++depth) {
@@ -288,110 +538,7 @@ FileResult FollowLinks(const std::string& path, std::string& target) {
     return Failure(ELOOP);
 }
 
-// How much more a read asks for when a file has grown past the size it had.
-constexpr std::size_t kReadChunk = 65536;
-
-// The kind of a file that is neither regular nor a directory, for a refusal.
-std::string KindOf(mode_t mode) {
-    if (S_ISFIFO(mode)) {
-        return "a FIFO";
-    }
-    if (S_ISCHR(mode)) {
-        return "a character device";
-    }
-    if (S_ISBLK(mode)) {
-        return "a block device";
-    }
-    if (S_ISSOCK(mode)) {
-        return "a socket";
-    }
-    return "not a regular file";
-}
-
-// Runs write on a stream over descriptor, flushes it (to the disk too when sync is set)
-// and closes the descriptor. Returns 0, or the first error on the way.
-int WriteAndClose(int descriptor, const std::function<bool(std::FILE*)>& write, bool sync) {
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (file == nullptr) {
-        const int error = errno;
-        close(descriptor);
-        return error;
-    }
-    errno = 0;
-    int error = 0;
-    bool written = false;
-    try {
-        written = write(file);
-    } catch (...) {
-        std::fclose(file);
-        throw;
-    }
-    if (!written) {
-        error = errno != 0 ? errno : EIO;
-    }
-    if (std::fflush(file) != 0 && error == 0) {
-        error = errno;
-    }
-    if (sync && error == 0 && fsync(descriptor) != 0) {
-        error = errno;
-    }
-    if (std::fclose(file) != 0 && error == 0) {
-        error = errno;
-    }
-    return error;
-}
-
-// Writes into a character device or a FIFO as it is, without replacing it.
-FileResult WriteInPlace(const std::string& path, const std::function<bool(std::FILE*)>& write) {
-    // Opening a FIFO without a reader would wait; O_NONBLOCK makes it fail with ENXIO.
-    const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
-        return Failure(errno);
-    }
-    const int flags = fcntl(descriptor, F_GETFL);
-    if (flags >= 0) {
-        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-    }
-    // SafeReplace holds SIGPIPE, so a reader that goes away makes the write fail with EPIPE.
-    // The failure says so already: the signal that write raised is taken here, unless one
-    // was waiting before.
-    sigset_t pending;
-    sigpending(&pending);
-    const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
-    const int error = WriteAndClose(descriptor, write, false);
-    if (error == EPIPE && !wasPending) {
-        sigset_t pipeSignal;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        const timespec now{0, 0};
-        while (sigtimedwait(&pipeSignal, nullptr, &now) == -1 && errno == EINTR) {
-        }
-    }
-    return error != 0 ? Failure(error) : FileResult{};
-}
-
-// The new file takes the old one's owner, group and mode as far as the process may set
-// them: a user who is not root keeps the group only when a member of it. The mode is set
-// after the owner, since a change of owner clears the set-user-ID bits.
-void KeepOwnerAndMode(int descriptor, const struct stat& old) {
-    if (fchown(descriptor, old.st_uid, old.st_gid) != 0) {
-        [[maybe_unused]] const int ignored = fchown(descriptor, static_cast<uid_t>(-1), old.st_gid);
-    }
-    fchmod(descriptor, old.st_mode & 07777);
-}
-
-// Syncs the folder so that the rename itself survives a crash. The new file is already in
-// place, so a folder that cannot be synced does not make the replace fail.
-void SyncFolder(const std::string& folder) {
-    const int descriptor =
-        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        fsync(descriptor);
-        close(descriptor);
-    }
-}
-
-} // namespace
+} // namespace detail
 
 std::string SystemErrorText(int error) {
     char buffer[256];
@@ -422,7 +569,7 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
     }
 
     std::string target;
-    if (FileResult followedLinks = FollowLinks(path, target); !followedLinks.Ok()) {
+    if (FileResult followedLinks = detail::FollowLinks(path, target); !followedLinks.Ok()) {
         return followedLinks;
     }
     struct stat old {};
@@ -439,37 +586,32 @@ FileResult SafeReplace(const std::string& path, const std::function<bool(std::FI
 
     const std::string folder = FolderOf(target);
     std::random_device random;
-    std::string temporary;
-    int descriptor = -1;
-    for (int attempt = 0; attempt < kTemporaryNameAttempts && descriptor < 0; ++attempt) {
-        temporary = folder + TemporaryName(random);
-        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST) {
-            return Failure(errno);
+    ReplacementFile replacement(folder, random);
+    if (const int made = replacement.Make(); made != 0) {
+        return Failure(made);
+    }
+    FileResult kept;
+    if (exists) {
+        kept = detail::KeepOwnerAttributesAndMode(replacement.Descriptor(), target, old);
+        if (!kept.Ok()) {
+            return kept;
         }
     }
-    if (descriptor < 0) {
-        return Failure(EEXIST);
+    // The hold keeps SIGXFSZ waiting: a write past the file-size limit fails with EFBIG.
+    const RaisedSignal fileSizeLimit(SIGXFSZ);
+    int error = WriteThrough(replacement.Descriptor(), write, true);
+    fileSizeLimit.TakeIf(error == EFBIG);
+    if (error == 0) {
+        error = replacement.Name();
     }
-    if (exists) {
-        KeepOwnerAndMode(descriptor, old);
-    }
-    int error = 0;
-    try {
-        error = WriteAndClose(descriptor, write, true);
-    } catch (...) {
-        unlink(temporary.c_str());
-        throw;
-    }
-    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
+    if (error == 0) {
+        error = replacement.MoveOver(target);
     }
     if (error != 0) {
-        unlink(temporary.c_str());
         return Failure(error);
     }
     SyncFolder(folder);
-    return FileResult{};
+    return kept;
 }
 
 FileResult ReadRegularFile(const std::string& path, std::uint64_t limit, std::string& content) {
@@ -562,6 +704,74 @@ std::FILE* CreateNewFile(const std::string& path, FileResult& result) {
     if (file == nullptr) {
         result = Failure(errno);
         close(descriptor);
+    }
+#endif
+    return file;
+}
+
+std::FILE* OpenExistingFile(const std::string& path, FileAccess access, FileResult& result) {
+    result = FileResult{};
+    const bool write = access == FileAccess::Write;
+#ifdef _WIN32
+    HANDLE handle =
+        CreateFileW(WidePath(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    write ? TRUNCATE_EXISTING : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        result = Failure(static_cast<int>(LastErrorOr(ERROR_FILE_NOT_FOUND)));
+        return nullptr;
+    }
+    std::FILE* file = StreamOver(handle, write);
+    if (file == nullptr) {
+        result = Failure(ERROR_NOT_ENOUGH_MEMORY);
+    }
+#else
+    const int descriptor =
+        open(path.c_str(), (write ? O_WRONLY | O_TRUNC : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        result = Failure(errno);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(descriptor, write ? "wb" : "rb");
+    if (file == nullptr) {
+        result = Failure(errno);
+        close(descriptor);
+    }
+#endif
+    return file;
+}
+
+std::FILE* OpenAndRemove(const std::string& path, FileResult& result) {
+    result = FileResult{};
+#ifdef _WIN32
+    HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        result = Failure(static_cast<int>(LastErrorOr(ERROR_FILE_NOT_FOUND)));
+        return nullptr;
+    }
+    std::FILE* file = StreamOver(handle, false);
+    if (file == nullptr) {
+        result = Failure(ERROR_NOT_ENOUGH_MEMORY);
+    }
+#else
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        result = Failure(errno);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        result = Failure(errno);
+        close(descriptor);
+        return nullptr;
+    }
+    // The open stream keeps the file.
+    if (unlink(path.c_str()) != 0) {
+        result = Failure(errno);
+        std::fclose(file);
+        return nullptr;
     }
 #endif
     return file;

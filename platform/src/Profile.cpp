@@ -5,10 +5,12 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include "LinkTarget.h"
+#include "ProfileText.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -166,9 +168,19 @@ std::string_view Unquote(std::string_view value) {
 
 // The file's text, parsed once.
 struct Profile {
-    std::string content;
+    // The file's bytes, and for a UTF-16 file its text in UTF-8.
+    detail::ProfileText file;
+    std::string_view content;
     std::vector<Line> lines;
     std::vector<ParsedLine> parsed;
+
+    explicit Profile(std::string bytes)
+        : file(std::move(bytes))
+        , content(file.Text()) {
+        Parse();
+    }
+    Profile(const Profile&) = delete;
+    Profile& operator=(const Profile&) = delete;
 
     void Parse() {
         std::string_view view = content;
@@ -251,11 +263,16 @@ std::optional<std::string> ReadWholeFile(const char* path) {
 class WriteLock {
 public:
     explicit WriteLock(const std::string& path) {
-        // Beside the file itself, so that writers through a link and through the file's
-        // own name share one lock.
-        char* real = realpath(path.c_str(), nullptr);
-        const std::string lockPath = (real != nullptr ? std::string(real) : path) + ".lock";
-        std::free(real);
+        // Beside the file the write goes to, the target of a link, so that writers through a
+        // link and through the file's own name share one lock; so too when a dangling link's
+        // target is yet to be made, lest the first writers lock beside the link and the
+        // later ones beside the target it became.
+        std::string target;
+        m_result = detail::FollowLinks(path, target);
+        if (!m_result.Ok()) {
+            return;
+        }
+        const std::string lockPath = target + ".lock";
         m_descriptor = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
         if (m_descriptor < 0) {
             m_result = FileResult{errno, SystemErrorText(errno)};
@@ -305,12 +322,12 @@ unsigned CopyOut(std::string_view text, char* buffer, unsigned size) {
 
 // Copies a list of names as NUL-terminated strings followed by one more NUL. When it
 // does not fit, the list is cut to size - 2 characters and ends with two NULs.
-unsigned CopyList(const std::vector<std::string_view>& names, char* buffer, unsigned size) {
+unsigned CopyList(const std::vector<std::string>& names, char* buffer, unsigned size) {
     if (buffer == nullptr || size == 0) {
         return 0;
     }
     std::string list;
-    for (std::string_view name : names) {
+    for (const std::string& name : names) {
         list.append(name);
         list += '\0';
     }
@@ -329,19 +346,20 @@ unsigned CopyList(const std::vector<std::string_view>& names, char* buffer, unsi
     return size - 2;
 }
 
-// The value of the key in the first section of that name, unquoted, or the fallback when
-// the section or the key is missing.
-std::string_view LookUp(const Profile& profile, const char* section, const char* key,
-                        std::string_view fallback) {
-    const std::string_view sectionName = Trim(section);
+// The value of the key in the first section of that name, unquoted, as the caller reads
+// it; the fallback when the section or the key is missing. The names are the caller's.
+std::string LookUp(const Profile& profile, const char* section, const char* key,
+                   std::string_view fallback) {
+    const std::string sectionName = profile.file.FromCaller(Trim(section));
     const std::size_t header =
         sectionName.empty() ? profile.lines.size() : profile.FindSection(sectionName);
     if (header == profile.lines.size()) {
-        return fallback;
+        return std::string(fallback);
     }
     const std::size_t end = profile.SectionEnd(header);
-    const std::size_t found = profile.FindKey(header + 1, end, Trim(key));
-    return found == end ? fallback : Unquote(profile.parsed[found].value);
+    const std::size_t found = profile.FindKey(header + 1, end, profile.file.FromCaller(Trim(key)));
+    return found == end ? std::string(fallback)
+                        : profile.file.ToCaller(Unquote(profile.parsed[found].value));
 }
 
 } // namespace
@@ -360,29 +378,27 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key, const ch
         return section == nullptr || key == nullptr ? CopyList({}, buffer, size)
                                                     : CopyOut(fallback, buffer, size);
     }
-    Profile profile;
-    profile.content = std::move(*content);
-    profile.Parse();
+    const Profile profile(std::move(*content));
 
     if (section == nullptr) {
-        std::vector<std::string_view> names;
+        std::vector<std::string> names;
         for (const ParsedLine& line : profile.parsed) {
             if (line.kind == LineKind::Section) {
-                names.push_back(line.name);
+                names.push_back(profile.file.ToCaller(line.name));
             }
         }
         return CopyList(names, buffer, size);
     }
     if (key == nullptr) {
-        const std::string_view sectionName = Trim(section);
+        const std::string sectionName = profile.file.FromCaller(Trim(section));
         const std::size_t header =
             sectionName.empty() ? profile.lines.size() : profile.FindSection(sectionName);
-        std::vector<std::string_view> names;
+        std::vector<std::string> names;
         if (header != profile.lines.size()) {
             const std::size_t end = profile.SectionEnd(header);
             for (std::size_t i = header + 1; i < end; ++i) {
                 if (profile.parsed[i].kind == LineKind::Entry) {
-                    names.push_back(profile.parsed[i].name);
+                    names.push_back(profile.file.ToCaller(profile.parsed[i].name));
                 }
             }
         }
@@ -400,12 +416,9 @@ std::vector<std::string> GetPrivateProfileStrings(const char* section,
     if (!content || size == 0) {
         return values;
     }
-    Profile profile;
-    profile.content = std::move(*content);
-    profile.Parse();
+    const Profile profile(std::move(*content));
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const std::string_view value = LookUp(profile, section, keys[i].c_str(), "");
-        values[i] = value.substr(0, size - 1);
+        values[i] = LookUp(profile, section, keys[i].c_str(), "").substr(0, size - 1);
     }
     return values;
 }
@@ -507,8 +520,8 @@ FileResult WriteProfileEntry(const char* section, const char* key, const char* v
         return lock.Result();
     }
     // Read under the lock, so the change goes onto what the last writer left.
-    Profile profile;
-    FileResult read = ReadRegularFile(path, kMaxProfileSize, profile.content);
+    std::string bytes;
+    FileResult read = ReadRegularFile(path, kMaxProfileSize, bytes);
     if (!read.Ok()) {
         // A file that cannot be read whole is never written over with only this change.
         if (read.error != ENOENT) {
@@ -518,12 +531,18 @@ FileResult WriteProfileEntry(const char* section, const char* key, const char* v
             return FileResult{};
         }
     }
-    profile.Parse();
-    const std::optional<std::string> updated = Updated(profile, Trim(section), key, value);
+    const Profile profile(std::move(bytes));
+    // The names and the value as the file holds them: UTF-16 in a UTF-16 file.
+    const std::string sectionText = profile.file.FromCaller(Trim(section));
+    const std::string keyText = profile.file.FromCaller(key != nullptr ? key : "");
+    const std::string valueText = profile.file.FromCaller(value != nullptr ? value : "");
+    const std::optional<std::string> updated =
+        Updated(profile, sectionText, key != nullptr ? keyText.c_str() : nullptr,
+                value != nullptr ? valueText.c_str() : nullptr);
     if (!updated) {
         return FileResult{};
     }
-    return SafeReplace(path, *updated);
+    return SafeReplace(path, profile.file.Bytes(*updated));
 }
 
 #endif

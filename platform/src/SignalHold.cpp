@@ -80,8 +80,19 @@ bool SignalHold::Pending() {
 
 namespace {
 
-// The signals that end the program and wait while a hold lives.
-constexpr int kHeldSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+// The signals whose default action ends the program, all but SIGKILL and SIGSTOP, which
+// no process can block: they wait while a hold lives. The real-time signals, which end it
+// too, are added at run time, as their range is known only then.
+constexpr int kHeldSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 // The holds of the calling thread: how deep they nest, and its mask before the outermost.
 struct ThreadHold {
@@ -98,6 +109,9 @@ sigset_t HeldSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     for (const int signal : kHeldSignals) {
+        sigaddset(&signals, signal);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
         sigaddset(&signals, signal);
     }
     return signals;
@@ -129,12 +143,14 @@ bool SignalHold::Pending() {
     if (hold.depth == 0) {
         return false;
     }
+    const sigset_t held = HeldSignals();
     sigset_t pending;
     sigpending(&pending);
-    for (const int signal : kHeldSignals) {
+    for (int signal = 1; signal < NSIG; ++signal) {
         // One the caller had blocked before stays blocked after the hold: it does not wait
         // for the hold.
-        if (sigismember(&pending, signal) == 1 && sigismember(&hold.before, signal) != 1) {
+        if (sigismember(&held, signal) == 1 && sigismember(&pending, signal) == 1 &&
+            sigismember(&hold.before, signal) != 1) {
             return true;
         }
     }

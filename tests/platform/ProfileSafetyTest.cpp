@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,18 +199,38 @@ bool ReadWhileWritten(const std::string& path, const std::string& stop) {
     return ok;
 }
 
-// Every key of every writer is there with its value, and nothing else was lost.
-void ExpectNothingLost(const std::string& path) {
+// How many of the writers' keys are not there with their values.
+int MissingKeys(const std::string& path) {
     int missing = 0;
     for (int writer = 0; writer < kWriters; ++writer) {
         for (int write = 0; write < kWritesEach; ++write) {
             missing += Read(path, "PARAM", KeyName(writer, write).c_str()) != std::to_string(write);
         }
     }
-    EXPECT_EQ(missing, 0);
+    return missing;
+}
+
+// Every key of every writer is there with its value, and nothing else was lost.
+void ExpectNothingLost(const std::string& path) {
+    EXPECT_EQ(MissingKeys(path), 0);
     EXPECT_EQ(Read(path, "PLATFORM", "Width"), "200");
     EXPECT_EQ(Read(path, "MACHINE", "Nozzle"), "0.40");
     EXPECT_EQ(Read(path, "LONGINFO", "LongGrade"), "1");
+}
+
+// Runs work in a child process; its exit status is 0 when work returned true.
+pid_t Spawn(const std::function<bool()>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(work() ? 0 : 1);
+    }
+    return child;
+}
+
+bool Succeeded(pid_t child) {
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
 TEST(ProfileConcurrency, WritersInSeveralProcessesLoseNothingAndReadersSeeWholeFiles) {
@@ -218,36 +239,110 @@ TEST(ProfileConcurrency, WritersInSeveralProcessesLoseNothingAndReadersSeeWholeF
     const std::string stop = dir.File("stop");
     TempDirectory::Write(path, kSettings);
 
-    const auto spawn = [](const std::function<bool()>& work) {
-        const pid_t child = fork();
-        if (child == 0) {
-            _exit(work() ? 0 : 1);
-        }
-        return child;
-    };
     // Every other writer goes through a link in another folder: the lock is the file's own.
     fs::create_directory(dir.File("elsewhere"));
     const std::string link = dir.File("elsewhere/settings.ini");
     fs::create_symlink(path, link);
-    const pid_t reader = spawn([&] { return ReadWhileWritten(path, stop); });
+    const pid_t reader = Spawn([&] { return ReadWhileWritten(path, stop); });
     std::vector<pid_t> writers;
     for (int writer = 0; writer < kWriters; ++writer) {
         const std::string& name = writer % 2 == 0 ? path : link;
-        writers.push_back(spawn([&name, writer] { return WriteShare(name, writer); }));
+        writers.push_back(Spawn([&name, writer] { return WriteShare(name, writer); }));
     }
-    const auto succeeded = [](pid_t child) {
-        int status = 0;
-        return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-               WEXITSTATUS(status) == 0;
-    };
     for (const pid_t writer : writers) {
-        EXPECT_TRUE(succeeded(writer)) << "a write failed";
+        EXPECT_TRUE(Succeeded(writer)) << "a write failed";
     }
     TempDirectory::Write(stop, "");
-    EXPECT_TRUE(succeeded(reader)) << "a read during the writes was wrong";
+    EXPECT_TRUE(Succeeded(reader)) << "a read during the writes was wrong";
     ExpectNothingLost(path);
     EXPECT_TRUE(fs::is_symlink(link));
 }
+
+// The file a dangling link names is made by the first write: the writers through the link
+// and those through the file's own name must still wait for each other from the start.
+TEST(ProfileConcurrency, WritersThroughADanglingLinkAndTheFilesOwnNameLoseNothing) {
+    TempDirectory dir;
+    const std::string path = dir.File("PrintParameter.ini");
+    const std::string link = dir.File("link.ini");
+    fs::create_symlink("PrintParameter.ini", link);
+
+    std::vector<pid_t> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        const std::string& name = writer % 2 == 0 ? link : path;
+        writers.push_back(Spawn([&name, writer] { return WriteShare(name, writer); }));
+    }
+    for (const pid_t writer : writers) {
+        EXPECT_TRUE(Succeeded(writer)) << "a write failed";
+    }
+    EXPECT_EQ(MissingKeys(path), 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+// How the settings file is reached, and where its lock must lie for every way.
+struct LockCase {
+    const char* name;
+    // Makes the links in dir and returns the path to write; the file is dir/settings.ini.
+    std::function<std::string(const TempDirectory&)> make;
+};
+
+void PrintTo(const LockCase& lockCase, std::ostream* out) {
+    *out << lockCase.name;
+}
+
+const LockCase kLockCases[] = {
+    {"TheFilesOwnName", [](const TempDirectory& dir) { return dir.File("settings.ini"); }},
+    {"LinkToTheFile",
+     [](const TempDirectory& dir) {
+         TempDirectory::Write(dir.File("settings.ini"), "[A]\na=1\n");
+         fs::create_symlink("settings.ini", dir.File("link.ini"));
+         return dir.File("link.ini");
+     }},
+    {"DanglingLink",
+     [](const TempDirectory& dir) {
+         fs::create_symlink("settings.ini", dir.File("link.ini"));
+         return dir.File("link.ini");
+     }},
+    {"DanglingLinkFromAnotherFolder",
+     [](const TempDirectory& dir) {
+         fs::create_directory(dir.File("elsewhere"));
+         fs::create_symlink("../settings.ini", dir.File("elsewhere/link.ini"));
+         return dir.File("elsewhere/link.ini");
+     }},
+    {"AbsoluteDanglingLink",
+     [](const TempDirectory& dir) {
+         fs::create_symlink(dir.File("settings.ini"), dir.File("link.ini"));
+         return dir.File("link.ini");
+     }},
+    {"ChainOfLinksEndingInNothing",
+     [](const TempDirectory& dir) {
+         fs::create_symlink("middle.ini", dir.File("link.ini"));
+         fs::create_symlink("settings.ini", dir.File("middle.ini"));
+         return dir.File("link.ini");
+     }},
+};
+
+class ProfileLock : public testing::TestWithParam<LockCase> {};
+
+TEST_P(ProfileLock, LiesBesideTheFileTheWriteGoesToWhetherOrNotItExistsYet) {
+    TempDirectory dir;
+    const std::string path = GetParam().make(dir);
+
+    const platform::FileResult written = platform::WriteProfileEntry("A", "b", "2", path.c_str());
+    ASSERT_TRUE(written.Ok()) << written.reason;
+    std::vector<std::string> locks;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) {
+        if (entry.path().extension() == ".lock") {
+            locks.push_back(fs::relative(entry.path(), dir.Path()).string());
+        }
+    }
+    EXPECT_EQ(locks, std::vector<std::string>{"settings.ini.lock"});
+    EXPECT_EQ(Read(dir.File("settings.ini"), "A", "b"), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ProfileLock, testing::ValuesIn(kLockCases),
+                         [](const testing::TestParamInfo<LockCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(ProfileConcurrency, WritersInSeveralThreadsLoseNothingAndReadersSeeWholeFiles) {
     TempDirectory dir;

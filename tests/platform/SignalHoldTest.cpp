@@ -330,9 +330,17 @@ struct HeldSignal {
     const char* name;
 };
 
+// Every signal whose default action ends the program and that a process can block.
 const HeldSignal kHeldSignals[] = {
-    {SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},
-    {SIGQUIT, "SIGQUIT"}, {SIGPIPE, "SIGPIPE"},
+    {SIGINT, "SIGINT"},          {SIGTERM, "SIGTERM"},   {SIGHUP, "SIGHUP"},
+    {SIGQUIT, "SIGQUIT"},        {SIGPIPE, "SIGPIPE"},   {SIGILL, "SIGILL"},
+    {SIGTRAP, "SIGTRAP"},        {SIGABRT, "SIGABRT"},   {SIGBUS, "SIGBUS"},
+    {SIGFPE, "SIGFPE"},          {SIGUSR1, "SIGUSR1"},   {SIGSEGV, "SIGSEGV"},
+    {SIGUSR2, "SIGUSR2"},        {SIGALRM, "SIGALRM"},   {SIGSTKFLT, "SIGSTKFLT"},
+    {SIGXCPU, "SIGXCPU"},        {SIGXFSZ, "SIGXFSZ"},   {SIGVTALRM, "SIGVTALRM"},
+    {SIGPROF, "SIGPROF"},        {SIGIO, "SIGIO"},       {SIGPWR, "SIGPWR"},
+    {SIGSYS, "SIGSYS"},          {SIGRTMIN, "SIGRTMIN"}, {SIGRTMIN + 1, "SIGRTMIN1"},
+    {SIGRTMAX - 1, "SIGRTMAX1"}, {SIGRTMAX, "SIGRTMAX"},
 };
 
 class EachHeldSignal : public testing::TestWithParam<HeldSignal> {
@@ -401,7 +409,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, EachHeldSignal, testing::ValuesIn(kHeldSignals
 
 TEST(SignalHold, SignalsThatDoNotEndTheProgramAreNotHeld) {
     SignalSandbox sandbox;
-    for (const int signal : {SIGUSR1, SIGUSR2, SIGCHLD}) {
+    // Their default action is to do nothing, or to let a stopped program go on.
+    for (const int signal : {SIGCHLD, SIGURG, SIGWINCH, SIGCONT}) {
         SCOPED_TRACE(signal);
         sandbox.Count(signal);
         const platform::SignalHold hold;

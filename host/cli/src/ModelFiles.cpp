@@ -5,6 +5,7 @@
 
 #include <fileio/ZEMRPrintMode.h>
 #include <geometry/ZEMRGeTolerance.h>
+#include <platform/AnonymousFile.h>
 #include <platform/File.h>
 
 #include <array>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <utility>
 
@@ -108,14 +110,19 @@ std::string CheckModel(ZEMRGePrint& mesh, ModelLoadNotes& notes) {
 
 } // namespace
 
-TemporaryFile::TemporaryFile(const std::string& suffix) {
+TemporaryFile::TemporaryFile(const std::string& suffix)
+    : m_file("zemr-", suffix) {}
+
+TemporaryFile::~TemporaryFile() = default;
+
+TemporaryName::TemporaryName(const std::string& suffix) {
     std::random_device seed;
     const std::string name = "zemr-" + std::to_string(seed()) + std::to_string(seed()) + suffix;
     std::error_code error;
     m_path = (std::filesystem::temp_directory_path(error) / name).string();
 }
 
-TemporaryFile::~TemporaryFile() {
+TemporaryName::~TemporaryName() {
     std::error_code error;
     std::filesystem::remove(m_path, error);
 }
@@ -123,31 +130,45 @@ TemporaryFile::~TemporaryFile() {
 void CopyToStandardOutput(const std::string& command, const std::string& path) {
     std::fflush(stdout);
     SetBinary(stdout);
-    std::ifstream in(path, std::ios::binary);
+    platform::FileResult opened;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(platform::OpenAndRemove(path, opened),
+                                                             &std::fclose);
     if (!in) {
-        throw Failure(command + ": cannot read the merged model " + path);
+        throw Failure(command + ": cannot read the merged model " + path + ": " + opened.reason);
     }
     char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        const auto got = static_cast<std::size_t>(in.gcount());
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) {
         if (std::fwrite(buffer, 1, got, stdout) != got) {
             throw Failure(command + ": cannot write to standard output");
         }
     }
-    if (in.bad() || std::fflush(stdout) != 0) {
+    if (std::ferror(in.get()) != 0) {
+        throw Failure(command + ": cannot read the merged model " + path);
+    }
+    if (std::fflush(stdout) != 0) {
         throw Failure(command + ": cannot write to standard output");
     }
 }
 
 namespace {
 
-// Copies all of standard input into the file; a Failure says why it could not.
+// Copies all of standard input into the temporary file that path opens again (a
+// TemporaryFile's); a Failure says why it could not.
 void CopyStandardInput(const std::string& command, const std::string& path) {
     SetBinary(stdin);
-    platform::FileResult created;
-    std::FILE* out = platform::CreateNewFile(path, created);
+    if (path.empty()) {
+        // No temporary file could be made: making one again tells why.
+        const platform::AnonymousFile again("zemr-", ".stl");
+        throw Failure(
+            command + ": cannot make a temporary file for standard input: " +
+            (again.Result().Ok() ? std::string("it could not be made") : again.Result().reason));
+    }
+    platform::FileResult opened;
+    std::FILE* out = platform::OpenExistingFile(path, platform::FileAccess::Write, opened);
     if (out == nullptr) {
-        throw Failure(command + ": cannot make a temporary file " + path + ": " + created.reason);
+        throw Failure(command +
+                      ": cannot write the temporary file for standard input: " + opened.reason);
     }
     char buffer[1 << 16];
     std::size_t got = 0;
@@ -161,7 +182,7 @@ void CopyStandardInput(const std::string& command, const std::string& path) {
         throw Failure(command + ": cannot read standard input");
     }
     if (!written) {
-        throw Failure(command + ": cannot write the temporary file " + path + ": " +
+        throw Failure(command + ": cannot write the temporary file for standard input: " +
                       std::strerror(errno));
     }
 }

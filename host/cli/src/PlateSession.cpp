@@ -328,9 +328,9 @@ void PlateSession::Save(const std::string& path, bool makeFolder, bool inPlace,
     std::string why;
     if (path == kStandardStream) {
         // The save holds the signals that end the program itself; the copy's temporary file
-        // needs the hold to last until it is removed.
+        // needs the hold to last until its name is taken away.
         const platform::SignalHold hold;
-        const TemporaryFile merged(".stl");
+        const TemporaryName merged(".stl");
         if (modelEdit->MergePrintModel(Widen(merged.Path()), why, saving) != 1) {
             throw Failure(m_context.Command() + ": cannot write the temporary file " +
                           merged.Path() + ": " + why);

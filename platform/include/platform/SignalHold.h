@@ -5,11 +5,17 @@
 namespace platform {
 
 // While a hold lives, the requests that end the program wait, so that the work under way
-// (a save) finishes or cleans up first: SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE on
-// Linux; Ctrl+C, Ctrl+Break and the closing of the console on Windows. A request that came
+// (a save) finishes or cleans up first. On Linux that is every signal whose default action
+// ends the program and that a process can block: SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP,
+// SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT,
+// SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS and the real-time signals;
+// only SIGKILL and SIGSTOP cannot wait. (A fault of the program's own, such as a bad
+// pointer's SIGSEGV, still ends it at once: the system does not let such a signal wait.)
+// On Windows: Ctrl+C, Ctrl+Break and the closing of the console. A request that came
 // meanwhile takes effect once, when the outermost hold ends; the end of an inner hold
 // delivers nothing. A held SIGPIPE makes a write to a reader that went away fail with
-// EPIPE instead of ending the program on the spot.
+// EPIPE, and a held SIGXFSZ makes a write past the file-size limit fail with EFBIG,
+// instead of ending the program on the spot.
 //
 // Linux: a hold blocks the signals in the calling thread only (pthread_sigmask), and must
 // end in the thread that took it. Each thread nests its own holds, so threads may hold at

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <platform/AnonymousFile.h>
 #include <platform/CMutex.h>
 #include <platform/CString.h>
 #include <platform/CodePage.h>

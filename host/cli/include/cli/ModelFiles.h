@@ -4,6 +4,7 @@
 #include <fileio/ZEMRStlProgress.h>
 #include <geometry/ZEMRGeFootprint.h>
 #include <geometry/ZEMRGePrint.h>
+#include <platform/AnonymousFile.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -15,7 +16,11 @@ namespace zemrcli {
 // output (as the merged model).
 inline constexpr const char* kStandardStream = "-";
 
-// A file of its own in the temporary folder, removed when this goes away.
+// A file of its own in the temporary folder that nothing leaves behind (the copy of
+// standard input): it has no name, and goes when this goes away or the program ends in any
+// way, killed included (platform::AnonymousFile). Path() opens it again while this lives,
+// through platform::OpenExistingFile (as the STL library opens it); it is empty when no
+// file could be made.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::string& suffix);
@@ -23,6 +28,24 @@ public:
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
+    // The path that opens the file again.
+    const std::string& Path() const { return m_file.Path(); }
+
+private:
+    platform::AnonymousFile m_file;
+};
+
+// A fresh name in the temporary folder for a file that another call makes there by name
+// (the merged model the STL library saves, for standard output); the file is removed when
+// this goes away, unless CopyToStandardOutput took it already.
+class TemporaryName {
+public:
+    explicit TemporaryName(const std::string& suffix);
+    ~TemporaryName();
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+
+    // The file's path.
     const std::string& Path() const { return m_path; }
 
 private:
@@ -31,7 +54,8 @@ private:
 
 // Makes a standard stream carry bytes as they are (no line-end translation on Windows).
 void SetBinary(std::FILE* stream);
-// Copies the file to standard output as it is.
+// Copies the file to standard output as it is, and takes its name away as soon as it is
+// open, so that nothing is left of it even when the program is killed during the copy.
 void CopyToStandardOutput(const std::string& command, const std::string& path);
 
 // What zemr's own checks after a load changed in the model, for a note to the user.
