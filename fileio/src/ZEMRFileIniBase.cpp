@@ -4,6 +4,7 @@
 #include <platform/Profile.h>
 
 #include <charconv>
+#include <utility>
 
 namespace {
 
@@ -77,9 +78,17 @@ int ZEMRFileIniBase::WriteIniProfileDouble(const std::string& section, const std
 
 int ZEMRFileIniBase::WriteIniProfileString(const std::string& section, const std::string& key,
                                            const std::string& value, std::string& why) {
-    const platform::FileResult result = platform::WriteProfileEntry(
-        section.c_str(), key.c_str(), value.c_str(), m_filePath.c_str());
+    std::vector<std::string> notes;
+    return WriteIniProfileString(section, key, value, why, notes);
+}
+
+int ZEMRFileIniBase::WriteIniProfileString(const std::string& section, const std::string& key,
+                                           const std::string& value, std::string& why,
+                                           std::vector<std::string>& notes) {
+    platform::FileResult result = platform::WriteProfileEntry(section.c_str(), key.c_str(),
+                                                              value.c_str(), m_filePath.c_str());
     why = result.reason;
+    notes = std::move(result.notes);
     return result.Ok() ? 1 : 0;
 }
 

@@ -266,6 +266,9 @@ int ZEMRPrintMode::WriteBINFile(std::string path, const ZEMRGePrint& mesh, std::
             why = "the file cannot be written: " + saved.reason;
             return 0;
         }
+        for (const std::string& note : saved.notes) {
+            progress.Noted(note);
+        }
     } catch (const std::exception&) {
         why = "there is not enough memory to write the file";
         return 0;

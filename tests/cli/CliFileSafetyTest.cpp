@@ -19,7 +19,9 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -544,6 +546,33 @@ TEST(CliInterrupt, SignalDuringTheSaveLeavesNoTemporaryFile) {
     }
     // The signals must have met the program at work, not only after it ended.
     EXPECT_GT(interruptedDuringWork, 0);
+}
+
+// A file written over whose extended attribute the write cannot carry over (its owner may
+// write it but not read it): the write stands, with a warning naming the attribute.
+TEST(CliWriteNotes, AnAttributeNotKeptIsAWarningAndTheWriteStands) {
+    Sandbox sandbox;
+    fs::permissions(sandbox.Root(), fs::perms::all);
+    const std::string out = sandbox.WriteFile("out.stl", "old");
+    if (setxattr(out.c_str(), "user.origin", "scanner", 7, 0) != 0) {
+        GTEST_SKIP() << "no user attributes on this file system";
+    }
+    ASSERT_EQ(chmod(out.c_str(), 0200), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(out.c_str(), 65534, 65534), 0);
+    }
+
+    RunResult plate;
+    ASSERT_TRUE(RunUnprivileged(sandbox, {"plate", SamplePath("cube.stl"), "-o", out}, plate));
+
+    EXPECT_EQ(plate.status, 0) << plate.err;
+    EXPECT_NE(plate.err.find("zemr plate: warning: " + out +
+                             ": the extended attribute user.origin was not kept: Permission "
+                             "denied"),
+              std::string::npos)
+        << plate.err;
+    fs::permissions(out, fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(FacetCount(out), 12u);
 }
 
 #endif

@@ -302,35 +302,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ReadingCase>& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32
-// Runs the sandbox's zemr as an unprivileged user when this runs as root, whose reads no
-// mode bit denies; false when that cannot be done here.
-bool RunUnprivileged(const Sandbox& sandbox, const std::vector<std::string>& args,
-                     RunResult& result) {
-    if (geteuid() != 0) {
-        result = sandbox.Run(args);
-        return true;
-    }
-    const fs::path setpriv = "/usr/bin/setpriv";
-    if (!fs::exists(setpriv)) {
-        return false;
-    }
-    std::vector<std::string> argv = {
-        setpriv.string(),
-        "--reuid=65534",
-        "--regid=65534",
-        "--clear-groups",
-        "--",
-        (sandbox.ProgramDir() / fs::path(ZEMR_EXECUTABLE).filename()).string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const platform::ProcessOutput output{(sandbox.Root() / "stdout.txt").string(),
-                                         (sandbox.Root() / "stderr.txt").string()};
-    std::string why;
-    result.status = platform::RunProgram(argv, output, why);
-    result.out = ReadFile(output.outputPath);
-    result.err = ReadFile(output.errorPath);
-    return result.status >= 0;
-}
-
 struct UnreadableCase {
     const char* name;
     std::string path; // "@loop" a link to itself, "@locked" a file no one may read

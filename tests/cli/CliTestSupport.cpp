@@ -9,6 +9,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace clitest {
 
 namespace fs = std::filesystem;
@@ -143,5 +147,34 @@ bool ParseJson(const std::string& text, Json& value) {
     value = Json::parse(text, nullptr, false);
     return !value.is_discarded();
 }
+
+#ifndef _WIN32
+bool RunUnprivileged(const Sandbox& sandbox, const std::vector<std::string>& args,
+                     RunResult& result) {
+    if (geteuid() != 0) {
+        result = sandbox.Run(args);
+        return true;
+    }
+    const fs::path setpriv = "/usr/bin/setpriv";
+    if (!fs::exists(setpriv)) {
+        return false;
+    }
+    std::vector<std::string> argv = {
+        setpriv.string(),
+        "--reuid=65534",
+        "--regid=65534",
+        "--clear-groups",
+        "--",
+        (sandbox.ProgramDir() / fs::path(ZEMR_EXECUTABLE).filename()).string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const platform::ProcessOutput output{(sandbox.Root() / "stdout.txt").string(),
+                                         (sandbox.Root() / "stderr.txt").string()};
+    std::string why;
+    result.status = platform::RunProgram(argv, output, why);
+    result.out = ReadFile(output.outputPath);
+    result.err = ReadFile(output.errorPath);
+    return result.status >= 0;
+}
+#endif
 
 } // namespace clitest

@@ -56,6 +56,13 @@ private:
 std::vector<std::string> SampleModels();
 std::string SamplePath(const std::string& name);
 
+#ifndef _WIN32
+// Runs the sandbox's zemr as the user nobody (65534) when this runs as root, whose file
+// access no mode bit denies, else as this user; false when that cannot be done here.
+bool RunUnprivileged(const Sandbox& sandbox, const std::vector<std::string>& args,
+                     RunResult& result);
+#endif
+
 std::string ReadFile(const std::filesystem::path& path);
 std::vector<std::string> SplitLines(const std::string& text);
 

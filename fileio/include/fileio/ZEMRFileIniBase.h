@@ -41,6 +41,11 @@ public:
                            std::string& why);
     int WriteIniProfileDouble(const std::string& section, const std::string& key, double value,
                               std::string& why);
+    // As WriteIniProfileString with why; notes gets, one sentence each, what of the old
+    // file the write could not keep (its mode, an extended attribute).
+    int WriteIniProfileString(const std::string& section, const std::string& key,
+                              const std::string& value, std::string& why,
+                              std::vector<std::string>& notes);
 
 protected:
     std::string m_filePath;

@@ -266,6 +266,10 @@ bool WriteModel(const std::filesystem::path& path, const SampleModel& model) {
         std::fprintf(stderr, "zemr-samples: cannot write %s: %s\n", path.string().c_str(),
                      written.reason.c_str());
     }
+    for (const std::string& note : written.notes) {
+        std::fprintf(stderr, "zemr-samples: warning: %s: %s\n", path.string().c_str(),
+                     note.c_str());
+    }
     return written.Ok();
 }
 

@@ -1,11 +1,14 @@
 #include <cli/CommandLine.h>
 
+#include <cli/Text.h>
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace zemrcli {
 
@@ -126,6 +129,14 @@ std::string NearestWord(const std::string& word, const std::vector<std::string>&
         }
     }
     return best;
+}
+
+void WarnWriteNotes(const CommandContext& context, const std::string& file,
+                    const std::vector<std::string>& notes) {
+    for (const std::string& note : notes) {
+        std::fprintf(stderr, "%s: warning: %s: %s\n", context.Command().c_str(),
+                     Printable(file).c_str(), Printable(note).c_str());
+    }
 }
 
 void MakeFolder(const CommandContext& context, const std::filesystem::path& folder) {

@@ -186,9 +186,11 @@ int ParamCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
     // An installed host has its ini folder; here it is made on first use.
     MakeFolder(context, std::filesystem::path(PrintParameterFile()).parent_path());
     std::string why;
-    if (ini->WriteIniProfileString(section, key, value, why) != 1) {
+    std::vector<std::string> notes;
+    if (ini->WriteIniProfileString(section, key, value, why, notes) != 1) {
         throw Failure(context.Command() + ": cannot write " + PrintParameterFile() + ": " + why);
     }
+    WarnWriteNotes(context, PrintParameterFile(), notes);
     return kExitSuccess;
 }
 

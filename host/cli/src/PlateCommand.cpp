@@ -292,6 +292,9 @@ void RunPlate(PlateSession& session, const CommandContext& context, const PlateO
     if (!options.preview.empty()) {
         session.WritePreview(options.preview);
     }
+    for (std::size_t i = 0; i < session.Written().size(); ++i) {
+        WarnWriteNotes(context, session.Written()[i], session.WriteNotes()[i]);
+    }
 }
 
 constexpr const char* kSkeinforge = "skeinforge";

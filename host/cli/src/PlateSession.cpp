@@ -315,6 +315,10 @@ const std::vector<std::string>& PlateSession::Written() const {
     return m_written;
 }
 
+const std::vector<std::vector<std::string>>& PlateSession::WriteNotes() const {
+    return m_writeNotes;
+}
+
 void PlateSession::Save(const std::string& path, bool makeFolder, bool inPlace,
                         Progress& progress) {
     if (path != kStandardStream) {
@@ -352,10 +356,12 @@ void PlateSession::Save(const std::string& path, bool makeFolder, bool inPlace,
             throw Failure(m_context.Command() + ": cannot write " + path + ": " + why);
         }
         m_written.push_back(path);
+        m_writeNotes.push_back(progress.TakeNotes());
     } else if (modelEdit->MergePrintModel(Widen(path), why, saving) != 1) {
         throw Failure(m_context.Command() + ": cannot write " + path + ": " + why);
     } else {
         m_written.push_back(path);
+        m_writeNotes.push_back(progress.TakeNotes());
     }
     progress.Done();
 }
@@ -393,6 +399,7 @@ void PlateSession::WritePreview(const std::string& path) {
                       written.reason);
     }
     m_written.push_back(path);
+    m_writeNotes.push_back(written.notes);
 }
 
 } // namespace zemrcli

@@ -4,6 +4,7 @@
 
 #include <platform/Console.h>
 
+#include <utility>
 #include <vector>
 
 namespace zemrcli {
@@ -107,6 +108,14 @@ void Progress::Sink::Written(std::uint64_t done, std::uint64_t total) {
     m_progress.Show(m_progress.m_text + ": " + std::to_string(done) + " of " +
                         std::to_string(total) + " facets (" + Percent(done, total) + ")",
                     done == total);
+}
+
+void Progress::Sink::Noted(const std::string& note) {
+    m_progress.m_notes.push_back(note);
+}
+
+std::vector<std::string> Progress::TakeNotes() {
+    return std::exchange(m_notes, {});
 }
 
 void Progress::Done() {

@@ -157,6 +157,9 @@ bool Write3mf(const std::string& path, const std::vector<ModelToWrite>& models, 
         return false;
     }
     if (progress != nullptr) {
+        for (const std::string& note : result.notes) {
+            progress->Noted(note);
+        }
         std::uint64_t total = 0;
         for (const ModelToWrite& model : models) {
             total += model.facets->size();

@@ -101,6 +101,11 @@ std::string NearestWord(const std::string& word, const std::vector<std::string>&
 // system's reason when one cannot be made.
 void MakeFolder(const CommandContext& context, const std::filesystem::path& folder);
 
+// A warning on standard error for each note of a file written ("zemr plate: warning: FILE:
+// the extended attribute user.origin was not kept: ..."): the write was done all the same.
+void WarnWriteNotes(const CommandContext& context, const std::string& file,
+                    const std::vector<std::string>& notes);
+
 // Fails on an empty file name among the operands.
 void CheckFileNames(const CommandContext& context, const std::vector<std::string>& files);
 // Fails when standard input ("-") is named more than once: it can be read once.

@@ -100,6 +100,10 @@ public:
     void CheckWriteTarget(const std::string& path, const std::string& what, bool inPlace) const;
     // The outputs written so far, in order.
     const std::vector<std::string>& Written() const;
+    // What each written output could not keep of the file it replaced (its mode, an
+    // extended attribute), one sentence each: a note for every output, in the order of
+    // Written.
+    const std::vector<std::vector<std::string>>& WriteNotes() const;
 
 private:
     // True when the merged model goes to path as a 3MF.
@@ -111,6 +115,7 @@ private:
     ZEMRPrintSettings m_settings;
     std::deque<PlateModel> m_models;
     std::vector<std::string> m_written;
+    std::vector<std::vector<std::string>> m_writeNotes;
 };
 
 } // namespace zemrcli

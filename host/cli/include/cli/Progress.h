@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace zemrcli {
 
@@ -34,6 +35,8 @@ public:
     ZEMRStlProgress& Saving(const std::string& text);
     // Clears the progress line.
     void Done();
+    // The notes the saves told the sinks since the last call, in order.
+    std::vector<std::string> TakeNotes();
 
 private:
     // Hands what a load or save tells on to the line.
@@ -43,6 +46,7 @@ private:
             : m_progress(progress) {}
         void Read(std::uint64_t done, std::uint64_t total) override;
         void Written(std::uint64_t done, std::uint64_t total) override;
+        void Noted(const std::string& note) override;
 
     private:
         Progress& m_progress;
@@ -57,6 +61,7 @@ private:
     std::chrono::steady_clock::time_point m_shownAt;
     bool m_shown = false;
     std::string m_text; // the step the sink's figures follow
+    std::vector<std::string> m_notes;
     Sink m_sink{*this};
 };
 
