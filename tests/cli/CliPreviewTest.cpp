@@ -50,8 +50,9 @@ TEST(CliPreview, TopViewIsWellFormedWithOneFootprintPerModel) {
     EXPECT_EQ(CountOf(svg, "class=\"footprint\""), samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const std::string name = std::filesystem::path(samples[i]).filename().string();
-        EXPECT_NE(svg.find(">" + std::to_string(i + 1) + "  " + name + "  "), std::string::npos)
-            << "no key row for model " << i + 1 << " " << name;
+        const std::regex row("<tspan x=\"[^\"]*\">" + std::to_string(i + 1) +
+                             "</tspan>\\s*<tspan x=\"[^\"]*\">" + name + "</tspan>");
+        EXPECT_TRUE(std::regex_search(svg, row)) << "no key row for model " << i + 1 << " " << name;
     }
 }
 
@@ -224,9 +225,12 @@ std::vector<Label> LabelsOf(const tinyxml2::XMLElement* svg) {
         const double x = e->DoubleAttribute("x"), y = e->DoubleAttribute("y");
         const std::string text = e->GetText() != nullptr ? e->GetText() : "";
         EXPECT_EQ(std::string(e->Attribute("text-anchor")), "middle");
-        EXPECT_EQ(std::string(e->Attribute("dominant-baseline")), "central");
+        // Its baseline set by hand, 0.35 em below the middle: not every renderer reads
+        // dominant-baseline.
+        EXPECT_EQ(e->Attribute("dominant-baseline"), nullptr);
+        const double middle = y - 0.35 * size;
         const double half = 0.64 * size * static_cast<double>(text.size()) / 2;
-        labels.push_back({text, x - half, y - size / 2, x + half, y + size / 2});
+        labels.push_back({text, x - half, middle - size / 2, x + half, middle + size / 2});
     }
     return labels;
 }
@@ -332,6 +336,63 @@ TEST(CliPreview, CrowdedPlateIsReadable) {
     ASSERT_GT(image.size(), 1000u);
     EXPECT_EQ(image.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 #endif
+}
+
+// Many models with long names: the platform stays the main part of the picture, each name
+// is cut in the key and whole in its row's tooltip, and every row lies inside the picture.
+TEST(CliPreview, PlatformStaysTheMainPartWhateverTheNames) {
+    Sandbox sandbox;
+    const std::string cube = ReadFile(SamplePath("cube.stl"));
+    std::vector<std::string> args = {"plate"};
+    const std::string longName = "a-rather-long-name-of-a-model-from-a-download-folder-";
+    for (int i = 1; i <= 40; ++i) {
+        args.push_back(sandbox.WriteFile(longName + std::to_string(i) + ".stl", cube));
+    }
+    for (const std::size_t count : {13u, 40u}) {
+        const std::string svgPath = (sandbox.Root() / "view.svg").string();
+        std::vector<std::string> run(args.begin(), args.begin() + 1 + count);
+        run.insert(run.end(),
+                   {"--arrange", "-o", (sandbox.Root() / "m.stl").string(), "--preview", svgPath});
+        ASSERT_EQ(sandbox.Run(run).status, 0);
+
+        const std::string text = ReadFile(svgPath);
+        tinyxml2::XMLDocument document;
+        ASSERT_EQ(document.Parse(text.data(), text.size()), tinyxml2::XML_SUCCESS);
+        const tinyxml2::XMLElement* svg = document.RootElement();
+        const std::array<double, 4> view = ViewBox(svg);
+        const tinyxml2::XMLElement* drawing = svg->FirstChildElement("defs")
+                                                  ->FirstChildElement("clipPath")
+                                                  ->FirstChildElement("rect");
+        EXPECT_GE(drawing->DoubleAttribute("width") / view[2], 0.55) << count;
+        EXPECT_GE(drawing->DoubleAttribute("height") / view[3], 0.55) << count;
+
+        std::size_t rows = 0;
+        const tinyxml2::XMLElement* key = nullptr;
+        for (const tinyxml2::XMLElement* g = svg->FirstChildElement("g"); g != nullptr;
+             g = g->NextSiblingElement("g")) {
+            if (std::string(g->Attribute("class")) == "key") {
+                key = g;
+            }
+        }
+        ASSERT_NE(key, nullptr);
+        for (const tinyxml2::XMLElement* entry = key->FirstChildElement("g"); entry != nullptr;
+             entry = entry->NextSiblingElement("g")) {
+            ++rows;
+            const std::string number = std::to_string(rows);
+            const std::string tip = entry->FirstChildElement("title")->GetText();
+            EXPECT_NE(tip.find(longName + number + ".stl"), std::string::npos) << tip;
+            const tinyxml2::XMLElement* row = entry->FirstChildElement("text");
+            const std::string name =
+                row->FirstChildElement("tspan")->NextSiblingElement("tspan")->GetText();
+            EXPECT_EQ(name.rfind("\u2026", 0), 0u) << name;
+            EXPECT_NE(name.find("-" + number + ".stl"), std::string::npos) << name;
+            const double y = row->DoubleAttribute("y");
+            const double size = row->DoubleAttribute("font-size");
+            EXPECT_LE(y + 0.25 * size, view[1] + view[3]) << "row " << rows << " is cut";
+            EXPECT_GE(y - size, view[1]) << "row " << rows;
+        }
+        EXPECT_EQ(rows, count);
+    }
 }
 
 #endif

@@ -71,6 +71,30 @@ ZEMRGePoint2d CentreOf(const TopViewRect& r) {
     return {r.left + r.width / 2, r.top - r.height / 2};
 }
 
+// The characters of UTF-8 text.
+double Columns(const std::string& text) {
+    double columns = 0;
+    for (const char c : text) {
+        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return columns;
+}
+
+// The drawing's share of the picture's width and of its height, the smaller.
+double DrawingShare(const TopViewLayout& layout) {
+    return std::min(layout.drawing.width / layout.view.width,
+                    layout.drawing.height / layout.view.height);
+}
+
+// The texts of a key row's cells, joined by "|".
+std::string Cells(const TopViewKeyRow& row) {
+    std::string text;
+    for (const TopViewText& cell : row.cells) {
+        text += (text.empty() ? "" : "|") + cell.text;
+    }
+    return text;
+}
+
 struct PlatformCase {
     const char* name;
     double width, depth;
@@ -209,10 +233,15 @@ TEST(TopViewLayout, EachModelSaysWhatAndWhereItIsInItsOwnColour) {
     EXPECT_EQ(layout.footprints[1].tooltip,
               "2 tall.stl: 20.0 x 20.0 x 250.0 mm, off the platform: " +
                   OffPlatformText(off.offPlatform));
-    EXPECT_EQ(layout.key.rows[0].text.text, "1  cube.stl  20.0 x 20.0 x 10.0 mm  on the platform");
-    EXPECT_EQ(layout.key.rows[1].text.text,
-              "2  tall.stl  20.0 x 20.0 x 250.0 mm  off the platform: " +
-                  OffPlatformText(off.offPlatform, true));
+    EXPECT_EQ(Cells(layout.key.rows[0]), "1|cube.stl|20.0 x 20.0 x 10.0|on");
+    // The ways in a word each, beside the drawing; in full in the tooltip.
+    EXPECT_EQ(Cells(layout.key.rows[1]), "2|tall.stl|20.0 x 20.0 x 250.0|off: too tall, below 0");
+    EXPECT_EQ(layout.key.rows[1].tooltip, layout.footprints[1].tooltip) << "the whole row";
+    std::string headings;
+    for (const TopViewText& heading : layout.key.heading) {
+        headings += (headings.empty() ? "" : "|") + heading.text;
+    }
+    EXPECT_EQ(headings, "No.|file|W x D x H mm|platform");
     EXPECT_EQ(layout.labels[0].number.text, "1");
     EXPECT_EQ(layout.labels[1].number.text, "2");
     EXPECT_EQ(layout.footprints[1].outline.size(), off.outline.size()) << "the outline as given";
@@ -239,8 +268,8 @@ TEST(TopViewLayout, LabelsOfAPileNeverOverlapEachOtherTheAxisLettersOrTheWordFro
     const std::vector<Box2> letters = {
         {layout.xAxisText.at.x, layout.xAxisText.at.y, layout.xAxisText.at.x + 0.8 * font,
          layout.xAxisText.at.y + 1.1 * font},
-        {layout.yAxisText.at.x, layout.yAxisText.at.y, layout.yAxisText.at.x + 0.8 * font,
-         layout.yAxisText.at.y + 1.1 * font},
+        {layout.yAxisText.at.x - 0.4 * font, layout.yAxisText.at.y,
+         layout.yAxisText.at.x + 0.4 * font, layout.yAxisText.at.y + 1.1 * font},
         {layout.frontText.at.x - 1.8 * font, layout.frontText.at.y - 0.3 * font,
          layout.frontText.at.x + 1.8 * font, layout.frontText.at.y + 0.9 * font}};
     for (std::size_t i = 0; i < layout.labels.size(); ++i) {
@@ -359,25 +388,45 @@ TEST_P(TopViewLayoutKey, ListsEveryModelInColumnsThatTheViewHolds) {
     ASSERT_EQ(key.rows.size(), static_cast<std::size_t>(count));
     EXPECT_EQ(key.columns, std::max<std::size_t>(1, (key.rows.size() + key.rowsPerColumn - 1) /
                                                         key.rowsPerColumn));
-    const double row = key.rows.size() > 1 ? key.rows[0].text.at.y - key.rows[1].text.at.y : 0.0;
-    EXPECT_LE(static_cast<double>(key.rowsPerColumn) * row, 1.5 * layout.drawing.height)
-        << "a column is at most one and a half times the drawing's height";
+    const double row =
+        key.rows.size() > 1 ? key.rows[0].cells[0].at.y - key.rows[1].cells[0].at.y : 0.0;
+    EXPECT_LE(static_cast<double>(key.rowsPerColumn) * row, 1.4 * layout.drawing.height)
+        << "a column is at most 1.4 times the drawing's height";
     const Box2 view = Extent(layout.view);
     EXPECT_GE(view.x1, key.rows[0].swatch.left + static_cast<double>(key.columns) * key.columnWidth)
         << "the view holds every column";
-    EXPECT_GT(key.heading.at.x, layout.drawing.left + layout.drawing.width) << "beside the drawing";
+    ASSERT_FALSE(key.heading.empty());
+    EXPECT_GT(key.heading[0].at.x, layout.drawing.left + layout.drawing.width)
+        << "beside the drawing";
     for (std::size_t i = 0; i < key.rows.size(); ++i) {
         const TopViewKeyRow& r = key.rows[i];
         EXPECT_EQ(r.column, i / key.rowsPerColumn);
         EXPECT_EQ(r.row, i % key.rowsPerColumn);
-        EXPECT_EQ(r.text.text.rfind(std::to_string(i + 1) + "  model-", 0), 0u) << r.text.text;
+        ASSERT_GE(r.cells.size(), 2u);
+        EXPECT_EQ(r.cells[0].text, std::to_string(i + 1));
+        // The name, or its end after an ellipsis.
+        const std::string name = "model-" + std::to_string(i) + ".stl";
+        std::string shown = r.cells[1].text;
+        if (shown.rfind("\u2026", 0) == 0) {
+            shown = shown.substr(3);
+        }
+        EXPECT_EQ(name.substr(name.size() - std::min(name.size(), shown.size())), shown);
         EXPECT_NEAR(r.swatch.left,
                     key.rows[0].swatch.left + static_cast<double>(r.column) * key.columnWidth,
                     1e-9);
-        EXPECT_NEAR(r.text.at.y, key.rows[0].text.at.y - static_cast<double>(r.row) * row, 1e-9);
-        EXPECT_LT(r.text.at.y, key.heading.at.y) << "under the heading";
-        // The longest text fits its column at 0.6 em a character.
-        EXPECT_LE(static_cast<double>(r.text.text.size()) * 0.6 * r.text.size, key.columnWidth);
+        EXPECT_NEAR(r.cells[0].at.y, key.rows[0].cells[0].at.y - static_cast<double>(r.row) * row,
+                    1e-9);
+        EXPECT_LT(r.cells[0].at.y, key.heading[0].at.y) << "under the heading";
+        // Each cell stands under its heading and ends before the next cell begins, at 0.6 em
+        // a character.
+        for (std::size_t k = 0; k < r.cells.size(); ++k) {
+            const TopViewText& heading = key.heading[r.column * r.cells.size() + k];
+            EXPECT_DOUBLE_EQ(r.cells[k].at.x, heading.at.x) << heading.text;
+            const double end = r.cells[k].at.x + Columns(r.cells[k].text) * 0.6 * r.cells[k].size;
+            const double next =
+                k + 1 < r.cells.size() ? r.cells[k + 1].at.x : r.swatch.left + key.columnWidth;
+            EXPECT_LE(end, next) << r.cells[k].text;
+        }
     }
 }
 
@@ -385,7 +434,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, TopViewLayoutKey, testing::Values(1, 2, 25, 60,
 
 TEST(TopViewLayout, KeyNoLongerThanTheDrawingLiesInsideTheView) {
     std::vector<TopViewModel> models;
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 40; ++i) {
         models.push_back(Box(i + 1, "m.stl", 0.0, 0.0));
     }
     const TopViewLayout layout = LayOutTopView(200.0, 200.0, models);
@@ -393,9 +442,99 @@ TEST(TopViewLayout, KeyNoLongerThanTheDrawingLiesInsideTheView) {
     const Box2 view = Extent(layout.view);
     EXPECT_LT(view.y0, layout.drawing.top - layout.drawing.height) << "below the drawing";
     for (const TopViewKeyRow& r : layout.key.rows) {
-        EXPECT_TRUE(Inside(Extent(r.swatch), view)) << r.text.text;
-        EXPECT_GT(r.text.at.y, view.y0) << r.text.text;
-        EXPECT_LT(r.text.at.y, view.y1) << r.text.text;
+        EXPECT_TRUE(Inside(Extent(r.swatch), view)) << r.tooltip;
+        // The whole text, its descenders (a fifth of the em) included.
+        EXPECT_GT(r.cells[0].at.y - 0.2 * r.cells[0].size, view.y0) << r.tooltip;
+        EXPECT_LT(r.cells[0].at.y, view.y1) << r.tooltip;
+    }
+}
+
+// Long file names are cut at their start, so that the drawing stays the main part of the
+// picture; the whole name is in the row's tooltip.
+TEST(TopViewLayout, LongNamesAreCutSoThatTheDrawingKeepsItsShare) {
+    std::vector<TopViewModel> models;
+    const std::string folder = "/home/someone/printing/projects/2026/a-rather-long-folder-name/";
+    for (int i = 0; i < 13; ++i) {
+        models.push_back(Box(i + 1, folder + "part-" + std::to_string(i + 1) + "-\u00e9t\u00e9.stl",
+                             -80.0 + 12.0 * i, 0.0, 10.0, 10.0));
+    }
+    models[3].offPlatform = {Beyond(ZEMROffPlatform::Way::BeyondX, 95.0, 115.0)};
+
+    for (const double side : {200.0, 120.0, 300.0}) {
+        const TopViewLayout layout = LayOutTopView(side, side, models);
+        EXPECT_GE(DrawingShare(layout), kDrawingShare) << side;
+        ASSERT_EQ(layout.key.rows.size(), 13u);
+        for (std::size_t i = 0; i < models.size(); ++i) {
+            const TopViewKeyRow& row = layout.key.rows[i];
+            const std::string& name = row.cells[1].text;
+            EXPECT_EQ(name.rfind("\u2026", 0), 0u) << name;
+            const std::string ending = std::to_string(i + 1) + "-\u00e9t\u00e9.stl";
+            EXPECT_EQ(name.substr(name.size() - ending.size()), ending) << "the end is kept";
+            EXPECT_GE(Columns(name), 10) << name;
+            EXPECT_NE(row.tooltip.find(models[i].name), std::string::npos) << row.tooltip;
+        }
+    }
+}
+
+TEST(TopViewLayout, DrawingKeepsItsShareWhateverTheKeyHolds) {
+    for (const std::size_t count : {1u, 13u, 40u, 150u, 400u}) {
+        std::vector<TopViewModel> models;
+        for (std::size_t i = 0; i < count; ++i) {
+            models.push_back(Box(static_cast<int>(i + 1), std::string(40, 'n') + ".stl", 0, 0));
+            models.back().notWatertight = i % 2 == 0;
+            models.back().overlaps = {1, 2, 3};
+        }
+        const TopViewLayout layout = LayOutTopView(200.0, 200.0, models);
+        EXPECT_GE(DrawingShare(layout), kDrawingShare) << count;
+        EXPECT_EQ(layout.key.rows.size(), count);
+    }
+}
+
+TEST(TopViewLayout, ModelThatLeaksOrOverlapsIsMarkedInItsOutlineTooltipAndKey) {
+    TopViewModel leaky = Box(1, "leaky.stl", -30.0, 0.0);
+    leaky.notWatertight = true;
+    leaky.overlaps = {2};
+    TopViewModel other = Box(2, "other.stl", -25.0, 0.0);
+    other.overlaps = {1};
+
+    // A key with room for the place in full.
+    const TopViewLayout wide = LayOutTopView(1000.0, 1000.0, {leaky, other});
+    EXPECT_TRUE(wide.footprints[0].dashed);
+    EXPECT_FALSE(wide.footprints[1].dashed);
+    EXPECT_EQ(wide.footprints[0].tooltip,
+              "1 leaky.stl: 20.0 x 20.0 x 10.0 mm, on the platform; not watertight; overlaps 2");
+    EXPECT_EQ(Cells(wide.key.rows[0]),
+              "1|leaky.stl|20.0 x 20.0 x 10.0|on; not watertight; overlaps 2");
+    EXPECT_EQ(Cells(wide.key.rows[1]), "2|other.stl|20.0 x 20.0 x 10.0|on; overlaps 1");
+
+    // One with less room: a word for each fact, in full in the tooltip.
+    const TopViewLayout narrow = LayOutTopView(200.0, 200.0, {leaky, other});
+    EXPECT_EQ(Cells(narrow.key.rows[0]), "1|leaky.stl|20.0 x 20.0 x 10.0|on, leaks, overlaps");
+    EXPECT_EQ(Cells(narrow.key.rows[1]), "2|other.stl|20.0 x 20.0 x 10.0|on, overlaps");
+    EXPECT_EQ(narrow.key.rows[0].tooltip, wide.footprints[0].tooltip);
+}
+
+TEST(TopViewLayout, AxesStandInTheMarginAtTheFrontLeftCornerAndTheOriginIsACross) {
+    for (const auto& [w, d] :
+         {std::pair{200.0, 200.0}, std::pair{50.0, 300.0}, std::pair{1000.0, 400.0}}) {
+        const TopViewLayout layout = LayOutTopView(w, d, {});
+        const Box2 platform = Extent(layout.platform);
+        const Box2 drawing = Extent(layout.drawing);
+        for (const TopViewLine* axis : {&layout.xAxis, &layout.yAxis}) {
+            const Box2 line{std::min(axis->from.x, axis->to.x), std::min(axis->from.y, axis->to.y),
+                            std::max(axis->from.x, axis->to.x), std::max(axis->from.y, axis->to.y)};
+            EXPECT_TRUE(Inside(line, drawing)) << w << " x " << d;
+            // Off the platform: left of it or in front of it.
+            EXPECT_TRUE(line.x1 < platform.x0 || line.y1 < platform.y0) << w << " x " << d;
+        }
+        EXPECT_EQ(layout.xAxis.from.x, layout.yAxis.from.x) << "from one corner";
+        EXPECT_EQ(layout.xAxis.from.y, layout.yAxis.from.y);
+        EXPECT_GT(layout.xAxis.to.x, layout.xAxis.from.x) << "X to the right";
+        EXPECT_GT(layout.yAxis.to.y, layout.yAxis.from.y) << "Y to the back";
+        EXPECT_DOUBLE_EQ(layout.originX.from.x + layout.originX.to.x, 0.0);
+        EXPECT_DOUBLE_EQ(layout.originX.from.y, 0.0);
+        EXPECT_DOUBLE_EQ(layout.originY.from.y + layout.originY.to.y, 0.0);
+        EXPECT_DOUBLE_EQ(layout.originY.from.x, 0.0);
     }
 }
 

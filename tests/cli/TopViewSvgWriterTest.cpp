@@ -37,8 +37,10 @@ TopViewLayout SmallLayout() {
     l.gridLines = {{{0.0, -5.0}, {0.0, 5.0}}, {{-10.0, 0.0}, {10.0, 0.0}}};
     l.frontEdge = {{-10.0, -5.0}, {10.0, -5.0}};
     l.frontText = {"front", {0.0, -7.0}, 2.0, TopViewAnchor::Middle};
-    l.xAxis = {{0.0, 0.0}, {3.0, 0.0}};
-    l.yAxis = {{0.0, 0.0}, {0.0, 3.0}};
+    l.originX = {{-1.0, 0.0}, {1.0, 0.0}};
+    l.originY = {{0.0, -1.0}, {0.0, 1.0}};
+    l.xAxis = {{-12.0, -7.0}, {-9.0, -7.0}};
+    l.yAxis = {{-12.0, -7.0}, {-12.0, -4.0}};
     l.xAxisText = {"X", {4.0, -0.7}, 2.0};
     l.yAxisText = {"Y", {0.8, 3.4}, 2.0};
     l.scaleBar = {{{-14.0, -12.0}, {-4.0, -12.0}},
@@ -60,9 +62,19 @@ TopViewLayout SmallLayout() {
                  0.4,
                  {"8", {11.0, 0.0}, 2.0, TopViewAnchor::Centre},
                  kRed}};
-    l.key.heading = {"No.  file", {17.0, 8.0}, 2.0};
-    l.key.rows = {{0, 0, {17.0, 6.5, 1.8, 1.8}, {"7  cube.stl", {20.0, 5.0}, 2.0}, kBlue},
-                  {0, 1, {17.0, 3.3, 1.8, 1.8}, {"8  far.stl", {20.0, 1.8}, 2.0}, kRed}};
+    l.key.heading = {{"No.", {20.0, 8.0}, 2.0}, {"file", {24.0, 8.0}, 2.0}};
+    l.key.rows = {{0,
+                   0,
+                   {17.0, 6.5, 1.8, 1.8},
+                   {{"7", {20.0, 5.0}, 2.0}, {"cube.stl", {24.0, 5.0}, 2.0}},
+                   "7 cube.stl: on the platform",
+                   kBlue},
+                  {0,
+                   1,
+                   {17.0, 3.3, 1.8, 1.8},
+                   {{"8", {20.0, 1.8}, 2.0}, {"\u2026far.stl", {24.0, 1.8}, 2.0}},
+                   "8 very/far.stl: off the platform",
+                   kRed}};
     return l;
 }
 
@@ -127,6 +139,7 @@ TEST(TopViewSvgWriter, EachThingDrawnIsAnElementOfItsClassAndEachModelAGroupOfIt
                                                             {"class=\"grid\"", 1},
                                                             {"class=\"front\"", 2},
                                                             {"class=\"axes\"", 1},
+                                                            {"class=\"origin\"", 1},
                                                             {"class=\"axis\"", 2},
                                                             {"class=\"scale\"", 2},
                                                             {"class=\"model\"", 2},
@@ -138,7 +151,7 @@ TEST(TopViewSvgWriter, EachThingDrawnIsAnElementOfItsClassAndEachModelAGroupOfIt
                                                             {"class=\"key\"", 1},
                                                             {"class=\"key-heading\"", 1},
                                                             {"class=\"key-row\"", 2},
-                                                            {"<line ", 10},
+                                                            {"<line ", 12},
                                                             {"marker-end=\"url(#arrow)\"", 2},
                                                             {"clip-path=\"url(#drawing)\"", 2}};
     for (const auto& [element, count] : elements) {
@@ -158,17 +171,41 @@ std::string TextTag(const std::string& svg, const std::string& text) {
 TEST(TopViewSvgWriter, TextIsAnchoredAsTheLayoutSays) {
     const std::string svg = WriteTopViewSvg(SmallLayout());
 
+    // Centred both ways: its baseline 0.35 em below the middle, set by hand (renderers that
+    // ignore dominant-baseline would set the digit high).
     const std::string label = TextTag(svg, "7");
-    EXPECT_NE(label.find(" text-anchor=\"middle\" dominant-baseline=\"central\""),
+    EXPECT_NE(label.find(" x=\"6\" y=\"-2.3\" font-size=\"2\" text-anchor=\"middle\""),
               std::string::npos)
         << label;
+    EXPECT_EQ(label.find("dominant-baseline"), std::string::npos) << label;
     const std::string front = TextTag(svg, "front");
     EXPECT_NE(front.find(" text-anchor=\"middle\""), std::string::npos) << front;
     EXPECT_EQ(front.find("dominant-baseline"), std::string::npos) << front;
-    const std::string row = TextTag(svg, "7  cube.stl");
-    ASSERT_FALSE(row.empty());
-    EXPECT_EQ(row.find("text-anchor"), std::string::npos) << row;
-    EXPECT_EQ(row.find("dominant-baseline"), std::string::npos) << row;
+}
+
+TEST(TopViewSvgWriter, FootprintOfAModelThatIsNotWatertightIsDashed) {
+    TopViewLayout layout = SmallLayout();
+    EXPECT_EQ(CountOf(WriteTopViewSvg(layout), "stroke-dasharray"), 0u);
+    layout.footprints[1].dashed = true;
+    const std::string svg = WriteTopViewSvg(layout);
+    EXPECT_EQ(CountOf(svg, "stroke-dasharray"), 1u);
+    EXPECT_GT(svg.find("stroke-dasharray"), svg.find("id=\"model-8\"")) << svg;
+}
+
+TEST(TopViewSvgWriter, KeyRowsAreCellsAtTheirHeadingsXWithTheWholeRowAsTooltip) {
+    const std::string svg = WriteTopViewSvg(SmallLayout());
+
+    for (const char* cells :
+         {"<text class=\"key-heading\" x=\"20\" y=\"-8\" font-size=\"2\" "
+          "font-weight=\"bold\">",
+          "<tspan x=\"20\">No.</tspan>", "<tspan x=\"24\">file</tspan>",
+          "<text class=\"key-row\" x=\"20\" y=\"-5\" font-size=\"2\" fill=\"#2a6fb0\">",
+          "<tspan x=\"20\">7</tspan>", "<tspan x=\"24\">cube.stl</tspan>",
+          "<tspan x=\"24\">\u2026far.stl</tspan>",
+          "<title>8 very/far.stl: off the platform</title>"}) {
+        EXPECT_NE(svg.find(cells), std::string::npos) << cells << "\n" << svg;
+    }
+    EXPECT_EQ(CountOf(svg, "class=\"key-entry\""), 2u);
 }
 
 TEST(TopViewSvgWriter, PlatformIsDrawnFirstThenModelsMarksLabelsAndKey) {
@@ -179,6 +216,7 @@ TEST(TopViewSvgWriter, PlatformIsDrawnFirstThenModelsMarksLabelsAndKey) {
                            "class=\"platform\"",
                            "class=\"grid\"",
                            "<line class=\"front\"",
+                           "class=\"origin\"",
                            "class=\"axes\"",
                            "<g class=\"scale\"",
                            "id=\"model-7\"",
@@ -189,8 +227,8 @@ TEST(TopViewSvgWriter, PlatformIsDrawnFirstThenModelsMarksLabelsAndKey) {
                            ">8</text>",
                            "<g class=\"key\"",
                            "class=\"key-heading\"",
-                           ">7  cube.stl</text>",
-                           ">8  far.stl</text>",
+                           ">cube.stl</tspan>",
+                           ">\u2026far.stl</tspan>",
                            "</svg>"};
     std::size_t previous = 0;
     for (const char* element : order) {
@@ -209,7 +247,7 @@ TEST(TopViewSvgWriter, TextsOfAnyKindGiveAWellFormedDocumentThatReadsBack) {
     layout.heading.text = layout.title;
     layout.footprints[0].tooltip = "tip " + hostile;
     layout.offMarks[0].tooltip = "mark " + hostile;
-    layout.key.rows[0].text.text = "row " + hostile;
+    layout.key.rows[0].cells[1].text = "row " + hostile;
     layout.labels[0].number.text = "<7>";
 
     const std::string svg = WriteTopViewSvg(layout);
@@ -232,7 +270,7 @@ TEST(TopViewSvgWriter, TextsOfAnyKindGiveAWellFormedDocumentThatReadsBack) {
         {"/*[local-name()='svg']/*[local-name()='title']", "title " + readBack},
         {"//*[@id='model-7']/*[local-name()='title']", "tip " + readBack},
         {"//*[@class='off-mark']/*[local-name()='title']", "mark " + readBack},
-        {"(//*[@class='key-row'])[1]", "row " + readBack},
+        {"(//*[@class='key-row'])[1]/*[2]", "row " + readBack},
         {"(//*[@class='label'])[1]", "<7>"}};
     for (const auto& [path, expected] : reads) {
         std::string value;
@@ -269,7 +307,7 @@ TEST(TopViewSvgWriter, PositionsThatAreNoNumbersAreWrittenAsFiniteNumbers) {
     layout.footprints[0].outline = {{kNaN, kInfinity}, {-kInfinity, 1e308}};
     layout.labels[0].box = {kNaN, kInfinity, -kInfinity, kNaN};
     layout.labels[0].leader = TopViewLine{{kInfinity, kNaN}, {0.0, -kInfinity}};
-    layout.key.rows[0].text.size = kNaN;
+    layout.key.rows[0].cells[0].size = kNaN;
     layout.view.width = kInfinity;
 
     const std::string svg = WriteTopViewSvg(layout);

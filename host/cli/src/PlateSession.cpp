@@ -390,6 +390,7 @@ void PlateSession::WritePreview(const std::string& path) {
         m.depth = model.max.y - model.min.y;
         m.height = model.max.z - model.min.z;
         m.offPlatform = model.offPlatform;
+        m.notWatertight = !model.health.IsWatertight();
         models.push_back(std::move(m));
     }
     const std::string svg = TopViewSvg(m_settings.width, m_settings.depth, models);

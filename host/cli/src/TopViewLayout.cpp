@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 
 namespace zemrcli {
 
@@ -19,6 +20,8 @@ constexpr const char* kOffColour = "#c0392b";
 constexpr double kLabelCharacterWidth = 0.65;
 // The width of a character of the key, in em.
 constexpr double kKeyCharacterWidth = 0.6;
+// A column of the key is at most this many times the drawing's height.
+constexpr double kKeyHeightShare = 1.4;
 constexpr double kGridStep = 10.0;
 constexpr double kDefaultPlatformSide = ZEMRPrintSettings::kDefaultPlatformSide;
 
@@ -28,20 +31,96 @@ std::string Size(double value) {
     return buffer;
 }
 
-std::string SizeText(const TopViewModel& m) {
-    return Size(m.width) + " x " + Size(m.depth) + " x " + Size(m.height) + " mm";
+// "20.0 x 20.0 x 10.0", the unit left to the heading.
+std::string SizeCell(const TopViewModel& m) {
+    return Size(m.width) + " x " + Size(m.depth) + " x " + Size(m.height);
 }
 
-// Where the model stands; with brief, the ways without their numbers.
-std::string PlaceText(const TopViewModel& m, bool brief = false) {
-    if (m.offPlatform.empty()) {
-        return "on the platform";
+std::string SizeText(const TopViewModel& m) {
+    return SizeCell(m) + " mm";
+}
+
+std::string OverlapText(const TopViewModel& m) {
+    std::string text = "overlaps ";
+    for (std::size_t i = 0; i < m.overlaps.size(); ++i) {
+        text += (i == 0 ? "" : ", ") + std::to_string(m.overlaps[i]);
     }
-    return "off the platform: " + OffPlatformText(m.offPlatform, brief);
+    return text;
+}
+
+// Where the model stands and what is wrong with it; with brief, the ways without their
+// numbers.
+std::string PlaceText(const TopViewModel& m, bool brief = false) {
+    std::string text = m.offPlatform.empty()
+                           ? "on the platform"
+                           : "off the platform: " + OffPlatformText(m.offPlatform, brief);
+    if (m.notWatertight) {
+        text += "; not watertight";
+    }
+    if (!m.overlaps.empty()) {
+        text += "; " + OverlapText(m);
+    }
+    return text;
+}
+
+// The place as the key's cell gives it: with brief, one word for each fact.
+std::string PlaceCell(const TopViewModel& m, bool brief) {
+    if (!brief) {
+        std::string text =
+            m.offPlatform.empty() ? "on" : "off: " + OffPlatformText(m.offPlatform, true);
+        if (m.notWatertight) {
+            text += "; not watertight";
+        }
+        if (!m.overlaps.empty()) {
+            text += "; " + OverlapText(m);
+        }
+        return text;
+    }
+    std::string text = m.offPlatform.empty() ? "on" : "off:";
+    for (std::size_t i = 0; i < m.offPlatform.size(); ++i) {
+        static const char* const kWays[] = {"X", "Y", "too tall", "below 0", "not a number"};
+        text += std::string(i == 0 ? " " : ", ") +
+                kWays[static_cast<std::size_t>(m.offPlatform[i].way)];
+    }
+    if (m.notWatertight) {
+        text += ", leaks";
+    }
+    if (!m.overlaps.empty()) {
+        text += ", overlaps";
+    }
+    return text;
 }
 
 const char* ColourOf(const TopViewModel& m) {
     return m.offPlatform.empty() ? kOnColour : kOffColour;
+}
+
+// The characters of UTF-8 text, each taken as one column of the key.
+std::size_t Columns(const std::string& text) {
+    std::size_t columns = 0;
+    for (const char c : text) {
+        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return columns;
+}
+
+// The text in at most columns characters: its end, after an ellipsis, when it is longer
+// (a file's name ends in what tells it apart).
+std::string CutToColumns(const std::string& text, std::size_t columns) {
+    const std::size_t have = Columns(text);
+    if (have <= columns) {
+        return text;
+    }
+    std::size_t skip = have - (columns > 0 ? columns - 1 : 0);
+    std::size_t at = 0;
+    while (at < text.size() && skip > 0) {
+        ++at;
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+            ++at;
+        }
+        --skip;
+    }
+    return "\u2026" + text.substr(at);
 }
 
 // The mean of the finite points of the outline; the origin when there are none.
@@ -67,24 +146,135 @@ TopViewRect RectOf(const LabelBox& box) {
     return {box.x0, box.y1, box.x1 - box.x0, box.y1 - box.y0};
 }
 
-// The title and the key, which depend on the models only.
-void LayOutKey(const std::vector<TopViewModel>& models, const LabelBox& drawing, double font,
-               TopViewLayout& layout) {
-    const double row = 1.6 * font;
-    const double keyX = drawing.x1 + 2 * font;
-    std::size_t keyChars = 0;
+// How the key shows its rows: which cells, how long a name may be, at what font size.
+struct KeyForm {
+    double font = 0.0;
+    bool size = true;        // the size cell
+    bool briefPlace = false; // the place in a word or so
+    bool place = true;       // the place cell
+    std::size_t nameColumns = 0;
+    std::size_t rowsPerColumn = 1;
+    std::size_t columns = 1;
+};
+
+// The key's cells in each row, and the heading's, for the form.
+std::vector<std::string> KeyCells(const TopViewModel& m, const KeyForm& form) {
+    std::vector<std::string> cells = {std::to_string(m.number),
+                                      CutToColumns(m.name, form.nameColumns)};
+    if (form.size) {
+        cells.push_back(SizeCell(m));
+    }
+    if (form.place) {
+        cells.push_back(PlaceCell(m, form.briefPlace));
+    }
+    return cells;
+}
+
+std::vector<std::string> KeyHeadings(const KeyForm& form) {
+    std::vector<std::string> cells = {"No.", "file"};
+    if (form.size) {
+        cells.emplace_back("W x D x H mm");
+    }
+    if (form.place) {
+        cells.emplace_back("platform");
+    }
+    return cells;
+}
+
+// Each cell's width in characters: the widest of its column, heading included.
+std::vector<std::size_t> CellWidths(const std::vector<TopViewModel>& models, const KeyForm& form) {
+    std::vector<std::size_t> widths;
+    for (const std::string& heading : KeyHeadings(form)) {
+        widths.push_back(Columns(heading));
+    }
     for (const TopViewModel& m : models) {
-        const std::string line = std::to_string(m.number) + "  " + m.name + "  " + SizeText(m) +
-                                 "  " + PlaceText(m, true);
-        keyChars = std::max(keyChars, line.size());
+        const std::vector<std::string> cells = KeyCells(m, form);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            widths[i] = std::max(widths[i], Columns(cells[i]));
+        }
+    }
+    return widths;
+}
+
+constexpr double kSwatchRoom = 1.5;       // em, from a column's left edge to its first cell
+constexpr double kCellGap = 1.2;          // em, between two cells
+constexpr double kColumnGap = 1.5;        // em, after a column's last cell
+constexpr std::size_t kShortestName = 10; // characters a cut name keeps, its ellipsis one
+
+double ColumnWidth(const std::vector<std::size_t>& widths, double font) {
+    double em = kSwatchRoom + kColumnGap;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        em += static_cast<double>(widths[i]) * kKeyCharacterWidth + (i > 0 ? kCellGap : 0.0);
+    }
+    return em * font;
+}
+
+// The form that keeps the key within width beside the drawing, the first that fits of:
+// every cell in full, the place in brief, no size, no place, each with the names cut as
+// much as needed (down to kShortestName); the font shrinks only when none fits.
+KeyForm ChooseKeyForm(const std::vector<TopViewModel>& models, double drawingHeight, double width,
+                      double font) {
+    std::size_t longestName = Columns("file");
+    for (const TopViewModel& m : models) {
+        longestName = std::max(longestName, Columns(m.name));
+    }
+    KeyForm form;
+    for (const double scale : {1.0, 0.85, 0.7, 0.55, 0.4}) {
+        form.font = font * scale;
+        const double row = 1.6 * form.font;
+        form.rowsPerColumn = static_cast<std::size_t>(
+            std::max(1.0, std::floor(kKeyHeightShare * drawingHeight / row) - 1.0));
+        form.columns =
+            std::max<std::size_t>(1, (models.size() + form.rowsPerColumn - 1) / form.rowsPerColumn);
+        const double perColumn = width / static_cast<double>(form.columns);
+        for (const auto& [size, place, brief] :
+             {std::tuple{true, true, false}, std::tuple{true, true, true},
+              std::tuple{false, true, true}, std::tuple{false, false, false}}) {
+            form.size = size;
+            form.place = place;
+            form.briefPlace = brief;
+            form.nameColumns = 0; // the name's width is added below
+            std::vector<std::size_t> widths = CellWidths(models, form);
+            widths[1] = 0;
+            const double room =
+                (perColumn - ColumnWidth(widths, form.font)) / (kKeyCharacterWidth * form.font);
+            const std::size_t fits = room > 0 ? static_cast<std::size_t>(room) : 0;
+            if (fits >= std::min(longestName, kShortestName)) {
+                form.nameColumns = std::min(longestName, fits);
+                return form;
+            }
+        }
+    }
+    form.nameColumns = std::min(longestName, kShortestName);
+    return form;
+}
+
+// The title and the key, which depend on the models only. The key lies right of the
+// drawing, no wider than keyWidth.
+void LayOutKey(const std::vector<TopViewModel>& models, const LabelBox& drawing, double keyX,
+               double keyWidth, double font, TopViewLayout& layout) {
+    const KeyForm form = ChooseKeyForm(models, drawing.y1 - drawing.y0, keyWidth, font);
+    const double keyFont = form.font;
+    const double row = 1.6 * keyFont;
+    const std::vector<std::size_t> widths = CellWidths(models, form);
+    // Each cell's left edge from its column's.
+    std::vector<double> cellX;
+    double x = kSwatchRoom * keyFont;
+    for (const std::size_t width : widths) {
+        cellX.push_back(x);
+        x += (static_cast<double>(width) * kKeyCharacterWidth + kCellGap) * keyFont;
     }
     TopViewKey& key = layout.key;
-    key.columnWidth = 3 * font + static_cast<double>(keyChars) * kKeyCharacterWidth * font;
-    key.rowsPerColumn = static_cast<std::size_t>(
-        std::max(1.0, std::floor(1.5 * (drawing.y1 - drawing.y0) / row) - 1.0));
-    key.columns =
-        std::max<std::size_t>(1, (models.size() + key.rowsPerColumn - 1) / key.rowsPerColumn);
-    key.heading = {"No.  file  W x D x H  place", {keyX, drawing.y1 - row}, font};
+    key.columnWidth = ColumnWidth(widths, keyFont);
+    key.rowsPerColumn = form.rowsPerColumn;
+    key.columns = form.columns;
+    const std::vector<std::string> headings = KeyHeadings(form);
+    for (std::size_t column = 0; column < key.columns; ++column) {
+        const double columnX = keyX + static_cast<double>(column) * key.columnWidth;
+        for (std::size_t i = 0; i < headings.size(); ++i) {
+            key.heading.push_back({headings[i], {columnX + cellX[i], drawing.y1 - row}, keyFont});
+        }
+    }
     for (std::size_t i = 0; i < models.size(); ++i) {
         const TopViewModel& m = models[i];
         TopViewKeyRow line;
@@ -92,11 +282,13 @@ void LayOutKey(const std::vector<TopViewModel>& models, const LabelBox& drawing,
         line.row = i % key.rowsPerColumn;
         const double y = drawing.y1 - row * static_cast<double>(line.row + 2);
         const double columnX = keyX + static_cast<double>(line.column) * key.columnWidth;
-        line.swatch = {columnX, y + 0.8 * font, 0.9 * font, 0.9 * font};
-        line.text = {std::to_string(m.number) + "  " + m.name + "  " + SizeText(m) + "  " +
-                         PlaceText(m, true),
-                     {columnX + 1.5 * font, y},
-                     font};
+        line.swatch = {columnX, y + 0.8 * keyFont, 0.9 * keyFont, 0.9 * keyFont};
+        const std::vector<std::string> cells = KeyCells(m, form);
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            line.cells.push_back({cells[k], {columnX + cellX[k], y}, keyFont});
+        }
+        line.tooltip =
+            std::to_string(m.number) + " " + m.name + ": " + SizeText(m) + ", " + PlaceText(m);
         line.colour = ColourOf(m);
         key.rows.push_back(std::move(line));
     }
@@ -120,17 +312,24 @@ TopViewLayout LayOutTopView(double platformWidth, double platformDepth,
     const LabelBox drawing{-w / 2 - margin, -d / 2 - margin, w / 2 + margin, d / 2 + margin};
     const double heading = 2.5 * font;
     const double footer = 3.5 * font;
-    const double row = 1.6 * font;
     const double keyX = drawing.x1 + 2 * font;
+    // The key may take what leaves the drawing its share of the picture's width.
+    const double drawingWidth = drawing.x1 - drawing.x0;
+    const double keyRoom = drawingWidth / kDrawingShare - (keyX - drawing.x0);
 
     TopViewLayout layout;
-    LayOutKey(models, drawing, font, layout);
-    const double keyWidth = static_cast<double>(layout.key.columns) * layout.key.columnWidth;
-    const double keyHeight =
-        static_cast<double>(std::min(models.size(), layout.key.rowsPerColumn) + 1) * row;
+    if (!models.empty()) {
+        LayOutKey(models, drawing, keyX, keyRoom, font, layout);
+    }
+    const TopViewKey& key = layout.key;
+    const double keyWidth = static_cast<double>(key.columns) * key.columnWidth;
     const double top = drawing.y1 + heading; // the picture's back edge
-    const double bottom = std::min(drawing.y0 - footer, top - keyHeight - font);
-    const double right = keyX + keyWidth;
+    double bottom = drawing.y0 - footer;
+    for (const TopViewKeyRow& r : key.rows) {
+        // Below the last row's descenders.
+        bottom = std::min(bottom, r.cells.front().at.y - r.cells.front().size);
+    }
+    const double right = std::max(drawing.x1 + font, keyX + keyWidth);
     layout.view = {drawing.x0, top, right - drawing.x0, top - bottom};
     layout.drawing = RectOf(drawing);
 
@@ -152,11 +351,17 @@ TopViewLayout LayOutTopView(double platformWidth, double platformDepth,
     }
     layout.frontEdge = {{-w / 2, -d / 2}, {w / 2, -d / 2}};
     layout.frontText = {"front", {0.0, -d / 2 - 1.2 * font}, font, TopViewAnchor::Middle};
+    // The origin as a small cross under the models; the axes in the margin, from the
+    // platform's front-left corner, clear of every model on the platform.
+    const double cross = 0.6 * font;
+    layout.originX = {{-cross, 0.0}, {cross, 0.0}};
+    layout.originY = {{0.0, -cross}, {0.0, cross}};
     const double axis = std::min(20.0, side / 8.0);
-    layout.xAxis = {{0.0, 0.0}, {axis, 0.0}};
-    layout.yAxis = {{0.0, 0.0}, {0.0, axis}};
-    layout.xAxisText = {"X", {axis + 0.5 * font, -0.35 * font}, font};
-    layout.yAxisText = {"Y", {0.4 * font, axis + 0.2 * font}, font};
+    const ZEMRGePoint2d corner{-w / 2 - margin / 2, -d / 2 - margin / 2};
+    layout.xAxis = {corner, {corner.x + axis, corner.y}};
+    layout.yAxis = {corner, {corner.x, corner.y + axis}};
+    layout.xAxisText = {"X", {corner.x + axis + 0.4 * font, corner.y - 0.35 * font}, font};
+    layout.yAxisText = {"Y", {corner.x, corner.y + axis + 0.4 * font}, font, TopViewAnchor::Middle};
 
     // The scale bar under the drawing.
     const double bar = side >= 100 ? 50.0 : 10.0;
@@ -172,9 +377,11 @@ TopViewLayout LayOutTopView(double platformWidth, double platformDepth,
 
     // The models and their labels.
     LabelPlacer labels(drawing, font * 0.15);
-    // The axis letters.
-    labels.Reserve({axis + 0.5 * font, -0.35 * font, axis + 1.3 * font, 0.75 * font});
-    labels.Reserve({0.4 * font, axis + 0.2 * font, 1.2 * font, axis + 1.3 * font});
+    // The axes and their letters.
+    labels.Reserve({corner.x - 0.3 * font, corner.y - 0.5 * font, corner.x + axis + 1.2 * font,
+                    corner.y + 0.6 * font});
+    labels.Reserve({corner.x - 0.5 * font, corner.y - 0.3 * font, corner.x + 0.5 * font,
+                    corner.y + axis + 1.3 * font});
     // The word "front".
     labels.Reserve({-1.8 * font, -d / 2 - 1.5 * font, 1.8 * font, -d / 2 - 0.3 * font});
     const LabelBox platformArea{-w / 2, -d / 2, w / 2, d / 2};
@@ -183,7 +390,7 @@ TopViewLayout LayOutTopView(double platformWidth, double platformDepth,
         const std::string number = std::to_string(m.number);
         layout.footprints.push_back(
             {m.number, number + " " + m.name + ": " + SizeText(m) + ", " + PlaceText(m), m.outline,
-             colour});
+             colour, m.notWatertight});
 
         // Outside the drawing: a mark at its edge, pointing towards the model, and the
         // number in the margin by the mark.

@@ -65,18 +65,41 @@ std::vector<XmlAttribute> With(std::vector<XmlAttribute> attributes,
     return attributes;
 }
 
+// The baseline of a text the layout centres both ways: a digit's middle stands about 0.35
+// em above it. Set by hand, as not every renderer reads dominant-baseline.
+constexpr double kCentreToBaseline = 0.35;
+
 // A text element: its class, position, size and anchor, then the attributes given.
 void WriteText(XmlWriter& xml, const char* cls, const TopViewText& text,
                std::initializer_list<XmlAttribute> more = {}) {
+    const double y = text.anchor == TopViewAnchor::Centre
+                         ? text.at.y - kCentreToBaseline * text.size
+                         : text.at.y;
     std::vector<XmlAttribute> attributes = {
-        {"class", cls}, {"x", text.at.x}, {"y", SvgY(text.at.y)}, {"font-size", text.size}};
+        {"class", cls}, {"x", text.at.x}, {"y", SvgY(y)}, {"font-size", text.size}};
     if (text.anchor != TopViewAnchor::Start) {
         attributes.emplace_back("text-anchor", "middle");
     }
-    if (text.anchor == TopViewAnchor::Centre) {
-        attributes.emplace_back("dominant-baseline", "central");
-    }
     xml.Element("text", With(std::move(attributes), more), text.text);
+}
+
+// One text element of cells on one baseline, each cell a tspan at its own x: the cells
+// line up with those of the rows above and below whatever the font's widths.
+void WriteCells(XmlWriter& xml, const char* cls, const std::vector<TopViewText>& cells,
+                std::initializer_list<XmlAttribute> more = {}) {
+    if (cells.empty()) {
+        return;
+    }
+    const TopViewText& first = cells.front();
+    xml.Open(
+        "text",
+        With(
+            {{"class", cls}, {"x", first.at.x}, {"y", SvgY(first.at.y)}, {"font-size", first.size}},
+            more));
+    for (const TopViewText& cell : cells) {
+        xml.Element("tspan", {{"x", cell.at.x}}, cell.text);
+    }
+    xml.Close();
 }
 
 void WriteDefinitions(XmlWriter& xml, const TopViewLayout& layout) {
@@ -107,6 +130,11 @@ void WritePlatform(XmlWriter& xml, const TopViewLayout& layout) {
     xml.Empty("line", With(LineAttributes("front", layout.frontEdge),
                            {{"stroke", kInk}, {"stroke-width", 1.5}}));
     WriteText(xml, "front", layout.frontText, {{"fill", kInk}});
+    xml.Open("g", {{"class", "origin"}, {"stroke", kAxisInk}, {"stroke-width", 0.3}});
+    for (const TopViewLine* stroke : {&layout.originX, &layout.originY}) {
+        xml.Empty("line", LineAttributes(nullptr, *stroke));
+    }
+    xml.Close();
     xml.Open("g", {{"class", "axes"}, {"stroke", kAxisInk}, {"stroke-width", 0.4}});
     for (const TopViewLine* axis : {&layout.xAxis, &layout.yAxis}) {
         xml.Empty("line", With(LineAttributes(nullptr, *axis), {{"marker-end", Url(kArrow)}}));
@@ -128,14 +156,19 @@ void WriteModels(XmlWriter& xml, const TopViewLayout& layout) {
     for (const TopViewFootprint& footprint : layout.footprints) {
         xml.Open("g", {{"class", "model"}, {"id", "model-" + std::to_string(footprint.number)}});
         xml.Element("title", {}, footprint.tooltip);
-        xml.Empty("polygon",
-                  {{"class", "footprint"},
-                   {"points", Points(footprint.outline.data(), footprint.outline.size())},
-                   {"fill", footprint.colour},
-                   {"fill-opacity", 0.3},
-                   {"stroke", footprint.colour},
-                   {"stroke-width", 0.5},
-                   {"clip-path", Url(kDrawingClip)}});
+        std::vector<XmlAttribute> attributes = {
+            {"class", "footprint"},
+            {"points", Points(footprint.outline.data(), footprint.outline.size())},
+            {"fill", footprint.colour},
+            {"fill-opacity", 0.3},
+            {"stroke", footprint.colour},
+            {"stroke-width", 0.5},
+            {"clip-path", Url(kDrawingClip)}};
+        if (footprint.dashed) {
+            // Not watertight: an outline with gaps.
+            attributes.emplace_back("stroke-dasharray", "2,1");
+        }
+        xml.Empty("polygon", attributes);
         xml.Close();
     }
     for (const TopViewOffMark& mark : layout.offMarks) {
@@ -161,11 +194,14 @@ void WriteModels(XmlWriter& xml, const TopViewLayout& layout) {
 
 void WriteKey(XmlWriter& xml, const TopViewKey& key) {
     xml.Open("g", {{"class", "key"}});
-    WriteText(xml, "key-heading", key.heading, {{"font-weight", "bold"}});
+    WriteCells(xml, "key-heading", key.heading, {{"font-weight", "bold"}});
     for (const TopViewKeyRow& row : key.rows) {
+        xml.Open("g", {{"class", "key-entry"}});
+        xml.Element("title", {}, row.tooltip);
         xml.Empty("rect", With(RectAttributes(nullptr, row.swatch),
                                {{"fill", row.colour}, {"fill-opacity", 0.5}}));
-        WriteText(xml, "key-row", row.text, {{"fill", row.colour}});
+        WriteCells(xml, "key-row", row.cells, {{"fill", row.colour}});
+        xml.Close();
     }
     xml.Close();
 }

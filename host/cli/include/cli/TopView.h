@@ -15,6 +15,8 @@ struct TopViewModel {
     std::vector<ZEMRGePoint2d> outline; // convex hull seen from above, platform coordinates
     double width = 0, depth = 0, height = 0;
     std::vector<ZEMROffPlatform> offPlatform; // how it leaves the platform; empty when on it
+    bool notWatertight = false;               // its mesh has open or flipped edges
+    std::vector<int> overlaps;                // the numbers of the models its outline overlaps
 };
 
 // A top view of the platform (centred on the origin, front edge at -depth / 2) and the

@@ -50,6 +50,7 @@ struct TopViewFootprint {
     std::string tooltip;                // its name, size and place
     std::vector<ZEMRGePoint2d> outline; // the convex hull, as the model gives it
     std::string colour;                 // sRGB, "#rrggbb": on or off the platform
+    bool dashed = false;                // its mesh is not watertight
 };
 
 // A triangle at the drawing's edge pointing to a model that lies outside the drawing.
@@ -69,22 +70,24 @@ struct TopViewLabel {
     std::string colour;                // sRGB, "#rrggbb", of the text, box edge and leader
 };
 
-// One row of the key: a swatch of the model's colour and the text beside it.
+// One row of the key: a swatch of the model's colour and the cells beside it, each under
+// the heading's cell of its column.
 struct TopViewKeyRow {
-    std::size_t column = 0; // counted from the left
-    std::size_t row = 0;    // counted from the top of the column
-    TopViewRect swatch;     // the square of colour
-    TopViewText text;       // number, file, size and place
-    std::string colour;     // sRGB, "#rrggbb"
+    std::size_t column = 0;         // counted from the left
+    std::size_t row = 0;            // counted from the top of the column
+    TopViewRect swatch;             // the square of colour
+    std::vector<TopViewText> cells; // number, file (cut to fit, with an ellipsis), size, place
+    std::string tooltip;            // the whole row, the file's whole name included
+    std::string colour;             // sRGB, "#rrggbb"
 };
 
 // The key beside the drawing: a heading over the rows, in columns of equal width.
 struct TopViewKey {
-    TopViewText heading;             // names the columns of a row
-    std::vector<TopViewKeyRow> rows; // one per model, in the models' order
-    std::size_t columns = 1;         // how many columns the rows fill
-    std::size_t rowsPerColumn = 1;   // the most rows a column holds
-    double columnWidth = 0.0;        // from one column's left edge to the next one's
+    std::vector<TopViewText> heading; // names the cells of a row, over them
+    std::vector<TopViewKeyRow> rows;  // one per model, in the models' order
+    std::size_t columns = 1;          // how many columns the rows fill
+    std::size_t rowsPerColumn = 1;    // the most rows a column holds
+    double columnWidth = 0.0;         // from one column's left edge to the next one's
 };
 
 // The scale bar under the drawing: a line of a round length, its ticks and that length.
@@ -104,8 +107,10 @@ struct TopViewLayout {
     std::vector<TopViewLine> gridLines;       // every 10 mm across the platform
     TopViewLine frontEdge;                    // the platform's front edge
     TopViewText frontText;                    // the word under the front edge
-    TopViewLine xAxis;                        // from the origin along X
-    TopViewLine yAxis;                        // from the origin along Y
+    TopViewLine originX;                      // a small cross at the origin, under the models
+    TopViewLine originY;                      //   (its two strokes)
+    TopViewLine xAxis;                        // along X, in the margin by the front-left corner
+    TopViewLine yAxis;                        // along Y, from the same corner
     TopViewText xAxisText;                    // the letter at the X axis
     TopViewText yAxisText;                    // the letter at the Y axis
     TopViewScaleBar scaleBar;                 // under the drawing
@@ -120,8 +125,12 @@ struct TopViewLayout {
 // the drawing is the platform with a small margin, whatever lies beyond; labels never
 // overlap each other, the axis letters or the word "front"; a model outside the drawing has
 // a mark at its edge and its label in the margin; the key lists every model, in columns at
-// most one and a half times the drawing's height.
+// most one and a half times the drawing's height, each row's file name cut to keep the
+// drawing at least kDrawingShare of the picture's larger side.
 TopViewLayout LayOutTopView(double platformWidth, double platformDepth,
                             const std::vector<TopViewModel>& models);
+
+// The least share of the picture's larger side the drawing takes, whatever the key holds.
+inline constexpr double kDrawingShare = 0.55;
 
 } // namespace zemrcli
