@@ -197,8 +197,8 @@ TEST(MeshHealth, EmptyMeshHasNothingToReport) {
     EXPECT_TRUE(h.IsWatertight());
 }
 
-// Corners are compared as the floats a file holds: a coordinate is the same when it rounds to
-// the same float, and different when the floats differ by one step.
+// With exact matching, corners are compared as the floats a file holds: a coordinate is the same
+// when it rounds to the same float, and different when the floats differ by one step.
 struct WeldCase {
     const char* name;
     double coordinate; // replaces 0 as the x of one corner of one facet
@@ -215,7 +215,7 @@ TEST_P(VertexWeldCases, CornersAreEqualAsStoredFloats) {
     std::vector<Triangle> facets = Cube(10, -10, 0, 0); // x from -10 to 0
     ASSERT_EQ(facets[10].vertex[0].x, 0);               // right side, at x = 0
     facets[10].vertex[0].x = GetParam().coordinate;
-    const health::MeshHealth h = health::CheckMeshHealth(facets);
+    const health::MeshHealth h = health::CheckMeshHealth(facets, health::HealthOptions{0.0});
     EXPECT_EQ(h.IsWatertight(), GetParam().watertight);
     // A corner of its own leaves its facet's two edges there and the neighbours' ones open.
     EXPECT_EQ(h.openEdges, GetParam().watertight ? 0u : 4u);

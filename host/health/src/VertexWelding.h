@@ -14,4 +14,16 @@ namespace health {
 std::uint32_t WeldVertices(const std::vector<Triangle>& facets,
                            std::vector<std::uint32_t>& vertexOf);
 
+// Joins the vertices of vertexOf (numbered below vertexCount, as WeldVertices numbers them) that
+// lie no farther apart than distance, transitively: a chain of near vertices becomes one vertex,
+// whatever the order of the facets. With keepFacetsWhole, a chain that would join two vertices
+// of one facet is tried again at a quarter of the distance, a few times, and is otherwise left
+// apart; without, it is joined and the facet loses its area. With candidates not empty (one flag
+// per vertex), only pairs with a flagged vertex are joined. Vertices are numbered again in order of
+// first appearance; returns their number. Coordinates are not changed.
+std::uint32_t JoinNearVertices(const std::vector<Triangle>& facets,
+                               std::vector<std::uint32_t>& vertexOf, std::uint32_t vertexCount,
+                               double distance, const std::vector<std::uint8_t>& candidates = {},
+                               bool keepFacetsWhole = true);
+
 } // namespace health

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <geometry/ZEMRGePoint3d.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace health {
+
+// A neighbour of a loop's vertex on the mesh around the hole.
+struct LoopNeighbour {
+    std::uint32_t vertex;
+    ZEMRGePoint3d point;
+};
+
+// One boundary loop to close, as the repair finds it on the mesh.
+struct HoleLoop {
+    // The loop's vertices in the order the new facets run along them: a new facet has the
+    // directed edge points[k] -> points[k + 1] (the last point runs to the first).
+    std::vector<ZEMRGePoint3d> points;
+    // The vertex number of each point on the mesh: a vertex met twice, or two joined already,
+    // get no new edge between them.
+    std::vector<std::uint32_t> vertices;
+    // For edge k, the far corner of the mesh's facet on its other side.
+    std::vector<ZEMRGePoint3d> beyond;
+    // For point k, its neighbours on the mesh other than the points before and after it, from
+    // neighbourStart[k] to neighbourStart[k + 1].
+    std::vector<LoopNeighbour> neighbours;
+    std::vector<std::size_t> neighbourStart;
+};
+
+// The facets that close a loop, and the vertices they add.
+struct HoleFill {
+    // Whether the loop could be closed; nothing else is set when not.
+    bool closed = false;
+    // The new vertices: number points.size() + i in facets.
+    std::vector<ZEMRGePoint3d> added;
+    // The new facets, by the loop's point numbers and the new vertices' numbers after them.
+    std::vector<std::array<std::uint32_t, 3>> facets;
+};
+
+// Closes the loop with facets that follow the surface around it: a triangulation of least
+// dihedral angle with the facets beside it (then of least area), found in cubic time for loops of
+// up to kCubicLoopEdges edges, and for longer ones after cutting them in parts of about that
+// size; then refined until its facets are as large as those around the hole, and faired so that
+// its new vertices continue the surface (least thin-plate energy).
+HoleFill FillHole(const HoleLoop& loop);
+
+// Loops of up to this many edges are triangulated as a whole.
+inline constexpr std::size_t kCubicLoopEdges = 300;
+
+} // namespace health
