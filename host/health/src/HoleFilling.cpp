@@ -34,6 +34,10 @@ constexpr int kRelaxPasses = 100;
 // by this factor.
 constexpr std::size_t kMostFairingSteps = 1000;
 constexpr double kFairingTolerance = 1e-10;
+// Cotangent weights are kept within these, so that an obtuse or a flat facet neither pushes nor
+// pins its edge's ends.
+constexpr double kLeastCotangent = 0.05;
+constexpr double kMostCotangent = 20;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
@@ -48,6 +52,17 @@ double Length(const Direction& d) {
 double Distance(const ZEMRGePoint3d& a, const ZEMRGePoint3d& b) {
     return Length(Between(a, b));
 }
+
+} // namespace
+
+double HalfCotangent(const ZEMRGePoint3d& at, const ZEMRGePoint3d& a, const ZEMRGePoint3d& b) {
+    const Direction u = Between(at, a), v = Between(at, b);
+    const double sine = Length(Cross(u, v));
+    const double cotangent = sine > 0 ? Dot(u, v) / sine : kMostCotangent;
+    return 0.5 * std::clamp(cotangent, kLeastCotangent, kMostCotangent);
+}
+
+namespace {
 
 bool IsFlat(const ZEMRGePoint3d& a, const ZEMRGePoint3d& b, const ZEMRGePoint3d& c) {
     const double longest = std::max({Distance(a, b), Distance(b, c), Distance(c, a)});
@@ -176,30 +191,38 @@ public:
         }
     }
 
-    // Moves the new points to least thin-plate energy of the surface: the loop's points and
-    // their neighbours around the hole stay.
+    // Moves the new points to least thin-plate energy of the surface (cotangent weights): the
+    // loop's points and their neighbours around the hole stay.
     void Fair() {
-        const std::size_t unknowns = m_points.size() - m_loopSize;
-        if (unknowns == 0) {
+        if (m_points.size() == m_loopSize) {
             return;
         }
-        std::vector<std::vector<Index>> around(m_points.size());
+        std::unordered_map<std::uint64_t, double> weight;
+        const auto add = [&](Index a, Index b, double w) {
+            weight[EdgeKey(std::min(a, b), std::max(a, b))] += w;
+        };
         for (const Facet& f : m_facets) {
             for (int i = 0; i < 3; ++i) {
-                around[f[i]].push_back(f[(i + 1) % 3]);
-                around[f[(i + 1) % 3]].push_back(f[i]);
+                const Index a = f[i], b = f[(i + 1) % 3], c = f[(i + 2) % 3];
+                add(a, b, HalfCotangent(m_points[c], m_points[a], m_points[b]));
             }
         }
-        for (std::vector<Index>& list : around) {
-            std::sort(list.begin(), list.end());
-            list.erase(std::unique(list.begin(), list.end()), list.end());
+        for (Index k = 0; k < m_loopSize; ++k) {
+            const Index next = k + 1 == m_loopSize ? 0 : k + 1;
+            add(k, next, HalfCotangent(m_loop.beyond[k], m_points[next], m_points[k]));
         }
-        std::vector<double> degree(m_points.size());
-        for (std::size_t v = 0; v < m_points.size(); ++v) {
-            degree[v] = static_cast<double>(around[v].size());
-            if (v < m_loopSize) {
-                degree[v] +=
-                    static_cast<double>(m_loop.neighbourStart[v + 1] - m_loop.neighbourStart[v]);
+        std::vector<std::vector<Link>> around(m_points.size());
+        std::vector<double> degree(m_points.size(), 0);
+        for (const auto& [key, w] : weight) {
+            const auto a = static_cast<Index>(key >> 32), b = static_cast<Index>(key);
+            around[a].push_back({b, w});
+            around[b].push_back({a, w});
+            degree[a] += w;
+            degree[b] += w;
+        }
+        for (Index v = 0; v < m_loopSize; ++v) {
+            for (std::size_t i = m_loop.neighbourStart[v]; i < m_loop.neighbourStart[v + 1]; ++i) {
+                degree[v] += m_loop.neighbours[i].weight;
             }
         }
         for (int axis = 0; axis < 3; ++axis) {
@@ -208,6 +231,12 @@ public:
     }
 
 private:
+    // An edge of the patch seen from one end, with its weight in the Laplacian.
+    struct Link {
+        Index to;
+        double weight;
+    };
+
     static std::uint64_t VertexPair(std::uint32_t a, std::uint32_t b) {
         return EdgeKey(std::min(a, b), std::max(a, b));
     }
@@ -312,16 +341,16 @@ private:
 
     // The Laplacian of one coordinate at every point of the patch, the unknown points' values
     // taken from x (the others as zero) and, with fixed, the loop's and its neighbours'.
-    void Laplacian(int axis, const std::vector<std::vector<Index>>& around,
+    void Laplacian(int axis, const std::vector<std::vector<Link>>& around,
                    const std::vector<double>& degree, const std::vector<double>& x, bool fixed,
                    std::vector<double>& out) const {
         for (std::size_t v = 0; v < m_points.size(); ++v) {
             double sum = 0;
-            for (const Index u : around[v]) {
-                if (u >= m_loopSize) {
-                    sum += fixed ? 0 : x[u - m_loopSize];
+            for (const Link& link : around[v]) {
+                if (link.to >= m_loopSize) {
+                    sum += fixed ? 0 : link.weight * x[link.to - m_loopSize];
                 } else if (fixed) {
-                    sum += Coordinate(m_points[u], axis);
+                    sum += link.weight * Coordinate(m_points[link.to], axis);
                 }
             }
             if (v >= m_loopSize) {
@@ -329,7 +358,8 @@ private:
             } else if (fixed) {
                 for (std::size_t i = m_loop.neighbourStart[v]; i < m_loop.neighbourStart[v + 1];
                      ++i) {
-                    sum += Coordinate(m_loop.neighbours[i].point, axis);
+                    const LoopNeighbour& n = m_loop.neighbours[i];
+                    sum += n.weight * Coordinate(n.point, axis);
                 }
                 sum -= degree[v] * Coordinate(m_points[v], axis);
             }
@@ -338,18 +368,18 @@ private:
     }
 
     // The Laplacian taken again, at the unknown points only.
-    void Again(const std::vector<std::vector<Index>>& around, const std::vector<double>& degree,
+    void Again(const std::vector<std::vector<Link>>& around, const std::vector<double>& degree,
                const std::vector<double>& y, std::vector<double>& out) const {
         for (std::size_t j = m_loopSize; j < m_points.size(); ++j) {
             double sum = -degree[j] * y[j];
-            for (const Index v : around[j]) {
-                sum += y[v];
+            for (const Link& link : around[j]) {
+                sum += link.weight * y[link.to];
             }
             out[j - m_loopSize] = sum;
         }
     }
 
-    void FairAxis(int axis, const std::vector<std::vector<Index>>& around,
+    void FairAxis(int axis, const std::vector<std::vector<Link>>& around,
                   const std::vector<double>& degree) {
         const std::size_t n = m_points.size() - m_loopSize;
         std::vector<double> y(m_points.size()), b(n), x(n), r(n), p(n), q(n);

@@ -13,6 +13,9 @@ namespace health {
 struct LoopNeighbour {
     std::uint32_t vertex;
     ZEMRGePoint3d point;
+    // The edge's weight in the surface's Laplacian: half the cotangents of the angles that face
+    // it in its two facets, summed.
+    double weight;
 };
 
 // One boundary loop to close, as the repair finds it on the mesh.
@@ -47,6 +50,10 @@ struct HoleFill {
 // size; then refined until its facets are as large as those around the hole, and faired so that
 // its new vertices continue the surface (least thin-plate energy).
 HoleFill FillHole(const HoleLoop& loop);
+
+// Half the cotangent of the angle at the corner at between a and b, kept within bounds: an
+// edge's share of its weight in the Laplacian of a surface.
+double HalfCotangent(const ZEMRGePoint3d& at, const ZEMRGePoint3d& a, const ZEMRGePoint3d& b);
 
 // Loops of up to this many edges are triangulated as a whole.
 inline constexpr std::size_t kCubicLoopEdges = 300;

@@ -2,6 +2,7 @@
 
 #include "Direction.h"
 #include "EdgeMatching.h"
+#include "HealthCheck.h"
 #include "ShellNesting.h"
 #include "VertexWelding.h"
 
@@ -31,18 +32,32 @@ void AppendCount(std::string& text, std::size_t count, const char* what) {
 }
 
 MeshHealth Check(const std::vector<Triangle>& facets, const HealthOptions& options) {
-    MeshHealth health;
-    health.weldDistance = WeldDistance(facets, options);
+    const double distance = WeldDistance(facets, options);
     if (facets.empty()) {
+        MeshHealth health;
+        health.weldDistance = distance;
         return health;
     }
     std::vector<std::uint32_t> vertexOf;
     const std::uint32_t stored = WeldVertices(facets, vertexOf);
-    const std::uint32_t vertices = JoinNearVertices(facets, vertexOf, stored, health.weldDistance);
-    health.weldedVertices = stored - vertices;
-
+    const std::uint32_t vertices = JoinNearVertices(facets, vertexOf, stored, distance);
     EdgeLinks links;
     const EdgeCounts edges = MatchEdges(facets, vertexOf, vertices, &links);
+    MeshHealth health = CheckMatched(facets, vertexOf, edges, links);
+    health.weldDistance = distance;
+    health.weldedVertices = stored - vertices;
+    return health;
+}
+
+} // namespace
+
+MeshHealth CheckMatched(const std::vector<Triangle>& facets,
+                        const std::vector<std::uint32_t>& vertexOf, const EdgeCounts& edges,
+                        const EdgeLinks& links) {
+    MeshHealth health;
+    if (facets.empty()) {
+        return health;
+    }
     health.shells = edges.shells;
     health.openEdges = edges.openEdges;
     health.nonmanifoldEdges = edges.nonmanifoldEdges;
@@ -87,7 +102,6 @@ MeshHealth Check(const std::vector<Triangle>& facets, const HealthOptions& optio
     }
     health.volume = sixfoldVolume / 6;
     health.area = twiceArea / 2;
-    std::vector<std::uint32_t>().swap(vertexOf);
 
     const std::vector<std::uint32_t> depth = NestingDepths(facets, links.shellOf, closed);
     for (std::size_t s = 0; s < edges.shells; ++s) {
@@ -103,8 +117,6 @@ MeshHealth Check(const std::vector<Triangle>& facets, const HealthOptions& optio
     }
     return health;
 }
-
-} // namespace
 
 double WeldDistance(const std::vector<Triangle>& facets, const HealthOptions& options) {
     if (options.weldDistance) {

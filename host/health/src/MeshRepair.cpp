@@ -2,6 +2,7 @@
 
 #include "Direction.h"
 #include "EdgeMatching.h"
+#include "HealthCheck.h"
 #include "HoleFilling.h"
 #include "ShellNesting.h"
 #include "VertexWelding.h"
@@ -99,8 +100,11 @@ public:
             OrientByNesting();
             SetNormals();
             Count();
+            // Whole shells turned keep the edges' matches.
+            m_report.after = CheckMatched(m_facets, m_vertexOf, m_matched, m_links);
+        } else {
+            m_report.after = CheckMeshHealth(m_facets, HealthOptions{0.0});
         }
-        m_report.after = CheckMeshHealth(m_facets, HealthOptions{0.0});
         m_report.facetsAfter = m_facets.size();
         m_report.shellsAfter = m_report.after.shells;
         m_report.volumeAfter = m_report.after.volume;
@@ -392,8 +396,18 @@ private:
                 if (other == kUnpaired || steps > kLongestFan || m_vertexOf[other] != at) {
                     return false;
                 }
-                neighbours.push_back({m_vertexOf[turn], Corner(turn)});
+                neighbours.push_back({m_vertexOf[turn], Corner(turn), 0});
                 turn = PreviousEdge(other);
+            }
+            // Around the vertex in order: the loop's point before, the neighbours, the next.
+            for (std::size_t k = 0; k < neighbours.size(); ++k) {
+                const ZEMRGePoint3d& before =
+                    k == 0 ? Corner(EndCorner(edge)) : neighbours[k - 1].point;
+                const ZEMRGePoint3d& after =
+                    k + 1 == neighbours.size() ? Corner(turn) : neighbours[k + 1].point;
+                const ZEMRGePoint3d& centre = Corner(edge);
+                neighbours[k].weight = HalfCotangent(before, centre, neighbours[k].point) +
+                                       HalfCotangent(after, centre, neighbours[k].point);
             }
             around.push_back(std::move(neighbours));
             // The walk ends on the open edge into this vertex: the loop's next edge.
@@ -598,7 +612,8 @@ private:
 
     // Step 5: closed shells face out, or in where they lie inside an odd number of others.
     void OrientByNesting() {
-        const EdgeCounts counts = Match(false);
+        m_matched = Match(false);
+        const EdgeCounts& counts = m_matched;
         m_report.unpairedFacetEdges = counts.unpairedFacetEdges;
         std::vector<double> volume(counts.shells, 0);
         std::vector<const ZEMRGePoint3d*> apex(counts.shells, nullptr);
@@ -661,7 +676,8 @@ private:
     RepairReport& m_report;
     std::vector<std::uint32_t> m_vertexOf;
     std::uint32_t m_vertices = 0;
-    double m_noise = 0; // the farthest the weld moved a corner
+    double m_noise = 0;     // the farthest the weld moved a corner
+    EdgeCounts m_matched{}; // the last match, of the repaired facets
     std::vector<std::uint8_t> m_state;
     EdgeLinks m_links;
 };

@@ -147,12 +147,15 @@ public:
         return v;
     }
 
-    void Join(std::uint32_t a, std::uint32_t b) {
+    // Joins the groups of a and b; true when they were two.
+    bool Join(std::uint32_t a, std::uint32_t b) {
         a = Root(a);
         b = Root(b);
-        if (a != b) {
-            m_parent[std::max(a, b)] = std::min(a, b);
+        if (a == b) {
+            return false;
         }
+        m_parent[std::max(a, b)] = std::min(a, b);
+        return true;
     }
 
     // Makes the vertex a group of its own; only for every vertex of a group at once.
@@ -176,76 +179,134 @@ bool IsFinite(const ZEMRGePoint3d& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-// Joins every two of the vertices that lie no farther apart than distance, one of them filed.
-// Each filed vertex is filed in a hashed grid under every cell its ball of that radius touches;
-// a vertex asked about then finds every near filed one in its own cell. Cells sharing a hash
-// slot only add candidates, so the slot is the key. isFiled, when not null, tells the filed
-// vertices among those asked about.
-void JoinWithin(std::span<const std::uint32_t> filed, std::span<const std::uint32_t> asked,
-                const std::vector<std::uint8_t>* isFiled,
-                const std::vector<const ZEMRGePoint3d*>& positionOf, double distance,
-                VertexGroups& groups) {
-    if (filed.empty() || asked.size() < 2) {
-        return;
+// A vertex filed under a cell of the near-vertex grid (a hash of the cell: cells that share one
+// only add candidates).
+struct Filing {
+    std::uint32_t cell;
+    std::uint32_t vertex;
+};
+
+// Sorts the filings by cell: three passes of a radix sort, 11, 11 and 10 bits.
+void SortByCell(std::vector<Filing>& filings) {
+    std::vector<Filing> sorted(filings.size());
+    for (const int shift : {0, 11, 22}) {
+        constexpr std::size_t kBuckets = 2048;
+        std::size_t start[kBuckets + 1] = {};
+        for (const Filing& f : filings) {
+            ++start[((f.cell >> shift) & (kBuckets - 1)) + 1];
+        }
+        for (std::size_t b = 1; b <= kBuckets; ++b) {
+            start[b] += start[b - 1];
+        }
+        for (const Filing& f : filings) {
+            sorted[start[(f.cell >> shift) & (kBuckets - 1)]++] = f;
+        }
+        filings.swap(sorted);
+    }
+}
+
+// The cell number of a coordinate: the floor of it over the cell's side.
+std::int64_t CellOf(double coordinate, double perCell) {
+    const double at = coordinate * perCell;
+    const auto cell = static_cast<std::int64_t>(at);
+    return static_cast<double>(cell) > at ? cell - 1 : cell;
+}
+
+// Joins every two of the members that lie no farther apart than distance and of which one is a
+// candidate (every member when isCandidate is null). A candidate is filed under every cell of a
+// grid that its ball of that radius touches, any other member under its own cell only; two near
+// members then share the cell of the one that is not filed more widely, and the filings sorted
+// by cell bring them together. Returns how many groups it joined.
+std::size_t JoinWithin(std::span<const std::uint32_t> members,
+                       const std::vector<std::uint8_t>* isCandidate,
+                       const std::vector<const ZEMRGePoint3d*>& positionOf, double distance,
+                       VertexGroups& groups) {
+    std::size_t joins = 0;
+    if (members.size() < 2) {
+        return joins;
     }
     double largest = 0;
-    for (const std::uint32_t v : asked) {
+    for (const std::uint32_t v : members) {
         const ZEMRGePoint3d& p = *positionOf[v];
         largest = std::max({largest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
     }
-    const double cell = std::max(kCellsPerDistance * distance, kSmallestCellFraction * largest);
-    const auto cellOf = [cell](double coordinate) {
-        return static_cast<std::int64_t>(std::floor(coordinate / cell));
+    const double perCell =
+        1 / std::max(kCellsPerDistance * distance, kSmallestCellFraction * largest);
+    const auto candidate = [isCandidate](std::uint32_t v) {
+        return isCandidate == nullptr || (*isCandidate)[v] != 0;
     };
 
-    std::size_t filings = 0;
-    for (const std::uint32_t v : filed) {
-        const ZEMRGePoint3d& p = *positionOf[v];
-        std::size_t cells = 1;
-        for (const double c : {p.x, p.y, p.z}) {
-            cells *= cellOf(c - distance) == cellOf(c + distance) ? 1 : 2;
+    const auto ownCell = [perCell](const ZEMRGePoint3d& p) {
+        return static_cast<std::uint32_t>(
+            CellHash(CellOf(p.x, perCell), CellOf(p.y, perCell), CellOf(p.z, perCell)) >> 32);
+    };
+    std::vector<Filing> filings;
+    filings.reserve(members.size() + members.size() / 4);
+    // The others first, those alone in cells without a candidate left out after the sort.
+    for (const std::uint32_t v : members) {
+        if (!candidate(v)) {
+            filings.push_back({ownCell(*positionOf[v]), v});
         }
-        filings += cells;
     }
-    const std::size_t slots = std::bit_ceil(2 * filings);
-    std::vector<std::uint32_t> first(slots, kNoVertex);
-    std::vector<std::uint32_t> next(filings);
-    std::vector<std::uint32_t> who(filings);
-    std::uint32_t filing = 0;
-    for (const std::uint32_t v : filed) {
+    const std::size_t others = filings.size();
+    for (const std::uint32_t v : members) {
+        if (!candidate(v)) {
+            continue;
+        }
         const ZEMRGePoint3d& p = *positionOf[v];
-        const std::int64_t x0 = cellOf(p.x - distance), x1 = cellOf(p.x + distance);
-        const std::int64_t y0 = cellOf(p.y - distance), y1 = cellOf(p.y + distance);
-        const std::int64_t z0 = cellOf(p.z - distance), z1 = cellOf(p.z + distance);
+        const std::int64_t x0 = CellOf(p.x - distance, perCell),
+                           x1 = CellOf(p.x + distance, perCell);
+        const std::int64_t y0 = CellOf(p.y - distance, perCell),
+                           y1 = CellOf(p.y + distance, perCell);
+        const std::int64_t z0 = CellOf(p.z - distance, perCell),
+                           z1 = CellOf(p.z + distance, perCell);
         for (std::int64_t x = x0; x <= x1; ++x) {
             for (std::int64_t y = y0; y <= y1; ++y) {
                 for (std::int64_t z = z0; z <= z1; ++z) {
-                    const std::size_t slot = CellHash(x, y, z) & (slots - 1);
-                    who[filing] = v;
-                    next[filing] = first[slot];
-                    first[slot] = filing++;
+                    filings.push_back({static_cast<std::uint32_t>(CellHash(x, y, z) >> 32), v});
                 }
             }
         }
     }
+    if (others > 0 && others < filings.size() && filings.size() - others < others / 8) {
+        // Few candidates: keep only the others in the candidates' cells.
+        std::vector<std::uint32_t> cells;
+        for (std::size_t i = others; i < filings.size(); ++i) {
+            cells.push_back(filings[i].cell);
+        }
+        std::sort(cells.begin(), cells.end());
+        const auto kept =
+            std::remove_if(filings.begin(), filings.begin() + others, [&](const Filing& f) {
+                return !std::binary_search(cells.begin(), cells.end(), f.cell);
+            });
+        filings.erase(kept, filings.begin() + static_cast<std::ptrdiff_t>(others));
+    }
+    SortByCell(filings);
+
     const double squared = distance * distance;
-    for (const std::uint32_t q : asked) {
-        const ZEMRGePoint3d& a = *positionOf[q];
-        // A pair of filed vertices is met from both sides: once is enough.
-        const bool bothWays = isFiled == nullptr || (*isFiled)[q] != 0;
-        const std::size_t slot = CellHash(cellOf(a.x), cellOf(a.y), cellOf(a.z)) & (slots - 1);
-        for (std::uint32_t e = first[slot]; e != kNoVertex; e = next[e]) {
-            const std::uint32_t p = who[e];
-            if (p == q || (bothWays && p > q)) {
-                continue;
-            }
-            const ZEMRGePoint3d& b = *positionOf[p];
-            const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
-            if (dx * dx + dy * dy + dz * dz <= squared) {
-                groups.Join(p, q);
+    for (std::size_t first = 0; first < filings.size();) {
+        std::size_t end = first + 1;
+        while (end < filings.size() && filings[end].cell == filings[first].cell) {
+            ++end;
+        }
+        for (std::size_t i = first; i < end; ++i) {
+            const std::uint32_t a = filings[i].vertex;
+            const ZEMRGePoint3d& p = *positionOf[a];
+            for (std::size_t j = i + 1; j < end; ++j) {
+                const std::uint32_t b = filings[j].vertex;
+                if (a == b || (!candidate(a) && !candidate(b))) {
+                    continue;
+                }
+                const ZEMRGePoint3d& q = *positionOf[b];
+                const double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+                if (dx * dx + dy * dy + dz * dz <= squared && groups.Join(a, b)) {
+                    ++joins;
+                }
             }
         }
+        first = end;
     }
+    return joins;
 }
 
 } // namespace
@@ -282,20 +343,16 @@ std::uint32_t JoinNearVertices(const std::vector<Triangle>& facets,
             position = &facets[corner / 3].vertex[corner % 3];
         }
     }
-    std::vector<std::uint32_t> members, filed;
+    std::vector<std::uint32_t> members;
     for (std::uint32_t v = 0; v < vertexCount; ++v) {
         if (positionOf[v] != nullptr && IsFinite(*positionOf[v])) {
             members.push_back(v);
-            if (!candidates.empty() && candidates[v] != 0) {
-                filed.push_back(v);
-            }
         }
     }
     VertexGroups groups(vertexCount);
-    if (candidates.empty()) {
-        JoinWithin(members, members, nullptr, positionOf, distance, groups);
-    } else {
-        JoinWithin(filed, members, &candidates, positionOf, distance, groups);
+    if (JoinWithin(members, candidates.empty() ? nullptr : &candidates, positionOf, distance,
+                   groups) == 0) {
+        return vertexCount;
     }
 
     // A group may not hold two corners of one facet: such groups are split up and tried again
@@ -331,7 +388,7 @@ std::uint32_t JoinNearVertices(const std::vector<Triangle>& facets,
         }
         distance *= kRefusedShrink;
         if (retry < kRefusedRetries) {
-            JoinWithin(members, members, nullptr, positionOf, distance, groups);
+            JoinWithin(members, nullptr, positionOf, distance, groups);
         }
     }
 
