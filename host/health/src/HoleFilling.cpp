@@ -34,6 +34,8 @@ constexpr int kRelaxPasses = 100;
 // by this factor.
 constexpr std::size_t kMostFairingSteps = 1000;
 constexpr double kFairingTolerance = 1e-10;
+// Fairing moves the new points along the patch's normals, taken again this many times.
+constexpr int kFairingPasses = 3;
 // Cotangent weights are kept within these, so that an obtuse or a flat facet neither pushes nor
 // pins its edge's ends.
 constexpr double kLeastCotangent = 0.05;
@@ -191,8 +193,10 @@ public:
         }
     }
 
-    // Moves the new points to least thin-plate energy of the surface (cotangent weights): the
-    // loop's points and their neighbours around the hole stay.
+    // Moves the new points to least thin-plate energy of the surface (cotangent weights), each
+    // along the normal of the refined patch at it, so that the patch bulges as the surface
+    // around it does and keeps its facets' layout across (no facet folds over): the loop's
+    // points and their neighbours around the hole stay.
     void Fair() {
         if (m_points.size() == m_loopSize) {
             return;
@@ -225,8 +229,9 @@ public:
                 degree[v] += m_loop.neighbours[i].weight;
             }
         }
-        for (int axis = 0; axis < 3; ++axis) {
-            FairAxis(axis, around, degree);
+        // Each pass moves along the normals of the surface the one before left.
+        for (int pass = 0; pass < kFairingPasses; ++pass) {
+            FairAlongNormals(around, degree);
         }
     }
 
@@ -379,22 +384,68 @@ private:
         }
     }
 
-    void FairAxis(int axis, const std::vector<std::vector<Link>>& around,
-                  const std::vector<double>& degree) {
+    // The unit normals of the refined patch at the new points (zero where the facets around
+    // cancel out).
+    std::vector<Direction> NewPointNormals() const {
+        std::vector<Direction> normals(m_points.size() - m_loopSize, Direction{0, 0, 0});
+        for (const Facet& f : m_facets) {
+            const Direction n = Normal(m_points[f[0]], m_points[f[1]], m_points[f[2]]);
+            for (const Index v : f) {
+                if (v >= m_loopSize) {
+                    Direction& sum = normals[v - m_loopSize];
+                    sum = {sum.x + n.x, sum.y + n.y, sum.z + n.z};
+                }
+            }
+        }
+        for (Direction& n : normals) {
+            const double length = Length(n);
+            n = length > 0 ? Direction{n.x / length, n.y / length, n.z / length}
+                           : Direction{0, 0, 0};
+        }
+        return normals;
+    }
+
+    // Solves for the offsets t of the new points along their normals n that make the
+    // thin-plate energy least: the gradient n . M (x0 + n t), M the Laplacian taken twice,
+    // vanishes. Conjugate gradients on the offsets.
+    void FairAlongNormals(const std::vector<std::vector<Link>>& around,
+                          const std::vector<double>& degree) {
         const std::size_t n = m_points.size() - m_loopSize;
-        std::vector<double> y(m_points.size()), b(n), x(n), r(n), p(n), q(n);
-        Laplacian(axis, around, degree, x, true, y);
-        Again(around, degree, y, b);
-        for (double& value : b) {
-            value = -value;
-        }
-        for (std::size_t j = 0; j < n; ++j) {
-            x[j] = Coordinate(m_points[m_loopSize + j], axis);
-        }
-        const auto apply = [&](const std::vector<double>& in, std::vector<double>& result) {
-            Laplacian(axis, around, degree, in, false, y);
-            Again(around, degree, y, result);
+        const std::vector<Direction> normal = NewPointNormals();
+        std::vector<double> y(m_points.size()), fixedPart(m_points.size()), in(n), out(n);
+        const auto component = [](const Direction& d, int axis) {
+            return axis == 0 ? d.x : axis == 1 ? d.y : d.z;
         };
+        // M applied to the field n t, seen along each point's normal.
+        const auto apply = [&](const std::vector<double>& t, std::vector<double>& result) {
+            std::fill(result.begin(), result.end(), 0.0);
+            for (int axis = 0; axis < 3; ++axis) {
+                for (std::size_t j = 0; j < n; ++j) {
+                    in[j] = component(normal[j], axis) * t[j];
+                }
+                Laplacian(axis, around, degree, in, false, y);
+                Again(around, degree, y, out);
+                for (std::size_t j = 0; j < n; ++j) {
+                    result[j] += component(normal[j], axis) * out[j];
+                }
+            }
+        };
+        // The right side: minus the gradient where the points are now.
+        std::vector<double> b(n, 0.0);
+        for (int axis = 0; axis < 3; ++axis) {
+            for (std::size_t j = 0; j < n; ++j) {
+                in[j] = Coordinate(m_points[m_loopSize + j], axis);
+            }
+            Laplacian(axis, around, degree, in, true, fixedPart);
+            Laplacian(axis, around, degree, in, false, y);
+            for (std::size_t v = 0; v < y.size(); ++v) {
+                y[v] += fixedPart[v];
+            }
+            Again(around, degree, y, out);
+            for (std::size_t j = 0; j < n; ++j) {
+                b[j] -= component(normal[j], axis) * out[j];
+            }
+        }
         const auto dot = [](const std::vector<double>& u, const std::vector<double>& v) {
             double sum = 0;
             for (std::size_t i = 0; i < u.size(); ++i) {
@@ -402,13 +453,9 @@ private:
             }
             return sum;
         };
-        apply(x, q);
-        for (std::size_t j = 0; j < n; ++j) {
-            r[j] = b[j] - q[j];
-        }
-        p = r;
+        std::vector<double> t(n, 0.0), r = b, p = b, q(n);
         double rr = dot(r, r);
-        const double goal = kFairingTolerance * kFairingTolerance * std::max(dot(b, b), rr);
+        const double goal = kFairingTolerance * kFairingTolerance * rr;
         for (std::size_t step = 0; step < kMostFairingSteps && rr > goal; ++step) {
             apply(p, q);
             const double pq = dot(p, q);
@@ -417,7 +464,7 @@ private:
             }
             const double alpha = rr / pq;
             for (std::size_t j = 0; j < n; ++j) {
-                x[j] += alpha * p[j];
+                t[j] += alpha * p[j];
                 r[j] -= alpha * q[j];
             }
             const double next = dot(r, r);
@@ -428,8 +475,10 @@ private:
             }
         }
         for (std::size_t j = 0; j < n; ++j) {
-            if (std::isfinite(x[j])) {
-                Coordinate(m_points[m_loopSize + j], axis) = x[j];
+            if (std::isfinite(t[j])) {
+                ZEMRGePoint3d& point = m_points[m_loopSize + j];
+                point = ZEMRGePoint3d(point.x + t[j] * normal[j].x, point.y + t[j] * normal[j].y,
+                                      point.z + t[j] * normal[j].z);
             }
         }
     }
@@ -547,6 +596,131 @@ private:
     std::vector<std::size_t> m_middle;
 };
 
+// A long loop seen across: its points projected on the plane across its area normal (the
+// normal the fill faces along), in which the fill lies to the left of every edge.
+class LoopView {
+public:
+    LoopView(const std::vector<ZEMRGePoint3d>& points, const std::vector<Index>& ids)
+        : m_points(points)
+        , m_ids(ids) {
+        Direction normal{0, 0, 0};
+        const ZEMRGePoint3d& o = points[ids[0]];
+        for (std::size_t k = 1; k + 1 < ids.size(); ++k) {
+            const Direction n = Normal(o, points[ids[k]], points[ids[k + 1]]);
+            normal = {normal.x + n.x, normal.y + n.y, normal.z + n.z};
+        }
+        const double length = Length(normal);
+        m_normal = length > 0 ? Direction{normal.x / length, normal.y / length, normal.z / length}
+                              : Direction{0, 0, 1};
+        const double ax = std::abs(m_normal.x), ay = std::abs(m_normal.y),
+                     az = std::abs(m_normal.z);
+        const Direction axis = ax <= ay && ax <= az ? Direction{1, 0, 0}
+                               : ay <= az           ? Direction{0, 1, 0}
+                                                    : Direction{0, 0, 1};
+        const Direction across = Cross(m_normal, axis);
+        const double acrossLength = Length(across);
+        m_u = {across.x / acrossLength, across.y / acrossLength, across.z / acrossLength};
+        m_v = Cross(m_normal, m_u);
+    }
+
+    // Whether the chord from loop point i to k starts into the hole: between the edge out of i
+    // and the edge into it, turning to the left.
+    bool StartsInside(std::size_t i, std::size_t k) const {
+        const std::size_t n = m_ids.size();
+        const Direction out = Between(At(i), At((i + 1) % n));
+        const Direction back = Between(At(i), At((i + n - 1) % n));
+        const Direction chord = Between(At(i), At(k));
+        return Turn(out, chord) < Turn(out, back) && Turn(out, chord) > 0;
+    }
+
+    // Whether the chord from i to k crosses none of the loop's edges, seen across.
+    bool CrossesNoEdge(std::size_t i, std::size_t k) const {
+        const std::size_t n = m_ids.size();
+        const auto [ax, ay] = Flat(At(i));
+        const auto [bx, by] = Flat(At(k));
+        for (std::size_t e = 0; e < n; ++e) {
+            const std::size_t f = (e + 1) % n;
+            if (e == i || f == i || e == k || f == k) {
+                continue;
+            }
+            const auto [cx, cy] = Flat(At(e));
+            const auto [dx, dy] = Flat(At(f));
+            const double d1 = Side(ax, ay, bx, by, cx, cy), d2 = Side(ax, ay, bx, by, dx, dy);
+            const double d3 = Side(cx, cy, dx, dy, ax, ay), d4 = Side(cx, cy, dx, dy, bx, by);
+            if (((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    const ZEMRGePoint3d& At(std::size_t k) const { return m_points[m_ids[k]]; }
+
+    std::pair<double, double> Flat(const ZEMRGePoint3d& p) const {
+        const Direction d{p.x, p.y, p.z};
+        return {Dot(d, m_u), Dot(d, m_v)};
+    }
+
+    static double Side(double ax, double ay, double bx, double by, double cx, double cy) {
+        return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+    }
+
+    // The angle from a to b turning left about the normal, from 0 to two pi.
+    double Turn(const Direction& a, const Direction& b) const {
+        const double angle = std::atan2(Dot(m_normal, Cross(a, b)), Dot(a, b));
+        return angle < 0 ? angle + 2 * std::numbers::pi : angle;
+    }
+
+    const std::vector<ZEMRGePoint3d>& m_points;
+    const std::vector<Index>& m_ids;
+    Direction m_normal{}, m_u{}, m_v{};
+};
+
+// The chord that cuts a long loop in two, each at least a quarter of it: the shortest from a
+// few of its points that runs inside the hole at both ends and, seen across, crosses no edge;
+// failing that, the shortest inside at both ends; failing that, the shortest.
+template <typename MayJoin>
+bool ChooseChord(const std::vector<ZEMRGePoint3d>& points, const std::vector<Index>& ids,
+                 MayJoin mayJoin, std::size_t& from, std::size_t& to) {
+    const std::size_t n = ids.size();
+    const std::size_t stride = std::max<std::size_t>(1, n / kChordStarts);
+    struct Chord {
+        double length;
+        std::size_t from, to;
+    };
+    std::vector<Chord> chords;
+    for (std::size_t i = 0; i < n; i += stride) {
+        for (std::size_t step = n / 4; step <= n - n / 4; ++step) {
+            const std::size_t k = (i + step) % n;
+            if (mayJoin(ids[i], ids[k])) {
+                chords.push_back({Distance(points[ids[i]], points[ids[k]]), i, k});
+            }
+        }
+    }
+    if (chords.empty()) {
+        return false;
+    }
+    std::sort(chords.begin(), chords.end(),
+              [](const Chord& a, const Chord& b) { return a.length < b.length; });
+    const LoopView view(points, ids);
+    const Chord* inside = nullptr;
+    for (const Chord& c : chords) {
+        if (!view.StartsInside(c.from, c.to) || !view.StartsInside(c.to, c.from)) {
+            continue;
+        }
+        inside = inside != nullptr ? inside : &c;
+        if (view.CrossesNoEdge(c.from, c.to)) {
+            inside = &c;
+            break;
+        }
+    }
+    const Chord& chosen = inside != nullptr ? *inside : chords.front();
+    from = chosen.from;
+    to = chosen.to;
+    return true;
+}
+
 // Triangulates the loop of patch points ids (edge j from ids[j] to the next; free[j] set where
 // no mesh facet lies beyond it), cutting loops longer than kCubicLoopEdges along their shortest
 // chords first.
@@ -560,22 +734,9 @@ bool Triangulate(const Patch& patch, const std::vector<Index>& ids,
     if (n <= kCubicLoopEdges) {
         return LoopTriangulation(patch, ids, beyond, free).Run(out);
     }
-    const std::vector<ZEMRGePoint3d>& points = patch.Points();
-    const std::size_t stride = std::max<std::size_t>(1, n / kChordStarts);
     std::size_t from = n, to = n;
-    double shortest = kInfinity;
-    for (std::size_t i = 0; i < n; i += stride) {
-        for (std::size_t step = n / 4; step <= n - n / 4; ++step) {
-            const std::size_t k = (i + step) % n;
-            const double d = Distance(points[ids[i]], points[ids[k]]);
-            if (d < shortest && patch.MayJoin(ids[i], ids[k])) {
-                shortest = d;
-                from = i;
-                to = k;
-            }
-        }
-    }
-    if (from == n) {
+    if (!ChooseChord(
+            patch.Points(), ids, [&](Index a, Index b) { return patch.MayJoin(a, b); }, from, to)) {
         return false;
     }
     // Two loops: from..to closed by the chord to -> from, and to..from by from -> to.
