@@ -250,6 +250,10 @@ TEST(RepairMesh, SmallLooseShellsGoOnlyWhenAsked) {
     const health::RepairReport byDefault = health::RepairMesh(kept);
     EXPECT_EQ(byDefault.smallShellsRemoved, 0u);
     EXPECT_EQ(byDefault.shellsAfter, 2u);
+    // Closed on itself, the facet is a sheet without volume: said, not called mended.
+    EXPECT_EQ(byDefault.flatShells, 1u);
+    EXPECT_FALSE(byDefault.Complete());
+    EXPECT_EQ(health::DescribeUnrepaired(byDefault), "1 shell without volume");
 
     std::vector<Triangle> cleaned = model;
     health::RepairOptions options;
@@ -260,6 +264,7 @@ TEST(RepairMesh, SmallLooseShellsGoOnlyWhenAsked) {
     EXPECT_EQ(asked.shellsAfter, 1u);
     EXPECT_EQ(cleaned.size(), 12u);
     EXPECT_EQ(health::SummarizeRepair(asked), "removed 1 facet (1 in 1 small shell)");
+    EXPECT_TRUE(asked.Complete());
 
     // The largest shell stays, however small.
     std::vector<Triangle> alone = UnitCube();
@@ -285,12 +290,30 @@ TEST(RepairMesh, LoopThatCannotBeClosedIsReported) {
 
 TEST(RepairMesh, ExactMatchingWeldsNothing) {
     std::vector<Triangle> facets = UnitCube();
-    facets[0].vertex[0].x += 1e-7;
+    facets[0].vertex[0].x += 1e-5;
     health::RepairOptions exact;
     exact.weldDistance = 0.0;
     std::vector<Triangle> copy = facets;
-    EXPECT_EQ(health::RepairMesh(copy, exact).verticesWelded, 0u);
-    EXPECT_EQ(health::RepairMesh(facets).verticesWelded, 1u);
+    const health::RepairReport r = health::RepairMesh(copy, exact);
+    EXPECT_EQ(r.verticesWelded, 0u);
+    EXPECT_EQ(r.widestWeld, 0);
+    const health::RepairReport welded = health::RepairMesh(facets);
+    EXPECT_EQ(welded.verticesWelded, 1u);
+    EXPECT_EQ(welded.widestWeld, 0); // within the weld distance: no widening
+    EXPECT_TRUE(welded.Complete());
+}
+
+TEST(RepairMesh, WidenedWeldJoinsCornersMovedFartherThanTheWeld) {
+    // A corner moved by ten weld distances: the widening reaches it, step by step.
+    std::vector<Triangle> facets = UnitCube();
+    const double weld = health::WeldDistance(facets, {});
+    facets[0].vertex[0].x += 10 * weld;
+    const health::RepairReport r = health::RepairMesh(facets);
+    EXPECT_EQ(r.verticesWelded, 1u);
+    EXPECT_GE(r.widestWeld, 10 * weld);
+    EXPECT_LT(r.widestWeld, 10 * weld * 4 + weld);
+    EXPECT_EQ(r.holesFilled, 0u);
+    EXPECT_TRUE(r.Complete());
 }
 
 // A sphere of radius 10 without its cap beyond x = 6 (a tenth of its volume).

@@ -21,6 +21,7 @@ Commands:
   check --height H    the print height and temperature checks
   gcode FILE          the machine packets of G-code lines, as hex
   param get|set       read or write the print-parameter file
+  repair FILE -o OUT  mend a broken model and say what was done
 
 'zemr COMMAND --help' tells more about a command; 'zemr --version' prints
 the version. Every option that takes a value also takes --option=VALUE;
@@ -156,6 +157,44 @@ gets every setting; prusa-slicer has no --python. With prusa-slicer the
 platform of the print-parameter file is the bed (PLATFORM Width and Depth, the
 maximum print height from Height), its centre the bed's centre, and the models
 stay where the plate put them (prusa-slicer does not arrange them again).
+)"},
+    {"repair", R"(usage: zemr repair FILE (-o OUT | --in-place) [--weld D] [--remove-small-shells N] [--json]
+
+Mends one STL model so that it can be printed as a solid, and writes it as
+binary STL to OUT ('-': standard output, the report then goes to standard
+error), or back over FILE with --in-place; no other file is written, and OUT
+may not be FILE itself. In this order:
+  1. weld: corners no farther apart than the weld distance are one vertex
+     (a chain of near corners too); while open edges remain, the distance
+     widens step by step for the corners on them, up to a quarter of the
+     shortest edge, so that corners moved apart by rounding meet again
+  2. removes degenerate facets (two equal vertices, or no area) and
+     duplicate facets
+  3. orients every shell so that each edge runs once each way (facets on an
+     edge of more than two are paired as the health report pairs them)
+  4. fills every hole with facets that follow the surface around it: large
+     holes get new vertices inside, faired to continue the surface
+  5. turns closed shells outward, or inward where they lie inside an odd
+     number of others (voids)
+  6. sets the stored normals from the facets' winding
+A model that needs none of this is written with the same facets.
+
+Prints what was done: vertices welded, facets removed (degenerate,
+duplicate), facets reversed, holes filled and facets added, holes left open,
+normals fixed, shells and volume before and after, and the result. A hole or
+an edge that cannot be mended is named in the result and in a warning on
+standard error; the model is written all the same.
+
+  -o, --output OUT      where the repaired model goes
+  --in-place            write the repaired model back over FILE
+  --weld D              the weld distance in the model's units (default: a
+                        millionth of the bounding box's diagonal; 0: only
+                        corners stored equal, and no widening)
+  --remove-small-shells N
+                        remove every shell of fewer than N facets but the
+                        largest (debris, loose facets); off by default
+  --json                print the same as one JSON document ("repair", and
+                        the repaired model's "health")
 )"},
     {"check", R"(usage: zemr check --height H [--temperature T] [--third V] [--json]
 

@@ -29,6 +29,8 @@ constexpr double kSliverRatio = 1e-6;
 // A facet lower than this part of its longest edge is a sliver: its edges do not bound the
 // widening of the weld.
 constexpr double kSliverHeight = 1e-3;
+// A closed shell whose volume is below this part of its area to the power 3/2 encloses none.
+constexpr double kFlatShell = 1e-9;
 // Corners the weld moved by up to some distance have that much noise: a facet no higher than
 // this many times it is degenerate.
 constexpr double kNoiseHeights = 2;
@@ -139,8 +141,8 @@ private:
             }
             const std::uint32_t joined =
                 JoinNearVertices(m_facets, m_vertexOf, m_vertices, distance, open, false);
-            m_report.widestWeld = distance;
             if (joined != m_vertices) {
+                m_report.widestWeld = distance;
                 m_vertices = joined;
                 counts = Match(true);
             }
@@ -615,7 +617,7 @@ private:
         m_matched = Match(false);
         const EdgeCounts& counts = m_matched;
         m_report.unpairedFacetEdges = counts.unpairedFacetEdges;
-        std::vector<double> volume(counts.shells, 0);
+        std::vector<double> volume(counts.shells, 0), area(counts.shells, 0);
         std::vector<const ZEMRGePoint3d*> apex(counts.shells, nullptr);
         std::vector<std::uint8_t> closed(counts.shells, 1);
         for (std::size_t f = 0; f < m_facets.size(); ++f) {
@@ -623,9 +625,18 @@ private:
             if (apex[s] == nullptr) {
                 apex[s] = &m_facets[f].vertex[0];
             }
-            volume[s] += Dot(Between(*apex[s], m_facets[f].vertex[0]), Winding(m_facets[f]));
+            const Direction winding = Winding(m_facets[f]);
+            volume[s] += Dot(Between(*apex[s], m_facets[f].vertex[0]), winding);
+            area[s] += std::sqrt(Dot(winding, winding));
             if ((m_links.flags[f] & (kOnOpenEdge | kOnInconsistentEdge | kOnUnpairedEdge)) != 0) {
                 closed[s] = 0;
+            }
+        }
+        // A closed shell without volume (a sheet closed on itself) has no side to face.
+        for (std::size_t s = 0; s < counts.shells; ++s) {
+            if (closed[s] != 0 && std::abs(volume[s]) <= kFlatShell * std::pow(area[s], 1.5)) {
+                closed[s] = 0;
+                ++m_report.flatShells;
             }
         }
         const std::vector<std::uint32_t> depth = NestingDepths(m_facets, m_links.shellOf, closed);
@@ -707,7 +718,7 @@ bool RepairReport::Changed() const {
 
 bool RepairReport::Complete() const {
     return error.empty() && after.error.empty() && after.IsWatertight() && !after.IsInsideOut() &&
-           after.degenerateFacets == 0 && after.closedShells == after.shells;
+           after.degenerateFacets == 0 && after.closedShells == after.shells && flatShells == 0;
 }
 
 RepairReport RepairMesh(std::vector<Triangle>& facets, const RepairOptions& options) {
@@ -750,6 +761,7 @@ std::vector<RepairFigure> RepairFigures(const RepairReport& r) {
         {"holes_left_open", "holes left open", n(r.holesLeftOpen), true},
         {"facets_split", "facets split", n(r.facetsSplit), true},
         {"normals_fixed", "normals fixed", n(r.normalsFixed), true},
+        {"shells_without_volume", "shells without volume", n(r.flatShells), true},
         {"shells_before", "shells before", n(r.shellsBefore), true},
         {"shells_after", "shells after", n(r.shellsAfter), true},
         {"volume_before", "volume before", r.volumeBefore, false},
@@ -804,6 +816,9 @@ std::string DescribeUnrepaired(const RepairReport& r) {
     }
     if (r.unorientableEdges > 0) {
         Append(text, Counted(r.unorientableEdges, "unorientable edge"));
+    }
+    if (r.flatShells > 0) {
+        Append(text, Counted(r.flatShells, "shell") + " without volume");
     }
     const std::string leaks = DescribeLeaks(r.after);
     if (!leaks.empty()) {

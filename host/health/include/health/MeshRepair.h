@@ -33,7 +33,8 @@ struct RepairReport {
     // Facets of the model as given, and as repaired.
     std::size_t facetsBefore = 0;
     std::size_t facetsAfter = 0;
-    // The weld distance asked for, and the widest one the widening reached (0 when none ran).
+    // The weld distance asked for, and the widest at which the widening joined corners (0 when
+    // it joined none).
     double weldDistance = 0;
     double widestWeld = 0;
     // Distinct stored corners joined to another vertex (their corners moved onto it).
@@ -58,6 +59,9 @@ struct RepairReport {
     std::size_t facetsSplit = 0;
     // Stored normals of the model's facets that disagreed with their final winding.
     std::size_t normalsFixed = 0;
+    // Closed shells that enclose no volume: a sheet (a loose facet, a flat part) closed on
+    // itself. They face no way and print nothing.
+    std::size_t flatShells = 0;
     // Shells of the model as given (after the weld), and as repaired.
     std::size_t shellsBefore = 0;
     std::size_t shellsAfter = 0;
@@ -69,7 +73,8 @@ struct RepairReport {
 
     // Whether any facet or stored normal changed.
     bool Changed() const;
-    // Whether the repaired model is closed, oriented, outward and without degenerate facets.
+    // Whether the repaired model is closed, oriented, outward, without degenerate facets, and
+    // each of its shells encloses a volume.
     bool Complete() const;
 };
 
