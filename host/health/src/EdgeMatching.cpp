@@ -172,10 +172,15 @@ EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::
     EdgeCounts counts;
     const auto edges = static_cast<std::uint32_t>(vertexOf.size());
     if (links != nullptr) {
+        std::vector<std::uint32_t>().swap(links->shellOf); // made again at the end
         links->flags.assign(edges / 3, 0);
         links->partner.clear();
         if (links->withPartners) {
             links->partner.assign(edges, kNoPartner);
+        }
+        links->openVertices.clear();
+        if (links->withOpenVertices) {
+            links->openVertices.assign(vertexCount, 0);
         }
     }
 
@@ -242,6 +247,10 @@ EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::
                     ++counts.openEdges;
                     if (links != nullptr) {
                         links->flags[around[one].edge / 3] |= kOnOpenEdge;
+                        if (links->withOpenVertices) {
+                            links->openVertices[lower] = 1;
+                            links->openVertices[around[one].upper] = 1;
+                        }
                     }
                 } else if (facets == 2) {
                     const std::uint32_t edge = around[one].edge;

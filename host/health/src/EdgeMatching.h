@@ -35,6 +35,8 @@ inline constexpr std::uint32_t kUnpaired = 0xFFFFFFFEu;
 struct EdgeLinks {
     // Asked for: the partner of every facet edge, and the facets that repeat another.
     bool withPartners = false;
+    // Asked for: the vertices on open edges.
+    bool withOpenVertices = false;
     // The shell of every facet, numbered from 0 in order of the shells' first facets.
     std::vector<std::uint32_t> shellOf;
     // FacetFlag bits of every facet.
@@ -43,6 +45,8 @@ struct EdgeLinks {
     // runs between the same two vertices on the other side, kNoPartner or kUnpaired. Around a
     // non-manifold edge, the facets that bound the same solid are partners.
     std::vector<std::uint32_t> partner;
+    // With withOpenVertices: 1 for every vertex at an end of an open edge (of non-zero length).
+    std::vector<std::uint8_t> openVertices;
 };
 
 // The corner an edge runs to: edge i of a facet runs from corner i to the next one.

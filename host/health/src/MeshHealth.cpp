@@ -39,13 +39,12 @@ MeshHealth Check(const std::vector<Triangle>& facets, const HealthOptions& optio
         return health;
     }
     std::vector<std::uint32_t> vertexOf;
-    const std::uint32_t stored = WeldVertices(facets, vertexOf);
-    const std::uint32_t vertices = JoinNearVertices(facets, vertexOf, stored, distance);
+    const Weld weld = WeldCorners(facets, distance, vertexOf);
     EdgeLinks links;
-    const EdgeCounts edges = MatchEdges(facets, vertexOf, vertices, &links);
+    const EdgeCounts edges = MatchEdges(facets, vertexOf, weld.vertices, &links);
     MeshHealth health = CheckMatched(facets, vertexOf, edges, links);
     health.weldDistance = distance;
-    health.weldedVertices = stored - vertices;
+    health.weldedVertices = weld.storedCorners - weld.vertices;
     return health;
 }
 

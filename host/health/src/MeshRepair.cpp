@@ -113,40 +113,40 @@ public:
     }
 
 private:
-    EdgeCounts Match(bool withPartners) {
+    EdgeCounts Match(bool withPartners, bool withOpenVertices = false) {
         m_links.withPartners = withPartners;
+        m_links.withOpenVertices = withOpenVertices;
         return MatchEdges(m_facets, m_vertexOf, m_vertices, &m_links);
     }
 
     // Step 1: corners within the weld distance become one vertex; while open edges remain, the
     // distance widens for the corners on them.
     void Weld() {
-        const std::uint32_t stored = WeldVertices(m_facets, m_vertexOf);
         // Facets that the weld leaves without area are removed in the next step.
-        m_vertices =
-            JoinNearVertices(m_facets, m_vertexOf, stored, m_report.weldDistance, {}, false);
-        EdgeCounts counts = Match(true);
+        const health::Weld weld = WeldCorners(m_facets, m_report.weldDistance, m_vertexOf, false);
+        const std::uint32_t stored = weld.storedCorners;
+        m_vertices = weld.vertices;
+        EdgeCounts counts = Match(false, true);
         m_report.shellsBefore = counts.shells;
         double distance = m_report.weldDistance;
         const double widest =
             counts.openEdges > 0 && distance > 0 ? kWidestWeldFraction * ShortestEdge(distance) : 0;
         while (counts.openEdges > 0 && distance < widest) {
             distance = std::min(distance * kWidenStep, widest);
-            std::vector<std::uint8_t> open(m_vertices, 0);
-            for (std::uint32_t edge = 0; edge < m_vertexOf.size(); ++edge) {
-                if (m_links.partner[edge] == kNoPartner) {
-                    open[m_vertexOf[edge]] = 1;
-                    open[m_vertexOf[EndCorner(edge)]] = 1;
-                }
-            }
+            // Only the flags of the vertices are needed while the weld widens.
+            const std::vector<std::uint8_t> open = std::move(m_links.openVertices);
+            m_links = EdgeLinks();
             const std::uint32_t joined =
                 JoinNearVertices(m_facets, m_vertexOf, m_vertices, distance, open, false);
+            m_links.openVertices = open;
             if (joined != m_vertices) {
                 m_report.widestWeld = distance;
                 m_vertices = joined;
-                counts = Match(true);
+                counts = Match(false, true);
             }
         }
+        m_links.openVertices = std::vector<std::uint8_t>();
+        Match(true);
         m_report.verticesWelded = stored - m_vertices;
         if (m_report.verticesWelded > 0) {
             MoveCornersOntoVertices();
@@ -577,10 +577,25 @@ private:
 
     // Step 4: every boundary loop closed.
     void FillHoles() {
-        std::vector<std::uint8_t> traced(m_vertexOf.size(), 0);
-        std::vector<std::uint8_t> split(m_facets.size(), 0);
         std::vector<Triangle> added;
         std::vector<std::uint32_t> addedVertices;
+        FindFills(added, addedVertices);
+        if (added.empty()) {
+            return;
+        }
+        // The arrays grow once each, the partners gone first.
+        m_links.partner = std::vector<std::uint32_t>();
+        m_facets.reserve(m_facets.size() + added.size());
+        m_facets.insert(m_facets.end(), added.begin(), added.end());
+        m_state.resize(m_facets.size(), kAdded | kMoved);
+        m_vertexOf.reserve(m_vertexOf.size() + addedVertices.size());
+        m_vertexOf.insert(m_vertexOf.end(), addedVertices.begin(), addedVertices.end());
+    }
+
+    // The facets that close the loops, and their vertices.
+    void FindFills(std::vector<Triangle>& added, std::vector<std::uint32_t>& addedVertices) {
+        std::vector<std::uint8_t> traced(m_vertexOf.size(), 0);
+        std::vector<std::uint8_t> split(m_facets.size(), 0);
         std::vector<FoundLoop> unfilled;
         for (std::uint32_t edge = 0; edge < m_vertexOf.size(); ++edge) {
             if (m_links.partner[edge] != kNoPartner || traced[edge] != 0) {
@@ -602,14 +617,6 @@ private:
                 ++m_report.holesLeftOpen;
             }
         }
-        if (added.empty()) {
-            return;
-        }
-        m_links.partner = std::vector<std::uint32_t>();
-        m_facets.reserve(m_facets.size() + added.size());
-        m_facets.insert(m_facets.end(), added.begin(), added.end());
-        m_state.resize(m_facets.size(), kAdded | kMoved);
-        m_vertexOf.insert(m_vertexOf.end(), addedVertices.begin(), addedVertices.end());
     }
 
     // Step 5: closed shells face out, or in where they lie inside an odd number of others.

@@ -24,6 +24,11 @@ constexpr double kSmallestCellFraction = 0x1p-40;
 // at most this many times.
 constexpr double kRefusedShrink = 0.25;
 constexpr int kRefusedRetries = 6;
+// The grid is filed a slab across x at a time: about this many slabs, of at least so many items
+// (most meshes fit in one), cut along a histogram of this many bins.
+constexpr std::size_t kSlabs = 8;
+constexpr std::size_t kLeastSlabItems = std::size_t{1} << 18;
+constexpr std::size_t kSlabBins = 4096;
 
 // A corner as the file stored it: the bits of its three float coordinates.
 struct StoredCorner {
@@ -129,22 +134,23 @@ private:
     std::vector<Recent> m_recent = std::vector<Recent>(kRecentVertices, Recent{{}, kNoVertex});
 };
 
-// Vertices joined into groups; the root of a group is its lowest vertex number.
-class VertexGroups {
+// Items (corners or vertices) joined into groups over a parent array of their own or lent; the
+// root of a group is its lowest item, so every parent is below its child.
+class Groups {
 public:
-    explicit VertexGroups(std::uint32_t vertices)
-        : m_parent(vertices) {
-        for (std::uint32_t v = 0; v < vertices; ++v) {
-            m_parent[v] = v;
+    explicit Groups(std::vector<std::uint32_t>& parent)
+        : m_parent(parent) {
+        for (std::uint32_t i = 0; i < m_parent.size(); ++i) {
+            m_parent[i] = i;
         }
     }
 
-    std::uint32_t Root(std::uint32_t v) {
-        while (m_parent[v] != v) {
-            m_parent[v] = m_parent[m_parent[v]];
-            v = m_parent[v];
+    std::uint32_t Root(std::uint32_t i) {
+        while (m_parent[i] != i) {
+            m_parent[i] = m_parent[m_parent[i]];
+            i = m_parent[i];
         }
-        return v;
+        return i;
     }
 
     // Joins the groups of a and b; true when they were two.
@@ -158,11 +164,25 @@ public:
         return true;
     }
 
-    // Makes the vertex a group of its own; only for every vertex of a group at once.
-    void Separate(std::uint32_t v) { m_parent[v] = v; }
+    // Makes the item a group of its own; only for every item of a group at once.
+    void Separate(std::uint32_t i) { m_parent[i] = i; }
+
+    // Numbers the groups from 0 in order of their roots, writing each item's group number over
+    // its parent; the groups are spent. Returns their number.
+    std::uint32_t Number() {
+        // In order, each parent already points at its root.
+        for (std::uint32_t i = 0; i < m_parent.size(); ++i) {
+            m_parent[i] = m_parent[m_parent[i]];
+        }
+        std::uint32_t count = 0;
+        for (std::uint32_t i = 0; i < m_parent.size(); ++i) {
+            m_parent[i] = m_parent[i] == i ? count++ : m_parent[m_parent[i]];
+        }
+        return count;
+    }
 
 private:
-    std::vector<std::uint32_t> m_parent;
+    std::vector<std::uint32_t>& m_parent;
 };
 
 std::uint64_t CellHash(std::int64_t x, std::int64_t y, std::int64_t z) {
@@ -179,16 +199,16 @@ bool IsFinite(const ZEMRGePoint3d& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
-// A vertex filed under a cell of the near-vertex grid (a hash of the cell: cells that share one
-// only add candidates).
+// A filed item under a cell of the near-item grid (a hash of the cell: cells that share one only
+// add candidates), by its place among the items.
 struct Filing {
     std::uint32_t cell;
-    std::uint32_t vertex;
+    std::uint32_t item;
 };
 
 // Sorts the filings by cell: three passes of a radix sort, 11, 11 and 10 bits.
-void SortByCell(std::vector<Filing>& filings) {
-    std::vector<Filing> sorted(filings.size());
+void SortByCell(std::vector<Filing>& filings, std::vector<Filing>& scratch) {
+    scratch.resize(filings.size());
     for (const int shift : {0, 11, 22}) {
         constexpr std::size_t kBuckets = 2048;
         std::size_t start[kBuckets + 1] = {};
@@ -199,9 +219,9 @@ void SortByCell(std::vector<Filing>& filings) {
             start[b] += start[b - 1];
         }
         for (const Filing& f : filings) {
-            sorted[start[(f.cell >> shift) & (kBuckets - 1)]++] = f;
+            scratch[start[(f.cell >> shift) & (kBuckets - 1)]++] = f;
         }
-        filings.swap(sorted);
+        filings.swap(scratch);
     }
 }
 
@@ -212,101 +232,251 @@ std::int64_t CellOf(double coordinate, double perCell) {
     return static_cast<double>(cell) > at ? cell - 1 : cell;
 }
 
-// Joins every two of the members that lie no farther apart than distance and of which one is a
-// candidate (every member when isCandidate is null). A candidate is filed under every cell of a
-// grid that its ball of that radius touches, any other member under its own cell only; two near
-// members then share the cell of the one that is not filed more widely, and the filings sorted
-// by cell bring them together. Returns how many groups it joined.
-std::size_t JoinWithin(std::span<const std::uint32_t> members,
-                       const std::vector<std::uint8_t>* isCandidate,
-                       const std::vector<const ZEMRGePoint3d*>& positionOf, double distance,
-                       VertexGroups& groups) {
-    std::size_t joins = 0;
-    if (members.size() < 2) {
-        return joins;
+// The corners of the facets as items; those not flagged in included stand for nothing (they
+// are joined already to a corner stored equal).
+class CornerItems {
+public:
+    CornerItems(const std::vector<Triangle>& facets, const std::vector<bool>& included)
+        : m_facets(facets)
+        , m_included(included) {}
+    std::size_t Count() const { return 3 * m_facets.size(); }
+    std::uint32_t Id(std::size_t i) const { return static_cast<std::uint32_t>(i); }
+    const ZEMRGePoint3d& Position(std::size_t i) const { return m_facets[i / 3].vertex[i % 3]; }
+    bool Included(std::size_t i) const { return m_included[i]; }
+    bool Candidate(std::size_t) const { return true; }
+
+private:
+    const std::vector<Triangle>& m_facets;
+    const std::vector<bool>& m_included;
+};
+
+// The vertices of a numbering as items, each where its first corner is, and those of them with
+// a candidate flag set (all of them when there are no flags).
+class VertexItems {
+public:
+    VertexItems(const std::vector<Triangle>& facets, const std::vector<std::uint32_t>& firstCorner,
+                const std::vector<std::uint8_t>& candidates)
+        : m_facets(facets)
+        , m_firstCorner(firstCorner)
+        , m_candidates(candidates) {}
+    std::size_t Count() const { return m_firstCorner.size(); }
+    std::uint32_t Id(std::size_t i) const { return static_cast<std::uint32_t>(i); }
+    const ZEMRGePoint3d& Position(std::size_t i) const {
+        const std::uint32_t c = m_firstCorner[i];
+        return m_facets[c / 3].vertex[c % 3];
     }
-    double largest = 0;
-    for (const std::uint32_t v : members) {
-        const ZEMRGePoint3d& p = *positionOf[v];
-        largest = std::max({largest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+    bool Included(std::size_t) const { return true; }
+    bool Candidate(std::size_t i) const { return m_candidates.empty() || m_candidates[i] != 0; }
+
+private:
+    const std::vector<Triangle>& m_facets;
+    const std::vector<std::uint32_t>& m_firstCorner;
+    const std::vector<std::uint8_t>& m_candidates;
+};
+
+// Some of the items of another kind, all candidates: those of refused groups, tried again.
+template <typename Items>
+class ListedItems {
+public:
+    ListedItems(const Items& items, const std::vector<std::uint32_t>& list)
+        : m_items(items)
+        , m_list(list) {}
+    std::size_t Count() const { return m_list.size(); }
+    std::uint32_t Id(std::size_t i) const { return m_list[i]; }
+    const ZEMRGePoint3d& Position(std::size_t i) const { return m_items.Position(m_list[i]); }
+    bool Included(std::size_t) const { return true; }
+    bool Candidate(std::size_t) const { return true; }
+
+private:
+    const Items& m_items;
+    const std::vector<std::uint32_t>& m_list;
+};
+
+// Joins the groups of every two items that lie no farther apart than distance and of which
+// one is a candidate. A candidate is filed in a grid under every cell its ball of that radius
+// touches, any other item under its own cell only; two near items then share the cell of the
+// one that is not filed more widely, and the filings sorted by cell bring them together. The
+// grid is filed a slab of cells across x at a time, each slab holding a bounded part of the
+// items. identical(a, b) hears of items at equal coordinates, as stored. Returns how many
+// groups it joined.
+template <typename Items, typename Identical>
+std::size_t JoinWithin(const Items& items, double distance, Groups& groups, Identical identical) {
+    std::size_t joins = 0;
+    const std::size_t count = items.Count();
+    const auto usable = [&items](std::size_t i) {
+        return items.Included(i) && IsFinite(items.Position(i));
+    };
+    double largest = 0, low = std::numeric_limits<double>::infinity(), high = -low;
+    std::size_t finite = 0, candidates = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ZEMRGePoint3d& p = items.Position(i);
+        if (usable(i)) {
+            ++finite;
+            candidates += items.Candidate(i) ? 1 : 0;
+            largest = std::max({largest, std::abs(p.x), std::abs(p.y), std::abs(p.z)});
+            low = std::min(low, p.x);
+            high = std::max(high, p.x);
+        }
+    }
+    if (finite < 2 || candidates == 0) {
+        return joins;
     }
     const double perCell =
         1 / std::max(kCellsPerDistance * distance, kSmallestCellFraction * largest);
-    const auto candidate = [isCandidate](std::uint32_t v) {
-        return isCandidate == nullptr || (*isCandidate)[v] != 0;
+    // Slabs of whole cells across x, from a histogram of the items' cells.
+    const std::int64_t first = CellOf(low, perCell), last = CellOf(high, perCell);
+    const auto span = static_cast<double>(last - first + 1);
+    std::vector<std::size_t> histogram(kSlabBins, 0);
+    const auto binOf = [&](double x) {
+        const double at =
+            static_cast<double>(CellOf(x, perCell) - first) / span * static_cast<double>(kSlabBins);
+        return std::min<std::size_t>(kSlabBins - 1, static_cast<std::size_t>(std::max(0.0, at)));
     };
-
-    const auto ownCell = [perCell](const ZEMRGePoint3d& p) {
-        return static_cast<std::uint32_t>(
-            CellHash(CellOf(p.x, perCell), CellOf(p.y, perCell), CellOf(p.z, perCell)) >> 32);
-    };
-    std::vector<Filing> filings;
-    filings.reserve(members.size() + members.size() / 4);
-    // The others first, those alone in cells without a candidate left out after the sort.
-    for (const std::uint32_t v : members) {
-        if (!candidate(v)) {
-            filings.push_back({ownCell(*positionOf[v]), v});
+    for (std::size_t i = 0; i < count; ++i) {
+        if (usable(i)) {
+            ++histogram[binOf(items.Position(i).x)];
         }
     }
-    const std::size_t others = filings.size();
-    for (const std::uint32_t v : members) {
-        if (!candidate(v)) {
+    std::vector<std::int64_t> cuts{first};
+    const std::size_t perSlab = std::max(kLeastSlabItems, finite / kSlabs + 1);
+    std::size_t filled = 0;
+    for (std::size_t b = 0; b + 1 < kSlabBins; ++b) {
+        filled += histogram[b];
+        if (filled >= perSlab) {
+            const auto cut = first + static_cast<std::int64_t>(
+                                         std::ceil(static_cast<double>(b + 1) * span / kSlabBins));
+            if (cut > cuts.back() && cut <= last) {
+                cuts.push_back(cut);
+            }
+            filled = 0;
+        }
+    }
+    cuts.push_back(last + 1);
+
+    const bool fewCandidates = candidates < finite / 8;
+    const double squared = distance * distance;
+    std::vector<Filing> filings, scratch;
+    std::vector<std::uint32_t> candidateCells;
+    for (std::size_t slab = 0; slab + 1 < cuts.size(); ++slab) {
+        const std::int64_t from = cuts[slab], to = cuts[slab + 1];
+        filings.clear();
+        candidateCells.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!usable(i) || !items.Candidate(i)) {
+                continue;
+            }
+            const ZEMRGePoint3d& p = items.Position(i);
+            const std::int64_t x0 = std::max(CellOf(p.x - distance, perCell), from);
+            const std::int64_t x1 = std::min(CellOf(p.x + distance, perCell), to - 1);
+            const std::int64_t y0 = CellOf(p.y - distance, perCell);
+            const std::int64_t y1 = CellOf(p.y + distance, perCell);
+            const std::int64_t z0 = CellOf(p.z - distance, perCell);
+            const std::int64_t z1 = CellOf(p.z + distance, perCell);
+            for (std::int64_t x = x0; x <= x1; ++x) {
+                for (std::int64_t y = y0; y <= y1; ++y) {
+                    for (std::int64_t z = z0; z <= z1; ++z) {
+                        const auto cell = static_cast<std::uint32_t>(CellHash(x, y, z) >> 32);
+                        filings.push_back({cell, static_cast<std::uint32_t>(i)});
+                        if (fewCandidates) {
+                            candidateCells.push_back(cell);
+                        }
+                    }
+                }
+            }
+        }
+        if (filings.empty()) {
             continue;
         }
-        const ZEMRGePoint3d& p = *positionOf[v];
-        const std::int64_t x0 = CellOf(p.x - distance, perCell),
-                           x1 = CellOf(p.x + distance, perCell);
-        const std::int64_t y0 = CellOf(p.y - distance, perCell),
-                           y1 = CellOf(p.y + distance, perCell);
-        const std::int64_t z0 = CellOf(p.z - distance, perCell),
-                           z1 = CellOf(p.z + distance, perCell);
-        for (std::int64_t x = x0; x <= x1; ++x) {
-            for (std::int64_t y = y0; y <= y1; ++y) {
-                for (std::int64_t z = z0; z <= z1; ++z) {
-                    filings.push_back({static_cast<std::uint32_t>(CellHash(x, y, z) >> 32), v});
-                }
+        std::sort(candidateCells.begin(), candidateCells.end());
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!usable(i) || items.Candidate(i)) {
+                continue;
+            }
+            const ZEMRGePoint3d& p = items.Position(i);
+            const std::int64_t x = CellOf(p.x, perCell);
+            if (x < from || x >= to) {
+                continue;
+            }
+            const auto cell = static_cast<std::uint32_t>(
+                CellHash(x, CellOf(p.y, perCell), CellOf(p.z, perCell)) >> 32);
+            // With few candidates, only the others that share a cell with one matter.
+            if (!fewCandidates ||
+                std::binary_search(candidateCells.begin(), candidateCells.end(), cell)) {
+                filings.push_back({cell, static_cast<std::uint32_t>(i)});
             }
         }
-    }
-    if (others > 0 && others < filings.size() && filings.size() - others < others / 8) {
-        // Few candidates: keep only the others in the candidates' cells.
-        std::vector<std::uint32_t> cells;
-        for (std::size_t i = others; i < filings.size(); ++i) {
-            cells.push_back(filings[i].cell);
-        }
-        std::sort(cells.begin(), cells.end());
-        const auto kept =
-            std::remove_if(filings.begin(), filings.begin() + others, [&](const Filing& f) {
-                return !std::binary_search(cells.begin(), cells.end(), f.cell);
-            });
-        filings.erase(kept, filings.begin() + static_cast<std::ptrdiff_t>(others));
-    }
-    SortByCell(filings);
-
-    const double squared = distance * distance;
-    for (std::size_t first = 0; first < filings.size();) {
-        std::size_t end = first + 1;
-        while (end < filings.size() && filings[end].cell == filings[first].cell) {
-            ++end;
-        }
-        for (std::size_t i = first; i < end; ++i) {
-            const std::uint32_t a = filings[i].vertex;
-            const ZEMRGePoint3d& p = *positionOf[a];
-            for (std::size_t j = i + 1; j < end; ++j) {
-                const std::uint32_t b = filings[j].vertex;
-                if (a == b || (!candidate(a) && !candidate(b))) {
-                    continue;
-                }
-                const ZEMRGePoint3d& q = *positionOf[b];
-                const double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
-                if (dx * dx + dy * dy + dz * dz <= squared && groups.Join(a, b)) {
-                    ++joins;
+        SortByCell(filings, scratch);
+        for (std::size_t begin = 0; begin < filings.size();) {
+            std::size_t end = begin + 1;
+            while (end < filings.size() && filings[end].cell == filings[begin].cell) {
+                ++end;
+            }
+            for (std::size_t i = begin; i < end; ++i) {
+                const std::uint32_t a = filings[i].item;
+                const ZEMRGePoint3d& p = items.Position(a);
+                for (std::size_t j = i + 1; j < end; ++j) {
+                    const std::uint32_t b = filings[j].item;
+                    if (a == b || (!items.Candidate(a) && !items.Candidate(b))) {
+                        continue;
+                    }
+                    const ZEMRGePoint3d& q = items.Position(b);
+                    const double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+                    if (dx * dx + dy * dy + dz * dz <= squared) {
+                        if (Stored(p) == Stored(q)) {
+                            identical(items.Id(a), items.Id(b));
+                        }
+                        joins += groups.Join(items.Id(a), items.Id(b)) ? 1 : 0;
+                    }
                 }
             }
+            begin = end;
         }
-        first = end;
     }
     return joins;
+}
+
+// Splits the groups that hold two items of one facet that are not one as stored, and joins
+// their items again at a quarter of the distance, a few times; then leaves them apart. itemOf
+// gives the item of a corner; sameAsStored(a, b) whether two of a facet's items are one vertex
+// as stored.
+template <typename Items, typename ItemOf, typename SameAsStored>
+void KeepFacetsWhole(const std::vector<Triangle>& facets, const Items& items, double distance,
+                     Groups& groups, ItemOf itemOf, SameAsStored sameAsStored) {
+    std::vector<bool> refused(items.Count(), false);
+    std::vector<std::uint32_t> members;
+    for (int retry = 0;; ++retry) {
+        bool any = false;
+        for (std::size_t corner = 0; corner < 3 * facets.size(); corner += 3) {
+            for (std::size_t i = 0; i < 3; ++i) {
+                const std::uint32_t a = itemOf(corner + i), b = itemOf(corner + (i + 1) % 3);
+                if (a != b && !sameAsStored(a, b)) {
+                    const std::uint32_t root = groups.Root(a);
+                    if (root == groups.Root(b)) {
+                        refused[root] = true;
+                        any = true;
+                    }
+                }
+            }
+        }
+        if (!any) {
+            return;
+        }
+        members.clear();
+        for (std::uint32_t i = 0; i < items.Count(); ++i) {
+            if (refused[groups.Root(i)]) {
+                members.push_back(i);
+            }
+        }
+        for (const std::uint32_t i : members) {
+            groups.Separate(i);
+            refused[i] = false;
+        }
+        distance *= kRefusedShrink;
+        if (retry < kRefusedRetries) {
+            JoinWithin(ListedItems<Items>(items, members), distance, groups,
+                       [](std::uint32_t, std::uint32_t) {});
+        }
+    }
 }
 
 } // namespace
@@ -328,6 +498,68 @@ std::uint32_t WeldVertices(const std::vector<Triangle>& facets,
     return table.Count();
 }
 
+Weld WeldCorners(const std::vector<Triangle>& facets, double distance,
+                 std::vector<std::uint32_t>& vertexOf, bool keepFacetsWhole) {
+    Weld weld;
+    if (!(distance > 0) || !std::isfinite(distance)) {
+        weld.vertices = WeldVertices(facets, vertexOf);
+        weld.storedCorners = weld.vertices;
+        return weld;
+    }
+    if (facets.size() >= kNoVertex / 3) {
+        throw std::length_error("mesh has too many facets to check");
+    }
+    vertexOf.resize(3 * facets.size());
+    // The corners' groups are kept in vertexOf itself, then numbered there.
+    Groups groups(vertexOf);
+    std::vector<bool> repeats(vertexOf.size(), false); // stored as an earlier corner is
+    // Neighbouring facets of a file mostly share corners: each corner stored as one seen a
+    // little before joins it at once, through a small table that stays in the cache, and only
+    // the others are looked for in the grid.
+    std::vector<bool> included(vertexOf.size(), true);
+    {
+        struct Recent {
+            StoredCorner stored;
+            std::uint32_t corner;
+        };
+        std::vector<Recent> recent(kRecentVertices, Recent{{}, kNoVertex});
+        for (std::uint32_t c = 0; c < vertexOf.size(); ++c) {
+            const ZEMRGePoint3d& p = facets[c / 3].vertex[c % 3];
+            if (!IsFinite(p)) {
+                continue;
+            }
+            const StoredCorner stored = Stored(p);
+            Recent& slot = recent[HashOf(stored) & (kRecentVertices - 1)];
+            if (slot.corner != kNoVertex && slot.stored == stored) {
+                groups.Join(slot.corner, c);
+                repeats[c] = true;
+                included[c] = false;
+            } else {
+                slot = {stored, c};
+            }
+        }
+    }
+    const CornerItems corners(facets, included);
+    JoinWithin(corners, distance, groups,
+               [&](std::uint32_t a, std::uint32_t b) { repeats[std::max(a, b)] = true; });
+    if (keepFacetsWhole) {
+        KeepFacetsWhole(
+            facets, corners, distance, groups,
+            [](std::size_t c) { return static_cast<std::uint32_t>(c); },
+            [&](std::uint32_t a, std::uint32_t b) {
+                return Stored(corners.Position(a)) == Stored(corners.Position(b));
+            });
+    }
+    weld.storedCorners = static_cast<std::uint32_t>(
+        corners.Count() -
+        static_cast<std::size_t>(std::count(repeats.begin(), repeats.end(), true)));
+    // Corners stored alike that the distance did not join (coordinates not finite) are one
+    // vertex as stored, but counted apart here: they are rare enough to leave.
+    weld.vertices = groups.Number();
+    weld.storedCorners = std::max(weld.storedCorners, weld.vertices);
+    return weld;
+}
+
 std::uint32_t JoinNearVertices(const std::vector<Triangle>& facets,
                                std::vector<std::uint32_t>& vertexOf, std::uint32_t vertexCount,
                                double distance, const std::vector<std::uint8_t>& candidates,
@@ -336,70 +568,27 @@ std::uint32_t JoinNearVertices(const std::vector<Triangle>& facets,
         return vertexCount;
     }
     // Every corner of a vertex has the same coordinates as stored; the first one stands for all.
-    std::vector<const ZEMRGePoint3d*> positionOf(vertexCount, nullptr);
-    for (std::size_t corner = 0; corner < vertexOf.size(); ++corner) {
-        const ZEMRGePoint3d*& position = positionOf[vertexOf[corner]];
-        if (position == nullptr) {
-            position = &facets[corner / 3].vertex[corner % 3];
-        }
+    std::vector<std::uint32_t> firstCorner(vertexCount, kNoVertex);
+    for (std::uint32_t corner = static_cast<std::uint32_t>(vertexOf.size()); corner-- > 0;) {
+        firstCorner[vertexOf[corner]] = corner;
     }
-    std::vector<std::uint32_t> members;
-    for (std::uint32_t v = 0; v < vertexCount; ++v) {
-        if (positionOf[v] != nullptr && IsFinite(*positionOf[v])) {
-            members.push_back(v);
-        }
-    }
-    VertexGroups groups(vertexCount);
-    if (JoinWithin(members, candidates.empty() ? nullptr : &candidates, positionOf, distance,
-                   groups) == 0) {
+    const VertexItems vertices(facets, firstCorner, candidates);
+    std::vector<std::uint32_t> parent(vertexCount);
+    Groups groups(parent);
+    if (JoinWithin(vertices, distance, groups, [](std::uint32_t, std::uint32_t) {}) == 0) {
         return vertexCount;
     }
-
-    // A group may not hold two corners of one facet: such groups are split up and tried again
-    // closer, so that no facet loses its area to the weld.
-    std::vector<std::uint8_t> refused(keepFacetsWhole ? vertexCount : 0, 0);
-    for (int retry = 0; keepFacetsWhole; ++retry) {
-        bool any = false;
-        for (std::size_t corner = 0; corner < vertexOf.size(); corner += 3) {
-            const std::uint32_t* v = &vertexOf[corner];
-            for (int i = 0; i < 3; ++i) {
-                const std::uint32_t a = v[i], b = v[(i + 1) % 3];
-                if (a != b) {
-                    const std::uint32_t root = groups.Root(a);
-                    if (root == groups.Root(b)) {
-                        refused[root] = 1;
-                        any = true;
-                    }
-                }
-            }
-        }
-        if (!any) {
-            break;
-        }
-        members.clear();
-        for (std::uint32_t v = 0; v < vertexCount; ++v) {
-            if (refused[groups.Root(v)] != 0) {
-                members.push_back(v);
-            }
-        }
-        for (const std::uint32_t v : members) {
-            groups.Separate(v);
-            refused[v] = 0;
-        }
-        distance *= kRefusedShrink;
-        if (retry < kRefusedRetries) {
-            JoinWithin(members, nullptr, positionOf, distance, groups);
-        }
+    if (keepFacetsWhole) {
+        KeepFacetsWhole(
+            facets, vertices, distance, groups, [&](std::size_t c) { return vertexOf[c]; },
+            [](std::uint32_t, std::uint32_t) { return false; });
     }
-
-    std::vector<std::uint32_t> number(vertexCount, kNoVertex);
-    std::uint32_t count = 0;
+    std::vector<std::uint32_t>().swap(firstCorner);
+    const std::uint32_t count = groups.Number();
+    // The groups' numbers follow their lowest vertex, as the vertices follow their first corner:
+    // still in order of first appearance.
     for (std::uint32_t& v : vertexOf) {
-        std::uint32_t& n = number[groups.Root(v)];
-        if (n == kNoVertex) {
-            n = count++;
-        }
-        v = n;
+        v = parent[v];
     }
     return count;
 }
