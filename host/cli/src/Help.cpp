@@ -158,7 +158,8 @@ platform of the print-parameter file is the bed (PLATFORM Width and Depth, the
 maximum print height from Height), its centre the bed's centre, and the models
 stay where the plate put them (prusa-slicer does not arrange them again).
 )"},
-    {"repair", R"(usage: zemr repair FILE (-o OUT | --in-place) [--weld D] [--remove-small-shells N] [--json]
+    {"repair",
+     R"(usage: zemr repair FILE (-o OUT | --in-place) [--weld D] [--remove-small-shells N] [--json]
 
 Mends one STL model so that it can be printed as a solid, and writes it as
 binary STL to OUT ('-': standard output, the report then goes to standard

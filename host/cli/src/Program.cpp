@@ -22,8 +22,8 @@ struct CommandEntry {
 };
 
 constexpr CommandEntry kCommands[] = {
-    {"info", MakeInfoCommand},   {"plate", MakePlateCommand}, {"slice", MakeSliceCommand},
-    {"check", MakeCheckCommand}, {"gcode", MakeGcodeCommand}, {"param", MakeParamCommand},
+    {"info", MakeInfoCommand},     {"plate", MakePlateCommand}, {"slice", MakeSliceCommand},
+    {"check", MakeCheckCommand},   {"gcode", MakeGcodeCommand}, {"param", MakeParamCommand},
     {"repair", MakeRepairCommand},
 };
 

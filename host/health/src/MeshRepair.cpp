@@ -490,6 +490,9 @@ private:
                           std::vector<Triangle>& added, std::vector<std::uint32_t>& addedVertices) {
         const HoleLoop& hole = loop.hole;
         const std::size_t n = hole.points.size();
+        if (n < 3) {
+            return false;
+        }
         std::size_t longest = 0;
         double length = 0;
         for (std::size_t k = 0; k < n; ++k) {
@@ -612,8 +615,7 @@ private:
         }
         // Splits change facets in place: only once every loop is traced.
         for (const FoundLoop& loop : unfilled) {
-            if (loop.hole.points.size() < 3 ||
-                !SplitAlongSliver(loop, split, added, addedVertices)) {
+            if (!SplitAlongSliver(loop, split, added, addedVertices)) {
                 ++m_report.holesLeftOpen;
             }
         }
