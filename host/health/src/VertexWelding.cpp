@@ -63,13 +63,16 @@ std::uint64_t HashOf(const StoredCorner& c) {
 // reads the coordinates of a vertex (kept in order of numbering) only when they are likely equal.
 class VertexTable {
 public:
-    explicit VertexTable(std::size_t expectedVertices)
-        : m_slots(std::bit_ceil(std::max(kSmallestTable, 2 * expectedVertices)),
-                  Slot{0, kNoVertex}) {
+    // A table that grows as vertices come; with limited, one that holds at most
+    // expectedVertices and then numbers no more.
+    explicit VertexTable(std::size_t expectedVertices, bool limited = false)
+        : m_slots(std::bit_ceil(std::max(kSmallestTable, 2 * expectedVertices)), Slot{0, kNoVertex})
+        , m_limit(limited ? expectedVertices : std::numeric_limits<std::size_t>::max()) {
         m_corners.reserve(expectedVertices);
     }
 
-    // The number of the vertex at these coordinates, numbering it if it is new.
+    // The number of the vertex at these coordinates, numbering it if it is new; kNoVertex for a
+    // new one when a limited table is full.
     std::uint32_t FindOrAdd(const StoredCorner& corner) {
         const std::uint64_t hash = HashOf(corner);
         // Neighbouring facets of a file mostly share vertices: the vertices seen last are looked
@@ -78,8 +81,11 @@ public:
         if (recent.vertex != kNoVertex && recent.corner == corner) {
             return recent.vertex;
         }
-        recent = {corner, FindOrAddInTable(corner, hash)};
-        return recent.vertex;
+        const std::uint32_t vertex = FindOrAddInTable(corner, hash);
+        if (vertex != kNoVertex) {
+            recent = {corner, vertex};
+        }
+        return vertex;
     }
 
     std::uint32_t Count() const { return static_cast<std::uint32_t>(m_corners.size()); }
@@ -95,7 +101,8 @@ private:
     };
 
     std::uint32_t FindOrAddInTable(const StoredCorner& corner, std::uint64_t hash) {
-        if (2 * (m_corners.size() + 1) > m_slots.size()) {
+        const bool full = m_corners.size() >= m_limit;
+        if (!full && 2 * (m_corners.size() + 1) > m_slots.size()) {
             Grow();
         }
         const auto check = static_cast<std::uint32_t>(hash >> 32);
@@ -103,6 +110,9 @@ private:
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = m_slots[i];
             if (slot.vertex == kNoVertex) {
+                if (full) {
+                    return kNoVertex;
+                }
                 slot = {check, static_cast<std::uint32_t>(m_corners.size())};
                 m_corners.push_back(corner);
                 return slot.vertex;
@@ -130,6 +140,7 @@ private:
     }
 
     std::vector<Slot> m_slots;
+    std::size_t m_limit;
     std::vector<StoredCorner> m_corners; // of each vertex, by number
     std::vector<Recent> m_recent = std::vector<Recent>(kRecentVertices, Recent{{}, kNoVertex});
 };
@@ -168,10 +179,11 @@ public:
     void Separate(std::uint32_t i) { m_parent[i] = i; }
 
     // Numbers the groups from 0 in order of their roots, writing each item's group number over
-    // its parent; the groups are spent. Returns their number.
-    std::uint32_t Number() {
+    // its parent; the groups are spent. Returns their number. flat: every parent is a root
+    // already.
+    std::uint32_t Number(bool flat = false) {
         // In order, each parent already points at its root.
-        for (std::uint32_t i = 0; i < m_parent.size(); ++i) {
+        for (std::uint32_t i = 0; !flat && i < m_parent.size(); ++i) {
             m_parent[i] = m_parent[m_parent[i]];
         }
         std::uint32_t count = 0;
@@ -298,7 +310,7 @@ private:
 // one that is not filed more widely, and the filings sorted by cell bring them together. The
 // grid is filed a slab of cells across x at a time, each slab holding a bounded part of the
 // items. identical(a, b) hears of items at equal coordinates, as stored. Returns how many
-// groups it joined.
+// groups it joined (those of items not stored alike).
 template <typename Items, typename Identical>
 std::size_t JoinWithin(const Items& items, double distance, Groups& groups, Identical identical) {
     std::size_t joins = 0;
@@ -422,10 +434,11 @@ std::size_t JoinWithin(const Items& items, double distance, Groups& groups, Iden
                     const ZEMRGePoint3d& q = items.Position(b);
                     const double dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
                     if (dx * dx + dy * dy + dz * dz <= squared) {
-                        if (Stored(p) == Stored(q)) {
+                        const bool same = Stored(p) == Stored(q);
+                        if (same) {
                             identical(items.Id(a), items.Id(b));
                         }
-                        joins += groups.Join(items.Id(a), items.Id(b)) ? 1 : 0;
+                        joins += groups.Join(items.Id(a), items.Id(b)) && !same ? 1 : 0;
                     }
                 }
             }
@@ -513,36 +526,38 @@ Weld WeldCorners(const std::vector<Triangle>& facets, double distance,
     // The corners' groups are kept in vertexOf itself, then numbered there.
     Groups groups(vertexOf);
     std::vector<bool> repeats(vertexOf.size(), false); // stored as an earlier corner is
-    // Neighbouring facets of a file mostly share corners: each corner stored as one seen a
-    // little before joins it at once, through a small table that stays in the cache, and only
-    // the others are looked for in the grid.
+    // Most corners are stored as another one: they join the first such corner at once, through
+    // a table of stored corners that holds as many as a closed mesh has vertices, and only the
+    // first of each, and those the full table leaves out, are looked for in the grid.
     std::vector<bool> included(vertexOf.size(), true);
     {
-        struct Recent {
-            StoredCorner stored;
-            std::uint32_t corner;
-        };
-        std::vector<Recent> recent(kRecentVertices, Recent{{}, kNoVertex});
+        VertexTable table(facets.size() / 2 + 1, true);
+        std::vector<std::uint32_t> firstCorner;
+        firstCorner.reserve(facets.size() / 2 + 1);
         for (std::uint32_t c = 0; c < vertexOf.size(); ++c) {
             const ZEMRGePoint3d& p = facets[c / 3].vertex[c % 3];
             if (!IsFinite(p)) {
                 continue;
             }
-            const StoredCorner stored = Stored(p);
-            Recent& slot = recent[HashOf(stored) & (kRecentVertices - 1)];
-            if (slot.corner != kNoVertex && slot.stored == stored) {
-                groups.Join(slot.corner, c);
+            const std::uint32_t v = table.FindOrAdd(Stored(p));
+            if (v == firstCorner.size()) {
+                firstCorner.push_back(c);
+            } else if (v != kNoVertex) {
+                vertexOf[c] = firstCorner[v]; // a root still, and below c
                 repeats[c] = true;
                 included[c] = false;
-            } else {
-                slot = {stored, c};
             }
         }
     }
     const CornerItems corners(facets, included);
-    JoinWithin(corners, distance, groups,
-               [&](std::uint32_t a, std::uint32_t b) { repeats[std::max(a, b)] = true; });
-    if (keepFacetsWhole) {
+    // Joins of corners stored alike are joins of whole vertices; the others make chains.
+    std::size_t identicalJoins = 0;
+    const std::size_t joins =
+        JoinWithin(corners, distance, groups, [&](std::uint32_t a, std::uint32_t b) {
+            repeats[std::max(a, b)] = true;
+            ++identicalJoins;
+        });
+    if (keepFacetsWhole && joins > 0) {
         KeepFacetsWhole(
             facets, corners, distance, groups,
             [](std::size_t c) { return static_cast<std::uint32_t>(c); },
@@ -555,7 +570,7 @@ Weld WeldCorners(const std::vector<Triangle>& facets, double distance,
         static_cast<std::size_t>(std::count(repeats.begin(), repeats.end(), true)));
     // Corners stored alike that the distance did not join (coordinates not finite) are one
     // vertex as stored, but counted apart here: they are rare enough to leave.
-    weld.vertices = groups.Number();
+    weld.vertices = groups.Number(joins == 0 && identicalJoins == 0);
     weld.storedCorners = std::max(weld.storedCorners, weld.vertices);
     return weld;
 }
