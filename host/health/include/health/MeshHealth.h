@@ -71,7 +71,7 @@ struct MeshHealth {
     bool IsInsideOut() const { return insideOutShells > 0; }
 };
 
-// Checks the facets, joining corners as the options say. Extra memory is about ten 32-bit
+// Checks the facets, joining corners as the options say. Extra memory is about eight 32-bit
 // integers per facet; nothing is allocated per facet. Throws nothing: a check that cannot be
 // made says why in error.
 MeshHealth CheckMeshHealth(const std::vector<Triangle>& facets, const HealthOptions& options = {});

@@ -84,7 +84,8 @@ struct RepairReport {
 // shell so that each edge runs once each way; closes every boundary loop with facets that follow
 // the surface around it; turns closed shells outward, or inward where they lie inside an odd
 // number of others (voids); sets the stored normals from the winding. A model that needs none
-// of this keeps its facets as they are. Throws nothing.
+// of this keeps its facets as they are. Extra memory is about ten 32-bit integers per facet,
+// and the facets' own array grows once when facets are added. Throws nothing.
 RepairReport RepairMesh(std::vector<Triangle>& facets, const RepairOptions& options = {});
 
 // One figure of a repair report, for the text and JSON views.
