@@ -22,8 +22,10 @@ using Facet = std::array<Index, 3>;
 constexpr double kBendTie = 1e-9;
 // A facet whose height is below this part of its longest edge has no area to speak of.
 constexpr double kFlatRatio = 1e-9;
-// A long loop is cut by the shortest chord found from this many of its points.
+// A long loop is cut by the shortest chord found from this many of its points, each offering
+// its shortest few.
 constexpr std::size_t kChordStarts = 256;
+constexpr std::size_t kChordsPerStart = 8;
 // Refinement splits a facet whose centre lies this many times farther from each corner than
 // the edges around those corners are long (the square root of 2: Liepa's density).
 constexpr double kDensity = std::numbers::sqrt2;
@@ -689,20 +691,27 @@ bool ChooseChord(const std::vector<ZEMRGePoint3d>& points, const std::vector<Ind
         double length;
         std::size_t from, to;
     };
-    std::vector<Chord> chords;
+    const auto shorter = [](const Chord& a, const Chord& b) { return a.length < b.length; };
+    std::vector<Chord> chords, fromHere;
     for (std::size_t i = 0; i < n; i += stride) {
+        fromHere.clear();
         for (std::size_t step = n / 4; step <= n - n / 4; ++step) {
             const std::size_t k = (i + step) % n;
             if (mayJoin(ids[i], ids[k])) {
-                chords.push_back({Distance(points[ids[i]], points[ids[k]]), i, k});
+                fromHere.push_back({Distance(points[ids[i]], points[ids[k]]), i, k});
             }
         }
+        // The shortest few from each point are enough to choose among.
+        const std::size_t kept = std::min(fromHere.size(), kChordsPerStart);
+        std::partial_sort(fromHere.begin(), fromHere.begin() + static_cast<std::ptrdiff_t>(kept),
+                          fromHere.end(), shorter);
+        chords.insert(chords.end(), fromHere.begin(),
+                      fromHere.begin() + static_cast<std::ptrdiff_t>(kept));
     }
     if (chords.empty()) {
         return false;
     }
-    std::sort(chords.begin(), chords.end(),
-              [](const Chord& a, const Chord& b) { return a.length < b.length; });
+    std::sort(chords.begin(), chords.end(), shorter);
     const LoopView view(points, ids);
     const Chord* inside = nullptr;
     for (const Chord& c : chords) {
