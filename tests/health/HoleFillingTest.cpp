@@ -139,6 +139,26 @@ TEST(FillHole, EdgesTheMeshHasAlreadyAreNotMadeAgain) {
     }
 }
 
+TEST(FillHole, LoopWhoseEveryDiagonalExistsIsClosedAboutANewPoint) {
+    // Both diagonals of the square are edges of the mesh (a vertex met by the mesh around it in
+    // several fans): a fan about a new point in the middle makes neither again.
+    health::HoleLoop loop = FlatLoop(4);
+    loop.joined = {{0, 2}, {1, 3}};
+    const health::HoleFill fill = health::FillHole(loop);
+    ASSERT_TRUE(fill.closed);
+    EXPECT_GE(fill.added.size(), 1u);
+    for (const auto& f : fill.facets) {
+        const auto has = [&](std::uint32_t v) {
+            return std::find(f.begin(), f.end(), v) != f.end();
+        };
+        EXPECT_FALSE(has(0) && has(2));
+        EXPECT_FALSE(has(1) && has(3));
+        EXPECT_GT(UpwardArea(PointOf(loop, fill, f[0]), PointOf(loop, fill, f[1]),
+                             PointOf(loop, fill, f[2])),
+                  0);
+    }
+}
+
 TEST(FillHole, LoopWithoutAreaCannotBeClosed) {
     health::HoleLoop loop = FlatLoop(3);
     loop.points[1] = ZEMRGePoint3d((loop.points[0].x + loop.points[2].x) / 2,

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -366,6 +367,55 @@ TEST(RepairMesh, LargeHoleIsFilledAlongTheSurfaceNotFlat) {
     EXPECT_GT(highest, 8.5);
     EXPECT_LT(highest, 10.2);
 }
+
+struct DamageCase {
+    const char* model; // a clean model of the repair's cases
+    unsigned seed;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* out) {
+    *out << c.model << c.seed;
+}
+
+class RandomDamage : public testing::TestWithParam<DamageCase> {};
+
+// A tenth of the facets removed at random and a tenth of the rest flipped: holes meet at
+// vertices and run along each other, and on the cylinder's caps, fans about one vertex, a hole
+// meets a vertex whose other edges lie in other fans. Every hole closes without an edge of more
+// than two facets; facets left alone by the holes around them are small shells, removed when
+// asked.
+TEST_P(RandomDamage, EveryHoleClosesWithoutNonManifoldEdges) {
+    const std::vector<repaircases::CleanModel> models = repaircases::CleanModels(ZEMR_EXAMPLES_DIR);
+    const auto model = std::find_if(models.begin(), models.end(),
+                                    [](const auto& m) { return m.name == GetParam().model; });
+    ASSERT_NE(model, models.end());
+    std::mt19937 random(GetParam().seed);
+    std::uniform_real_distribution<double> chance(0, 1);
+    std::vector<Triangle> facets;
+    for (const Triangle& t : model->facets) {
+        if (chance(random) < 0.1) {
+            continue;
+        }
+        facets.push_back(chance(random) < 0.1 ? Reversed(t) : t);
+    }
+    health::RepairOptions options;
+    options.smallShellFacets = 4;
+    const health::RepairReport r = health::RepairMesh(facets, options);
+    EXPECT_TRUE(r.Complete()) << health::DescribeUnrepaired(r);
+    EXPECT_EQ(r.after.nonmanifoldEdges, 0u);
+    EXPECT_EQ(r.holesLeftOpen, 0u);
+    EXPECT_GT(r.holesFilled, 5u);
+    EXPECT_NEAR(r.volumeAfter, health::CheckMeshHealth(model->facets).volume, 0.03 * r.volumeAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomDamage,
+                         testing::Values(DamageCase{"Torus", 1}, DamageCase{"Torus", 2},
+                                         DamageCase{"Cylinder", 1}, DamageCase{"Cylinder", 2},
+                                         DamageCase{"Cylinder", 3}, DamageCase{"Cylinder", 4},
+                                         DamageCase{"Cylinder", 5}, DamageCase{"Cylinder", 6}),
+                         [](const testing::TestParamInfo<DamageCase>& info) {
+                             return std::string(info.param.model) + std::to_string(info.param.seed);
+                         });
 
 TEST(RepairMesh, EmptyMeshHasNothingToRepair) {
     std::vector<Triangle> facets;

@@ -127,6 +127,9 @@ public:
             }
             m_spacing[k] = sum / static_cast<double>(edges);
         }
+        for (const auto& [a, b] : loop.joined) {
+            m_joined.insert(VertexPair(a, b));
+        }
     }
 
     // Whether a new edge may join the two points: not one vertex, not an edge of the mesh
@@ -140,6 +143,33 @@ public:
     }
 
     const std::vector<ZEMRGePoint3d>& Points() const { return m_points; }
+
+    // Closes the loop by a fan about a new point at the centre of the loop's points; false
+    // (and nothing made) when a facet of it would have no area.
+    bool Star() {
+        ZEMRGePoint3d centre(0, 0, 0);
+        double spacing = 0;
+        for (Index k = 0; k < m_loopSize; ++k) {
+            centre = ZEMRGePoint3d(centre.x + m_points[k].x, centre.y + m_points[k].y,
+                                   centre.z + m_points[k].z);
+            spacing += m_spacing[k];
+        }
+        const auto count = static_cast<double>(m_loopSize);
+        centre = ZEMRGePoint3d(centre.x / count, centre.y / count, centre.z / count);
+        for (Index k = 0; k < m_loopSize; ++k) {
+            if (IsFlat(m_points[k], m_points[(k + 1) % m_loopSize], centre)) {
+                return false;
+            }
+        }
+        const auto middle = static_cast<Index>(m_points.size());
+        m_points.push_back(centre);
+        m_spacing.push_back(spacing / count);
+        m_facets.clear();
+        for (Index k = 0; k < m_loopSize; ++k) {
+            m_facets.push_back({k, static_cast<Index>((k + 1) % m_loopSize), middle});
+        }
+        return true;
+    }
     std::vector<Facet>& Facets() { return m_facets; }
     std::size_t LoopSize() const { return m_loopSize; }
 
@@ -785,7 +815,10 @@ HoleFill FillHole(const HoleLoop& loop) {
         beyond[k] = patch.BeyondNormal(k);
     }
     const std::vector<std::uint8_t> free(n, 0);
-    if (!Triangulate(patch, ids, beyond, free, patch.Facets())) {
+    patch.Facets().clear();
+    // Where every triangulation of the loop's points would make an edge the mesh has already,
+    // a new point in the middle joins them all.
+    if (!Triangulate(patch, ids, beyond, free, patch.Facets()) && !patch.Star()) {
         return fill;
     }
     patch.Refine();

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace health {
@@ -32,6 +33,9 @@ struct HoleLoop {
     // neighbourStart[k] to neighbourStart[k + 1].
     std::vector<LoopNeighbour> neighbours;
     std::vector<std::size_t> neighbourStart;
+    // Vertex numbers of the loop's points joined by edges the neighbours do not show (of facets
+    // made for other holes): no new edge between them either.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> joined;
 };
 
 // The facets that close a loop, and the vertices they add.
@@ -47,8 +51,9 @@ struct HoleFill {
 // Closes the loop with facets that follow the surface around it: a triangulation of least
 // dihedral angle with the facets beside it (then of least area), found in cubic time for loops of
 // up to kCubicLoopEdges edges, and for longer ones after cutting them in parts of about that
-// size; then refined until its facets are as large as those around the hole, and faired so that
-// its new vertices continue the surface (least thin-plate energy).
+// size (where every triangulation would make an edge the mesh has already, a fan about a new
+// point in the middle); then refined until its facets are as large as those around the hole,
+// and faired so that its new vertices continue the surface (least thin-plate energy).
 HoleFill FillHole(const HoleLoop& loop);
 
 // Half the cotangent of the angle at the corner at between a and b, kept within bounds: an

@@ -67,7 +67,7 @@ MeshHealth CheckMatched(const std::vector<Triangle>& facets,
     const ZEMRGePoint3d& apex = facets.front().vertex[0];
     double sixfoldVolume = 0;
     double twiceArea = 0;
-    std::vector<double> shellVolume(edges.shells, 0);
+    std::vector<double> shellVolume(edges.shells, 0), shellArea(edges.shells, 0);
     std::vector<const ZEMRGePoint3d*> shellApex(edges.shells, nullptr);
     std::vector<std::size_t> shellFacets(edges.shells, 0);
     std::vector<std::uint8_t> closed(edges.shells, 1);
@@ -83,6 +83,7 @@ MeshHealth CheckMatched(const std::vector<Triangle>& facets,
             shellApex[shell] = &t.vertex[0];
         }
         shellVolume[shell] += Dot(Between(*shellApex[shell], t.vertex[0]), winding);
+        shellArea[shell] += std::sqrt(Dot(winding, winding));
         ++shellFacets[shell];
         if ((links.flags[f] & (kOnOpenEdge | kOnInconsistentEdge | kOnUnpairedEdge)) != 0) {
             closed[shell] = 0;
@@ -109,7 +110,7 @@ MeshHealth CheckMatched(const std::vector<Triangle>& facets,
         }
         ++health.closedShells;
         const bool isVoid = depth[s] % 2 == 1;
-        if (shellVolume[s] != 0 && (shellVolume[s] < 0) != isVoid) {
+        if (!EnclosesNoVolume(shellVolume[s], shellArea[s]) && (shellVolume[s] < 0) != isVoid) {
             ++health.insideOutShells;
             health.reversedFacets += shellFacets[s];
         }

@@ -13,6 +13,7 @@
 #include <limits>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace health {
@@ -29,8 +30,6 @@ constexpr double kSliverRatio = 1e-6;
 // A facet lower than this part of its longest edge is a sliver: its edges do not bound the
 // widening of the weld.
 constexpr double kSliverHeight = 1e-3;
-// A closed shell whose volume is below this part of its area to the power 3/2 encloses none.
-constexpr double kFlatShell = 1e-9;
 // Corners the weld moved by up to some distance have that much noise: a facet no higher than
 // this many times it is degenerate.
 constexpr double kNoiseHeights = 2;
@@ -550,9 +549,48 @@ private:
         return true;
     }
 
+    // The edges at the vertices of the holes, by vertex: those of the mesh and those of the
+    // facets made for holes so far, so that no fill makes one of them again.
+    using KnownEdges = std::unordered_map<std::uint32_t, std::vector<std::uint32_t>>;
+
+    // The mesh's edges at every vertex on an open edge: the whole ring, which a loop that
+    // meets the vertex more than once sees only in parts.
+    KnownEdges EdgesAtHoles() const {
+        std::vector<std::uint8_t> onHole(m_vertices, 0);
+        for (std::uint32_t edge = 0; edge < m_vertexOf.size(); ++edge) {
+            if (m_links.partner[edge] == kNoPartner) {
+                onHole[m_vertexOf[edge]] = 1;
+            }
+        }
+        KnownEdges known;
+        for (std::uint32_t corner = 0; corner < m_vertexOf.size(); ++corner) {
+            const std::uint32_t v = m_vertexOf[corner];
+            if (onHole[v] != 0) {
+                std::vector<std::uint32_t>& ring = known[v];
+                ring.push_back(m_vertexOf[EndCorner(corner)]);
+                ring.push_back(m_vertexOf[EndCorner(EndCorner(corner))]);
+            }
+        }
+        return known;
+    }
+
     // Closes one loop with new facets, or keeps it for a split when it cannot be.
     void Close(FoundLoop& loop, std::vector<Triangle>& added,
-               std::vector<std::uint32_t>& addedVertices, std::vector<FoundLoop>& unfilled) {
+               std::vector<std::uint32_t>& addedVertices, std::vector<FoundLoop>& unfilled,
+               KnownEdges& known) {
+        const std::unordered_set<std::uint32_t> onLoop(loop.hole.vertices.begin(),
+                                                       loop.hole.vertices.end());
+        for (const std::uint32_t v : loop.hole.vertices) {
+            const auto found = known.find(v);
+            if (found == known.end()) {
+                continue;
+            }
+            for (const std::uint32_t w : found->second) {
+                if (onLoop.contains(w)) {
+                    loop.hole.joined.emplace_back(v, w);
+                }
+            }
+        }
         const HoleFill fill = loop.hole.points.size() >= 3 ? FillHole(loop.hole) : HoleFill{};
         if (!fill.closed) {
             unfilled.push_back(std::move(loop));
@@ -566,11 +604,19 @@ private:
         };
         for (const auto& f : fill.facets) {
             Triangle t;
+            std::uint32_t vertices[3];
             for (int i = 0; i < 3; ++i) {
                 t.vertex[i] = pointOf(f[i]);
-                addedVertices.push_back(f[i] < n
-                                            ? loop.hole.vertices[f[i]]
-                                            : firstNew + (f[i] - static_cast<std::uint32_t>(n)));
+                vertices[i] = f[i] < n ? loop.hole.vertices[f[i]]
+                                       : firstNew + (f[i] - static_cast<std::uint32_t>(n));
+                addedVertices.push_back(vertices[i]);
+            }
+            for (int i = 0; i < 3; ++i) {
+                const std::uint32_t a = vertices[i], b = vertices[(i + 1) % 3];
+                if (a < firstNew && b < firstNew) { // only the loop's points meet other loops
+                    known[a].push_back(b);
+                    known[b].push_back(a);
+                }
             }
             added.push_back(t);
         }
@@ -600,6 +646,7 @@ private:
         std::vector<std::uint8_t> traced(m_vertexOf.size(), 0);
         std::vector<std::uint8_t> split(m_facets.size(), 0);
         std::vector<FoundLoop> unfilled;
+        KnownEdges known = EdgesAtHoles();
         for (std::uint32_t edge = 0; edge < m_vertexOf.size(); ++edge) {
             if (m_links.partner[edge] != kNoPartner || traced[edge] != 0) {
                 continue;
@@ -610,7 +657,7 @@ private:
                 continue;
             }
             for (FoundLoop& loop : SimpleLoops(found)) {
-                Close(loop, added, addedVertices, unfilled);
+                Close(loop, added, addedVertices, unfilled, known);
             }
         }
         // Splits change facets in place: only once every loop is traced.
@@ -643,7 +690,7 @@ private:
         }
         // A closed shell without volume (a sheet closed on itself) has no side to face.
         for (std::size_t s = 0; s < counts.shells; ++s) {
-            if (closed[s] != 0 && std::abs(volume[s]) <= kFlatShell * std::pow(area[s], 1.5)) {
+            if (closed[s] != 0 && EnclosesNoVolume(volume[s], area[s])) {
                 closed[s] = 0;
                 ++m_report.flatShells;
             }
