@@ -180,6 +180,14 @@ const HealthCase kCases[] = {
     {"IslandInAVoid",
      [] { return Join(Join(Cube(50, -20, -20, -20), Reversed(Cube(30, -10, -10, -10))), Cube()); },
      {3, 125000 - 27000 + 1000, 0, 0, 0, 0, 0, true, 0}},
+    // A sheet closed on itself (a facet, and its reverse split at a point a hair's breadth
+    // beyond it) encloses next to nothing, and faces no way.
+    {"CubeAndAClosedSheet",
+     [] {
+         const ZEMRGePoint3d a(30, 0, 0), b(40, 0, 0), c(30, 10, 0), m(33, 3, -1e-11);
+         return Join(Cube(), {Facet(a, c, b), Facet(a, b, m), Facet(b, c, m), Facet(c, a, m)});
+     },
+     {2, 1000, 0, 0, 0, 0, 0, true, 0}},
     // Overlapping shells enclose each other not: both face out rightly.
     {"OverlappingCubes",
      [] { return Join(Cube(), Cube(10, 5, 5, 5)); },
