@@ -207,6 +207,25 @@ std::uint64_t CellHash(std::int64_t x, std::int64_t y, std::int64_t z) {
     return h;
 }
 
+// Spreads the low ten bits of a value to every third bit.
+std::uint32_t Spread(std::int64_t value) {
+    auto v = static_cast<std::uint32_t>(value) & 0x3FFu;
+    v = (v | (v << 16)) & 0x030000FFu;
+    v = (v | (v << 8)) & 0x0300F00Fu;
+    v = (v | (v << 4)) & 0x030C30C3u;
+    v = (v | (v << 2)) & 0x09249249u;
+    return v;
+}
+
+// The key of a cell: the low bits of its numbers interleaved, so that cells near each other
+// mostly sort near each other (and their items, near in the file too, are read together),
+// above two bits of a hash of the rest. Cells that share a key only add candidates.
+std::uint32_t CellKey(std::int64_t x, std::int64_t y, std::int64_t z) {
+    const std::uint64_t high = CellHash(x >> 10, y >> 10, z >> 10);
+    return (static_cast<std::uint32_t>(high >> 62) << 30) | Spread(x) | (Spread(y) << 1) |
+           (Spread(z) << 2);
+}
+
 bool IsFinite(const ZEMRGePoint3d& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
@@ -387,7 +406,7 @@ std::size_t JoinWithin(const Items& items, double distance, Groups& groups, Iden
             for (std::int64_t x = x0; x <= x1; ++x) {
                 for (std::int64_t y = y0; y <= y1; ++y) {
                     for (std::int64_t z = z0; z <= z1; ++z) {
-                        const auto cell = static_cast<std::uint32_t>(CellHash(x, y, z) >> 32);
+                        const std::uint32_t cell = CellKey(x, y, z);
                         filings.push_back({cell, static_cast<std::uint32_t>(i)});
                         if (fewCandidates) {
                             candidateCells.push_back(cell);
@@ -409,8 +428,7 @@ std::size_t JoinWithin(const Items& items, double distance, Groups& groups, Iden
             if (x < from || x >= to) {
                 continue;
             }
-            const auto cell = static_cast<std::uint32_t>(
-                CellHash(x, CellOf(p.y, perCell), CellOf(p.z, perCell)) >> 32);
+            const std::uint32_t cell = CellKey(x, CellOf(p.y, perCell), CellOf(p.z, perCell));
             // With few candidates, only the others that share a cell with one matter.
             if (!fewCandidates ||
                 std::binary_search(candidateCells.begin(), candidateCells.end(), cell)) {
