@@ -6,6 +6,10 @@
 //   ratio_admesh_to_load_and_check   the same against our load + check
 //   extra_ints_per_facet   peak heap of the check beyond the mesh, in 32-bit integers per facet
 // "shuffled" is the same torus with its facets in random order, which scatters the lookups.
+// With admesh, BM_CleanModelsAgreeWithAdmesh checks the sample models and the shape gallery of
+// Debian's prusa-slicer package with the default weld and with admesh's exact check: both must
+// call each one watertight or not alike, and give the same volume.
+//   models, agreeing       the models read, and those on which the two agree
 #include <fileio/ZEMRPrintMode.h>
 #include <health/MeshHealth.h>
 
@@ -17,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -128,6 +133,65 @@ void BM_CheckShuffled(benchmark::State& state) {
 
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckShuffled)->Unit(benchmark::kMillisecond);
+
+#ifdef ZEMR_BENCH_WITH_ADMESH
+// The STL files of the folders, in name order within each.
+std::vector<std::string> CleanModels() {
+    std::vector<std::string> paths;
+    for (const char* folder : {ZEMR_EXAMPLES_DIR, "/usr/share/PrusaSlicer/shapes"}) {
+        std::vector<std::string> found;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            if (entry.path().extension() == ".stl") {
+                found.push_back(entry.path().string());
+            }
+        }
+        std::sort(found.begin(), found.end());
+        paths.insert(paths.end(), found.begin(), found.end());
+    }
+    return paths;
+}
+
+void BM_CleanModelsAgreeWithAdmesh(benchmark::State& state) {
+    const std::vector<std::string> models = CleanModels();
+    std::size_t read = 0, agreeing = 0;
+    std::string disagreement;
+    for (auto _ : state) {
+        read = agreeing = 0;
+        for (const std::string& path : models) {
+            ZEMRGePrint mesh;
+            if (ZEMRPrintMode::GetLoadModeObject()->LoadStl(path, mesh) != 1) {
+                continue;
+            }
+            ++read;
+            const health::MeshHealth ours = health::CheckMeshHealth(mesh.GetGePrint());
+            stl_file admesh{};
+            std::string name = path;
+            stl_open(&admesh, name.data());
+            stl_check_facets_exact(&admesh);
+            stl_calculate_volume(&admesh);
+            const bool closed =
+                admesh.stats.connected_facets_3_edge == admesh.stats.number_of_facets;
+            const double volume = admesh.stats.volume;
+            const bool failed = stl_get_error(&admesh) != 0;
+            stl_close(&admesh);
+            const bool same = !failed && closed == ours.IsWatertight() &&
+                              std::abs(ours.volume - volume) <= kVolumeAgreement * std::abs(volume);
+            agreeing += same ? 1 : 0;
+            if (!same && disagreement.empty()) {
+                disagreement = path;
+            }
+        }
+    }
+    state.counters["models"] = static_cast<double>(read);
+    state.counters["agreeing"] = static_cast<double>(agreeing);
+    if (agreeing != read) {
+        state.SkipWithError(("the check and admesh disagree on " + disagreement).c_str());
+    }
+}
+
+BENCHMARK(BM_CleanModelsAgreeWithAdmesh)->Unit(benchmark::kMillisecond)->Iterations(1);
+#endif
 
 } // namespace
 

@@ -167,6 +167,28 @@ TEST(CliFormats, InPlaceWritesA3mfBackAs3mfAndRefusesAnObj) {
     EXPECT_EQ(ReadFile(obj), kObj);
 }
 
+// A 3MF is repaired item by item and written back as 3MF.
+TEST(CliFormats, RepairInPlaceOfA3mfWritesA3mf) {
+    Sandbox sandbox;
+    std::string cube = ReadFile(SamplePath("cube.stl"));
+    // The ASCII cube less its last facet.
+    cube.erase(cube.rfind("facet normal"), cube.rfind("endsolid") - cube.rfind("facet normal"));
+    const std::string holed = sandbox.WriteFile("holed.stl", cube);
+    const std::string threeMf = (sandbox.Root() / "holed.3mf").string();
+    ASSERT_EQ(sandbox.Run({"plate", holed, "-o", threeMf}).status, 0);
+
+    const RunResult repaired = sandbox.Run({"repair", threeMf, "--in-place"});
+    const RunResult info = sandbox.Run({"info", "--json", threeMf});
+
+    ASSERT_EQ(repaired.status, 0) << repaired.err;
+    EXPECT_EQ(ReadFile(threeMf).substr(0, 2), "PK") << "written as something else";
+    Json document;
+    ASSERT_TRUE(ParseJson(info.out, document)) << info.out;
+    EXPECT_EQ(document["files"][0]["format"], "3mf");
+    EXPECT_EQ(document["files"][0]["facets"], 12);
+    EXPECT_EQ(document["files"][0]["health"]["watertight"], true);
+}
+
 TEST(CliFormats, InPlaceRefusesToDropWhatA3mfHoldsBeyondItsMeshesUnlessForced) {
     Sandbox sandbox;
     const std::string archive = threemf::Archive(

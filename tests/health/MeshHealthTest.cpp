@@ -66,6 +66,7 @@ struct Expected {
     std::size_t inconsistent;
     std::size_t normals;
     bool watertight;
+    std::size_t insideOut; // closed shells facing the wrong way
 };
 
 struct HealthCase {
@@ -103,6 +104,15 @@ std::vector<Triangle> InsideOut() {
     return facets;
 }
 
+// The facets turned inside out, normals with them.
+std::vector<Triangle> Reversed(std::vector<Triangle> facets) {
+    for (Triangle& t : facets) {
+        std::swap(t.vertex[1], t.vertex[2]);
+        t.normal = ZEMRGeVector3d(-t.normal.x, -t.normal.y, -t.normal.z);
+    }
+    return facets;
+}
+
 std::vector<Triangle> ZeroNormals() {
     std::vector<Triangle> facets = Cube();
     for (Triangle& t : facets) {
@@ -120,40 +130,68 @@ std::vector<Triangle> NormalsAwayAndAcross() {
 }
 
 const HealthCase kCases[] = {
-    {"IntactCube", [] { return Cube(); }, {1, 1000, 0, 0, 0, 0, 0, true}},
+    {"IntactCube", [] { return Cube(); }, {1, 1000, 0, 0, 0, 0, 0, true, 0}},
     {"OneFacetRemoved",
      [] {
          std::vector<Triangle> f = Cube();
          f.erase(f.begin() + 3);
          return f;
      },
-     {1, std::nullopt, 3, 0, 0, 0, 0, false}},
-    {"OneFacetFlipped", [] { return Flipped(Cube(), 5); }, {1, std::nullopt, 0, 0, 0, 3, 1, false}},
+     {1, std::nullopt, 3, 0, 0, 0, 0, false, 0}},
+    {"OneFacetFlipped",
+     [] { return Flipped(Cube(), 5); },
+     {1, std::nullopt, 0, 0, 0, 3, 1, false, 0}},
     {"DuplicatedFacet",
      [] {
          std::vector<Triangle> f = Cube();
          f.push_back(f[7]);
          return f;
      },
-     {1, std::nullopt, 0, 3, 0, 0, 0, false}},
-    {"ZeroAreaSliver", CubeWithSliver, {1, 1000, 0, 0, 1, 0, 0, true}},
+     {1, std::nullopt, 0, 3, 0, 0, 0, false, 0}},
+    {"ZeroAreaSliver", CubeWithSliver, {1, 1000, 0, 0, 1, 0, 0, true, 0}},
     // The flat facet bounds no solid on the cube's edge, so it is a shell of its own.
-    {"FacetWithTwoEqualVertices", CubeWithRepeatedCorner, {2, 1000, 1, 1, 1, 0, 0, false}},
-    {"InsideOut", InsideOut, {1, -1000, 0, 0, 0, 0, 12, true}},
-    {"ZeroNormals", ZeroNormals, {1, 1000, 0, 0, 0, 0, 12, true}},
-    {"NormalsAwayOrAcross", NormalsAwayAndAcross, {1, 1000, 0, 0, 0, 0, 2, true}},
+    {"FacetWithTwoEqualVertices", CubeWithRepeatedCorner, {2, 1000, 1, 1, 1, 0, 0, false, 0}},
+    {"InsideOut", InsideOut, {1, -1000, 0, 0, 0, 0, 12, true, 1}},
+    {"ZeroNormals", ZeroNormals, {1, 1000, 0, 0, 0, 0, 12, true, 0}},
+    {"NormalsAwayOrAcross", NormalsAwayAndAcross, {1, 1000, 0, 0, 0, 0, 2, true, 0}},
     {"TwoCubesApart",
      [] { return Join(Cube(), Cube(10, 20, 0, 0)); },
-     {2, 2000, 0, 0, 0, 0, 0, true}},
+     {2, 2000, 0, 0, 0, 0, 0, true, 0}},
     {"TwoCubesTouchingAtACorner",
      [] { return Join(Cube(), Cube(10, 10, 10, 10)); },
-     {2, 2000, 0, 0, 0, 0, 0, true}},
+     {2, 2000, 0, 0, 0, 0, 0, true, 0}},
     {"TwoCubesSharingAnEdge",
      [] { return Join(Cube(), Cube(10, 10, 10, 0)); },
-     {2, 2000, 0, 1, 0, 0, 0, false}},
+     {2, 2000, 0, 1, 0, 0, 0, false, 0}},
     {"CubeInsideCube",
      [] { return Join(Cube(30, -10, -10, -10), InsideOut()); },
-     {2, 27000 - 1000, 0, 0, 0, 0, 12, true}},
+     {2, 27000 - 1000, 0, 0, 0, 0, 12, true, 0}},
+    // A void must face into the hollow: one facing out is as wrong as an outer shell facing in.
+    {"VoidFacingOutward",
+     [] { return Join(Cube(30, -10, -10, -10), Cube()); },
+     {2, 27000 + 1000, 0, 0, 0, 0, 0, true, 1}},
+    {"InsideOutWithItsVoid",
+     [] { return Join(Reversed(Cube(30, -10, -10, -10)), Cube()); },
+     {2, -27000 + 1000, 0, 0, 0, 0, 0, true, 2}},
+    {"TwoCubesApartBothReversed",
+     [] { return Join(InsideOut(), Reversed(Cube(10, 20, 0, 0))); },
+     {2, -2000, 0, 0, 0, 0, 12, true, 2}},
+    // Solid, hollow, solid: each level faces the other way from the one around it.
+    {"IslandInAVoid",
+     [] { return Join(Join(Cube(50, -20, -20, -20), Reversed(Cube(30, -10, -10, -10))), Cube()); },
+     {3, 125000 - 27000 + 1000, 0, 0, 0, 0, 0, true, 0}},
+    // A sheet closed on itself (a facet, and its reverse split at a point a hair's breadth
+    // beyond it) encloses next to nothing, and faces no way.
+    {"CubeAndAClosedSheet",
+     [] {
+         const ZEMRGePoint3d a(30, 0, 0), b(40, 0, 0), c(30, 10, 0), m(33, 3, -1e-11);
+         return Join(Cube(), {Facet(a, c, b), Facet(a, b, m), Facet(b, c, m), Facet(c, a, m)});
+     },
+     {2, 1000, 0, 0, 0, 0, 0, true, 0}},
+    // Overlapping shells enclose each other not: both face out rightly.
+    {"OverlappingCubes",
+     [] { return Join(Cube(), Cube(10, 5, 5, 5)); },
+     {2, 2000, 0, 0, 0, 0, 0, true, 0}},
 };
 
 void PrintTo(const HealthCase& c, std::ostream* out) {
@@ -176,6 +214,8 @@ TEST_P(MeshHealthCases, ReportsWhatIsWrong) {
     EXPECT_EQ(h.inconsistentEdges, c.expected.inconsistent);
     EXPECT_EQ(h.normalsDisagreeing, c.expected.normals);
     EXPECT_EQ(h.IsWatertight(), c.expected.watertight);
+    EXPECT_EQ(h.insideOutShells, c.expected.insideOut);
+    EXPECT_TRUE(h.error.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(BrokenAndSoundMeshes, MeshHealthCases, testing::ValuesIn(kCases),
@@ -197,8 +237,8 @@ TEST(MeshHealth, EmptyMeshHasNothingToReport) {
     EXPECT_TRUE(h.IsWatertight());
 }
 
-// Corners are compared as the floats a file holds: a coordinate is the same when it rounds to
-// the same float, and different when the floats differ by one step.
+// With exact matching, corners are compared as the floats a file holds: a coordinate is the same
+// when it rounds to the same float, and different when the floats differ by one step.
 struct WeldCase {
     const char* name;
     double coordinate; // replaces 0 as the x of one corner of one facet
@@ -215,7 +255,7 @@ TEST_P(VertexWeldCases, CornersAreEqualAsStoredFloats) {
     std::vector<Triangle> facets = Cube(10, -10, 0, 0); // x from -10 to 0
     ASSERT_EQ(facets[10].vertex[0].x, 0);               // right side, at x = 0
     facets[10].vertex[0].x = GetParam().coordinate;
-    const health::MeshHealth h = health::CheckMeshHealth(facets);
+    const health::MeshHealth h = health::CheckMeshHealth(facets, health::HealthOptions{0.0});
     EXPECT_EQ(h.IsWatertight(), GetParam().watertight);
     // A corner of its own leaves its facet's two edges there and the neighbours' ones open.
     EXPECT_EQ(h.openEdges, GetParam().watertight ? 0u : 4u);
@@ -293,6 +333,25 @@ TEST(MeshHealth, LooseFacetsAreShellsOfTheirOwn) {
     EXPECT_NEAR(h.area, 1000, 1e-9);
 }
 
+TEST(MeshHealth, InsideOutIsDescribedForAWarning) {
+    health::MeshHealth h;
+    h.closedShells = 1;
+    EXPECT_EQ(health::DescribeInsideOut(h), "");
+    h.insideOutShells = 1;
+    h.reversedFacets = 12;
+    EXPECT_EQ(health::DescribeInsideOut(h), "12 facets reversed");
+    h.closedShells = 3;
+    h.insideOutShells = 3;
+    h.reversedFacets = 36;
+    EXPECT_EQ(health::DescribeInsideOut(h), "3 shells, 36 facets reversed");
+    h.insideOutShells = 1;
+    h.reversedFacets = 1;
+    EXPECT_EQ(health::DescribeInsideOut(h), "1 of 3 shells, 1 facet reversed");
+    // The check itself says the same of a cube turned inside out.
+    EXPECT_EQ(health::DescribeInsideOut(health::CheckMeshHealth(InsideOut())),
+              "12 facets reversed");
+}
+
 TEST(MeshHealth, LeaksAreDescribedForAWarning) {
     health::MeshHealth h;
     EXPECT_EQ(health::DescribeLeaks(h), "");
@@ -302,6 +361,135 @@ TEST(MeshHealth, LeaksAreDescribedForAWarning) {
     h.inconsistentEdges = 2;
     h.degenerateFacets = 5; // not a leak
     EXPECT_EQ(health::DescribeLeaks(h), "3 open edges, 1 non-manifold edge, 2 inconsistent edges");
+}
+
+// A sphere of radius 10 from rings of latitude, closed by its poles. The seam's last meridian
+// is at 2 pi, where the sine is about -2.4e-16 rather than 0: as a file stores it, a different
+// float from the first meridian's.
+std::vector<Triangle> Sphere(int rings) {
+    const int meridians = 2 * rings;
+    auto p = [&](int i, int j) {
+        if (j == 0 || j == rings) {
+            return ZEMRGePoint3d(0, 0, j == 0 ? 10 : -10);
+        }
+        const double theta = std::numbers::pi * j / rings;
+        const double phi = 2 * std::numbers::pi * i / meridians;
+        return ZEMRGePoint3d(10 * std::sin(theta) * std::cos(phi),
+                             10 * std::sin(theta) * std::sin(phi), 10 * std::cos(theta));
+    };
+    std::vector<Triangle> facets;
+    for (int i = 0; i < meridians; ++i) {
+        for (int j = 0; j < rings; ++j) {
+            if (j > 0) {
+                facets.push_back(Facet(p(i, j), p(i, j + 1), p(i + 1, j)));
+            }
+            if (j + 1 < rings) {
+                facets.push_back(Facet(p(i, j + 1), p(i + 1, j + 1), p(i + 1, j)));
+            }
+        }
+    }
+    return facets;
+}
+
+// A cube whose corner (0,0,0) is stored at a different place in each facet that has it: the
+// k-th of them moved by k steps along x.
+std::vector<Triangle> CubeWithSpreadCorner(double step) {
+    std::vector<Triangle> facets = Cube();
+    int k = 0;
+    for (Triangle& t : facets) {
+        for (ZEMRGePoint3d& p : t.vertex) {
+            if (p.x == 0 && p.y == 0 && p.z == 0) {
+                p.x = step * k++;
+            }
+        }
+    }
+    return facets;
+}
+
+// The default weld distance of the 10 mm cube: a millionth of its diagonal.
+const double kCubeWeld = 1e-6 * std::sqrt(300.0);
+
+struct NearCornersCase {
+    const char* name;
+    std::function<std::vector<Triangle>()> mesh;
+    std::optional<double> weld; // unset: the default
+    bool watertight;
+    bool welded; // some vertices joined by the distance
+    std::size_t shells;
+};
+
+void PrintTo(const NearCornersCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NearCornersCases : public testing::TestWithParam<NearCornersCase> {};
+
+TEST_P(NearCornersCases, JoinWithinTheWeldDistance) {
+    const NearCornersCase& c = GetParam();
+    const health::MeshHealth h = health::CheckMeshHealth(c.mesh(), health::HealthOptions{c.weld});
+    EXPECT_EQ(h.IsWatertight(), c.watertight) << health::DescribeLeaks(h);
+    EXPECT_EQ(h.weldedVertices > 0, c.welded);
+    EXPECT_EQ(h.shells, c.shells);
+    EXPECT_EQ(h.degenerateFacets, 0u);
+}
+
+const NearCornersCase kNearCornersCases[] = {
+    {"SphereSeamAtRoundingOfZero", [] { return Sphere(20); }, std::nullopt, true, true, 1},
+    {"SphereSeamMatchedExactly", [] { return Sphere(20); }, 0.0, false, false, 1},
+    // Five steps of 0.6 weld distances: the chain's ends are three apart, and still one vertex.
+    {"ChainOfNearCorners", [] { return CubeWithSpreadCorner(0.6 * kCubeWeld); }, std::nullopt, true,
+     true, 1},
+    {"CornersFartherApartThanTheWeld", [] { return CubeWithSpreadCorner(3 * kCubeWeld); },
+     std::nullopt, false, false, 1},
+    {"CornersWithinAGivenWeld", [] { return CubeWithSpreadCorner(0.001); }, 0.002, true, true, 1},
+    // A distance wider than the cube would join all its corners: no facet may lose its area.
+    {"WeldWiderThanTheFacets", [] { return Cube(); }, 15.0, true, false, 1},
+    {"CubesFartherApartThanTheWeld",
+     [] { return Join(Cube(), Cube(10, 10 + 3 * kCubeWeld, 0, 0)); }, std::nullopt, true, false, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(WeldDistance, NearCornersCases, testing::ValuesIn(kNearCornersCases),
+                         [](const testing::TestParamInfo<NearCornersCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(MeshHealth, WeldDistanceIsAMillionthOfTheDiagonalUnlessGiven) {
+    const std::vector<Triangle> cube = Cube(10, 100, 200, 300);
+    EXPECT_DOUBLE_EQ(health::WeldDistance(cube, {}), kCubeWeld);
+    EXPECT_DOUBLE_EQ(health::CheckMeshHealth(cube).weldDistance, kCubeWeld);
+    EXPECT_EQ(health::WeldDistance(cube, health::HealthOptions{0.25}), 0.25);
+    EXPECT_EQ(health::WeldDistance(cube, health::HealthOptions{0.0}), 0);
+    EXPECT_EQ(health::WeldDistance(cube, health::HealthOptions{-1.0}), 0);
+    EXPECT_EQ(health::WeldDistance(cube, health::HealthOptions{std::nan("")}), 0);
+    EXPECT_EQ(health::WeldDistance({}, {}), 0);
+}
+
+TEST(MeshHealth, WeldedReportFollowsNotTheOrderOfTheFacets) {
+    // Every corner a little off its vertex, some pairs nearer than the weld, some only through
+    // a third corner: the joined vertices must not depend on which corner comes first.
+    std::vector<Triangle> inOrder = Join(Sphere(24), Cube(10, 30, 0, 0));
+    const double weld = health::WeldDistance(inOrder, {});
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> offset(-0.35 * weld, 0.35 * weld);
+    for (Triangle& t : inOrder) {
+        for (ZEMRGePoint3d& p : t.vertex) {
+            p = ZEMRGePoint3d(p.x + offset(random), p.y + offset(random), p.z + offset(random));
+        }
+    }
+    std::vector<Triangle> shuffled = inOrder;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    for (std::size_t i = 0; i < shuffled.size(); ++i) {
+        std::rotate(shuffled[i].vertex, shuffled[i].vertex + i % 3, shuffled[i].vertex + 3);
+    }
+    const health::HealthOptions options{weld};
+    const health::MeshHealth a = health::CheckMeshHealth(inOrder, options);
+    const health::MeshHealth b = health::CheckMeshHealth(shuffled, options);
+    EXPECT_GT(a.weldedVertices, 0u);
+    EXPECT_EQ(b.weldedVertices, a.weldedVertices);
+    EXPECT_EQ(b.openEdges, a.openEdges);
+    EXPECT_EQ(b.nonmanifoldEdges, a.nonmanifoldEdges);
+    EXPECT_EQ(b.inconsistentEdges, a.inconsistentEdges);
+    EXPECT_EQ(b.shells, a.shells);
 }
 
 } // namespace

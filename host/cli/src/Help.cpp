@@ -21,6 +21,7 @@ Commands:
   check --height H    the print height and temperature checks
   gcode FILE          the machine packets of G-code lines, as hex
   param get|set|list  read, write or list the print-parameter file
+  repair FILE -o OUT  mend a broken model and say what was done
 
 'zemr COMMAND --help' tells more about a command; 'zemr --version' prints
 the version. Every option that takes a value also takes --option=VALUE;
@@ -36,7 +37,7 @@ that holds the zemr executable.
 Exit status: 0 done, 1 failure (a file that does not load, a save that fails),
 2 usage error.
 )"},
-    {"info", R"(usage: zemr info [--json] FILE...
+    {"info", R"(usage: zemr info [--json] [--weld D] FILE...
 
 For each model file (STL, 3MF or OBJ, told by its content): the format read
 (ascii or binary STL, 3mf, obj), the bytes after the last facet it ignored,
@@ -53,9 +54,15 @@ degrees), then the mesh's health:
   inconsistent edges    edges whose two facets run the same way: one is flipped
   normals disagreeing   stored normals that are zero or point away from the
                         winding's normal
+  vertices welded       stored corners joined to another by the weld distance
   watertight            no open, non-manifold or inconsistent edge
-Vertices are the same vertex when their stored coordinates are equal (as the
-32-bit floats of an STL file, -0 and 0 alike); nothing is merged by distance.
+  inside out            closed shells that face inward (or, inside an odd
+                        number of others, outward), and their facets
+Corners no farther apart than the weld distance are one vertex, a chain of
+near corners too, but never two corners of one facet; the default distance
+is a millionth of the bounding box's diagonal, so that corners an exporter
+rounded apart meet, and --weld 0 joins only corners stored equal (as the
+32-bit floats of an STL file, -0 and 0 alike).
 A file that cannot be read (with the system's reason), or holds no facets or a
 vertex coordinate that is not finite or beyond a 32-bit float, gets an error
 line on standard error; the other files are still reported, and the exit
@@ -65,6 +72,7 @@ or binary) is read the other way before it is refused, with both reasons.
   --json    print the same facts as one JSON document: an entry per file (the
             health as "health"), with "error" in place of the facts for a file
             that was not read
+  --weld D  the weld distance in mm (0: corners stored equal only)
 )"},
     {"plate",
      R"(usage: zemr plate FILE... [EDIT...] [-o OUT | --in-place [--force]] [--preview OUT.svg] [--json]
@@ -115,6 +123,18 @@ there.
                         thumbnails or metadata), which is otherwise refused
   --preview OUT.svg     write a top view of the platform and the models
   --json                print the same facts as one JSON document
+
+Checking and mending the models as they load:
+  --weld D              the weld distance of the health check in mm (default:
+                        a millionth of the model's bounding box diagonal; 0:
+                        corners stored equal only)
+  --repair              mend each model first, as 'zemr repair' does; a line
+                        per model says what was done (in JSON its "repair")
+  --remove-small-shells N
+                        with --repair, remove every shell of fewer than N
+                        facets but the largest
+A model that is inside out gets a warning too, and the JSON lists it in
+"inside_out".
 )"},
     {"slice",
      R"(usage: zemr slice FILE... [EDIT...] [SETTINGS...] [--slicer NAME] [-o OUT] [--args | --run]
@@ -181,6 +201,51 @@ gets every setting; prusa-slicer has no --python. With prusa-slicer the
 platform of the print-parameter file is the bed (PLATFORM Width and Depth, the
 maximum print height from Height), its centre the bed's centre, and the models
 stay where the plate put them (prusa-slicer does not arrange them again).
+)"},
+    {"repair",
+     R"(usage: zemr repair FILE (-o OUT | --in-place [--force]) [--weld D] [--remove-small-shells N] [--json]
+
+Mends the models of one file (STL, 3MF or OBJ; a 3MF's build items each on
+its own) so that they can be printed as solids, and writes them as 'zemr
+plate' writes a plate, where they stood: binary STL to OUT, or a 3MF for an
+OUT that ends in .3mf ('-': STL on standard output, the report then goes to
+standard error), or back over FILE in its own format with --in-place (no
+OBJ); no other file is written, and OUT may not be FILE itself. In this
+order:
+  1. weld: corners no farther apart than the weld distance are one vertex
+     (a chain of near corners too); while open edges remain, the distance
+     widens step by step for the corners on them, up to a quarter of the
+     shortest edge, so that corners moved apart by rounding meet again
+  2. removes degenerate facets (two equal vertices, or no area) and
+     duplicate facets
+  3. orients every shell so that each edge runs once each way (facets on an
+     edge of more than two are paired as the health report pairs them)
+  4. fills every hole with facets that follow the surface around it: large
+     holes get new vertices inside, faired to continue the surface
+  5. turns closed shells outward, or inward where they lie inside an odd
+     number of others (voids)
+  6. sets the stored normals from the facets' winding
+A model that needs none of this is written with the same facets.
+
+Prints what was done: vertices welded, facets removed (degenerate,
+duplicate), facets reversed, holes filled and facets added, holes left open,
+normals fixed, shells and volume before and after, and the result. A hole or
+an edge that cannot be mended is named in the result and in a warning on
+standard error; the model is written all the same.
+
+  -o, --output OUT      where the repaired model goes
+  --in-place            write the repaired model back over FILE
+  --force               with --in-place, write even when that drops what FILE
+                        holds beyond its mesh (see 'zemr plate --help')
+  --weld D              the weld distance in the model's units (default: a
+                        millionth of the bounding box's diagonal; 0: only
+                        corners stored equal, and no widening)
+  --remove-small-shells N
+                        remove every shell of fewer than N facets but the
+                        largest (debris, loose facets); off by default
+  --json                print the same as one JSON document: "path",
+                        "output" and "models", each with its "name", its
+                        "repair" and the repaired model's "health"
 )"},
     {"check", R"(usage: zemr check --height H [--temperature T] [--third V] [--json]
 

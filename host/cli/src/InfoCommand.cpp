@@ -3,6 +3,7 @@
 #include <cli/ModelFiles.h>
 #include <cli/ModelHealth.h>
 #include <cli/ModelSource.h>
+#include <cli/PlateArguments.h>
 #include <cli/Progress.h>
 #include <cli/Text.h>
 
@@ -44,7 +45,8 @@ struct FileFacts {
 constexpr int kLabelWidth = 21;
 
 FileFacts ReadFacts(const CommandContext& context, const std::string& path,
-                    const formats::BedSize& bed, ZEMRStlProgress& progress) {
+                    const formats::BedSize& bed, const health::HealthOptions& check,
+                    ZEMRStlProgress& progress) {
     // A 3MF's build items stand where the platform of the settings places them, as plate
     // puts them.
     const SourceFile source = ReadModelFile(context.Command(), path, bed, progress);
@@ -69,7 +71,7 @@ FileFacts ReadFacts(const CommandContext& context, const std::string& path,
     f.facets = mesh.GetGePrint().size();
     mesh.GetMinMaxPoint(f.min, f.max);
     f.footprint = SmallestFootprint(ZEMRGeFootprint(mesh));
-    f.health = health::CheckMeshHealth(mesh.GetGePrint());
+    f.health = health::CheckMeshHealth(mesh.GetGePrint(), check);
     return f;
 }
 
@@ -143,12 +145,15 @@ class InfoCommand : public Command {
 public:
     void Define(CLI::App& app) override {
         app.add_flag("--json", m_json);
+        m_weldOption = app.add_option("--weld", m_weld);
         DefineOperands(app, "files");
     }
     int Run(const CLI::App& app, const CommandContext& context) override;
 
 private:
     bool m_json = false;
+    std::string m_weld;
+    CLI::Option* m_weldOption = nullptr;
 };
 
 } // namespace
@@ -165,6 +170,9 @@ int InfoCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
         context.Fail("no STL file given (see zemr info --help)");
     }
 
+    const health::HealthOptions check =
+        ParseLoadOptions(context, m_weldOption, m_weld, nullptr, "", false).health;
+
     // Every file is reported: its facts, or why it could not be read.
     Json list = Json::array();
     bool failed = false;
@@ -175,7 +183,7 @@ int InfoCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
         ZEMRStlProgress& reading = progress.Reading("reading " + files[i], static_cast<int>(i + 1),
                                                     static_cast<int>(files.size()));
         try {
-            const FileFacts facts = ReadFacts(context, files[i], bed, reading);
+            const FileFacts facts = ReadFacts(context, files[i], bed, check, reading);
             if (m_json) {
                 list.push_back(FactsJson(facts));
             } else {

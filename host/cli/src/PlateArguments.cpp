@@ -10,6 +10,9 @@
 #include <CLI/CLI.hpp>
 
 #include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace zemrcli {
 
@@ -115,6 +118,35 @@ std::string PrintModelFile() {
 
 } // namespace
 
+LoadOptions ParseLoadOptions(const CommandContext& context, const CLI::Option* weld,
+                             const std::string& weldText, const CLI::Option* smallShells,
+                             const std::string& smallShellsText, bool repair) {
+    LoadOptions options;
+    if (weld != nullptr && weld->count() > 0) {
+        const double distance = NumberOption(context, "--weld", weldText);
+        if (distance < 0) {
+            context.Fail("--weld: bad value '" + Printable(weldText) +
+                         "' (a distance in mm, 0 or above)");
+        }
+        options.health.weldDistance = distance;
+    }
+    if (repair) {
+        health::RepairOptions mend;
+        mend.weldDistance = options.health.weldDistance;
+        if (smallShells != nullptr && smallShells->count() > 0) {
+            const double facets = NumberOption(context, "--remove-small-shells", smallShellsText);
+            if (facets < 1 || facets != std::floor(facets) ||
+                facets > static_cast<double>(std::numeric_limits<std::uint32_t>::max())) {
+                context.Fail("--remove-small-shells: bad value '" + Printable(smallShellsText) +
+                             "' (a whole number of facets, 1 or above)");
+            }
+            mend.smallShellFacets = static_cast<std::size_t>(facets);
+        }
+        options.repair = mend;
+    }
+    return options;
+}
+
 void PlateArguments::Define(CLI::App& app) {
     const auto valueEdit = [&](const char* name, PlateEdit::Kind kind,
                                std::vector<std::string>& values) {
@@ -138,6 +170,9 @@ void PlateArguments::Define(CLI::App& app) {
     app.add_flag("--json", m_json);
     app.add_flag("--keep-z", m_keepZ);
     app.add_flag("--force", m_force);
+    app.add_flag("--repair", m_repair);
+    m_weldOption = app.add_option("--weld", m_weld);
+    m_smallShellsOption = app.add_option("--remove-small-shells", m_smallShells);
 }
 
 PlateOptions PlateArguments::Finish(const CLI::App& app, const CommandContext& context,
@@ -180,6 +215,11 @@ PlateOptions PlateArguments::Finish(const CLI::App& app, const CommandContext& c
     options.json = m_json;
     options.keepZ = m_keepZ;
     options.force = m_force;
+    if (!m_repair && m_smallShellsOption->count() > 0) {
+        context.Fail("--remove-small-shells goes with --repair");
+    }
+    options.load = ParseLoadOptions(context, m_weldOption, m_weld, m_smallShellsOption,
+                                    m_smallShells, m_repair);
     options.files = files;
 
     CheckFileNames(context, files);

@@ -111,6 +111,10 @@ const ZEMRPrintSettings& PlateSession::Settings() const {
     return m_settings;
 }
 
+void PlateSession::SetLoadOptions(const LoadOptions& options) {
+    m_loadOptions = options;
+}
+
 ZEMRPlatformSize PlateSession::Platform() const {
     return {m_settings.width, m_settings.depth, m_settings.height};
 }
@@ -128,7 +132,19 @@ std::size_t PlateSession::Load(const std::string& file, Progress& progress, int 
         model.load = source.stl;
         model.loadNotes = source.notes;
         model.ignored = source.ignored;
-        model.health = health::CheckMeshHealth(loaded.mesh.GetGePrint());
+        std::vector<Triangle>& facets = loaded.mesh.GetGePrint();
+        if (m_loadOptions.repair) {
+            progress.Step("repairing " + model.name, index, count);
+            health::RepairReport report = health::RepairMesh(facets, *m_loadOptions.repair);
+            if (!report.error.empty()) {
+                throw Failure(m_context.Command() + ": cannot repair " + Printable(model.name) +
+                              ": " + report.error);
+            }
+            model.health = report.after;
+            model.repair = std::move(report);
+        } else {
+            model.health = health::CheckMeshHealth(facets, m_loadOptions.health);
+        }
         model.facets = loaded.mesh.GetGePrint().size();
         ZEMRGePoint3d min, max;
         loaded.mesh.GetMinMaxPoint(min, max);

@@ -1,6 +1,7 @@
 #include <cli/PlateViews.h>
 
 #include <cli/ModelFiles.h>
+#include <cli/ModelHealth.h>
 #include <cli/OffPlatformText.h>
 #include <cli/SettingsText.h>
 #include <cli/Text.h>
@@ -34,13 +35,24 @@ void WarnSettingProblems(const CommandContext& context, const ZEMRPrintSettings&
     }
 }
 
-void WarnNotWatertight(const CommandContext& context, const PlateModel& model) {
-    if (model.health.IsWatertight()) {
+void WarnUnsound(const CommandContext& context, const PlateModel& model) {
+    const std::string who =
+        "model " + std::to_string(model.id) + " (" + Printable(model.name) + ")";
+    if (model.repair && !model.repair->Complete()) {
+        std::fprintf(stderr, "%s: warning: %s is still not printable as a solid: %s\n",
+                     context.Command().c_str(), who.c_str(),
+                     health::DescribeUnrepaired(*model.repair).c_str());
         return;
     }
-    std::fprintf(stderr, "%s: warning: model %d (%s) is not watertight: %s\n",
-                 context.Command().c_str(), model.id, Printable(model.name).c_str(),
-                 health::DescribeLeaks(model.health).c_str());
+    if (!model.health.IsWatertight()) {
+        std::fprintf(stderr, "%s: warning: %s is not watertight: %s\n", context.Command().c_str(),
+                     who.c_str(), health::DescribeLeaks(model.health).c_str());
+    }
+    if (model.health.IsInsideOut()) {
+        std::fprintf(stderr, "%s: warning: %s is inside out: %s (--repair turns it)\n",
+                     context.Command().c_str(), who.c_str(),
+                     health::DescribeInsideOut(model.health).c_str());
+    }
 }
 
 void NoteRecomputedNormals(const CommandContext& context, const PlateModel& model) {
@@ -113,6 +125,7 @@ Json PlateJson(const PlateSession& session, const std::string& written,
                const std::string& preview) {
     Json models = Json::array();
     Json leaky = Json::array();
+    Json insideOut = Json::array();
     for (const PlateModel& model : session.Models()) {
         Json ways = Json::array();
         for (const ZEMROffPlatform& way : model.offPlatform) {
@@ -125,17 +138,26 @@ Json PlateJson(const PlateSession& session, const std::string& written,
                           {"max", PointJson(model.max)},
                           {"in_platform", model.offPlatform.empty()},
                           {"off_platform", ways}});
+        if (model.repair) {
+            models.back()["repair"] = RepairJson(*model.repair);
+        }
         if (!model.health.IsWatertight()) {
             leaky.push_back({{"id", model.id},
                              {"name", model.name},
                              {"problems", health::DescribeLeaks(model.health)}});
+        }
+        if (model.health.IsInsideOut()) {
+            insideOut.push_back({{"id", model.id},
+                                 {"name", model.name},
+                                 {"problems", health::DescribeInsideOut(model.health)}});
         }
     }
     return {{"models", models},
             {"output", written},
             {"preview", preview.empty() ? Json(nullptr) : Json(preview)},
             {"facets", session.Facets()},
-            {"not_watertight", leaky}};
+            {"not_watertight", leaky},
+            {"inside_out", insideOut}};
 }
 
 void PrintPlateResult(std::FILE* stream, const CommandContext& context, const PlateSession& session,
@@ -177,6 +199,12 @@ void PrintPlateResult(std::FILE* stream, const CommandContext& context, const Pl
         row += ") mm  ";
         row += m.offPlatform.empty() ? "on the platform" : "OFF THE PLATFORM";
         std::fprintf(stream, "%s\n", row.c_str());
+    }
+    for (const PlateModel& m : session.Models()) {
+        if (m.repair) {
+            std::fprintf(stream, "model %d repaired: %s\n", m.id,
+                         health::SummarizeRepair(*m.repair).c_str());
+        }
     }
     const std::size_t count = session.Models().size();
     std::fprintf(stream, "wrote %s (%zu model%s, %zu facet%s)\n", Printable(written).c_str(), count,

@@ -23,8 +23,9 @@ struct CommandEntry {
 };
 
 constexpr CommandEntry kCommands[] = {
-    {"info", MakeInfoCommand},   {"plate", MakePlateCommand}, {"slice", MakeSliceCommand},
-    {"check", MakeCheckCommand}, {"gcode", MakeGcodeCommand}, {"param", MakeParamCommand},
+    {"info", MakeInfoCommand},     {"plate", MakePlateCommand}, {"slice", MakeSliceCommand},
+    {"check", MakeCheckCommand},   {"gcode", MakeGcodeCommand}, {"param", MakeParamCommand},
+    {"repair", MakeRepairCommand},
 };
 
 // Parses the command's arguments and runs it. Everything after the first

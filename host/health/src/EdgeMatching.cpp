@@ -16,11 +16,6 @@ namespace {
 // Passes over the edges that file them; each files the edges of a range of lower vertices.
 constexpr std::uint32_t kFilingRounds = 3;
 
-// The corner an edge runs to: edge i of a facet runs from corner i to the next one.
-std::uint32_t EndCorner(std::uint32_t edge) {
-    return edge % 3 == 2 ? edge - 2 : edge + 1;
-}
-
 // Facets joined into shells; path halving keeps the trees flat.
 class Shells {
 public:
@@ -53,6 +48,20 @@ public:
         return roots;
     }
 
+    // The shell number of every facet, from 0 in order of the shells' lowest facets; the shells
+    // are spent. A facet's parent has a lower number, so in that order each parent already
+    // points at its root, and each root is numbered before the rest of its shell.
+    std::vector<std::uint32_t> TakeNumbers() {
+        for (std::uint32_t facet = 0; facet < m_parent.size(); ++facet) {
+            m_parent[facet] = m_parent[m_parent[facet]];
+        }
+        std::uint32_t count = 0;
+        for (std::uint32_t facet = 0; facet < m_parent.size(); ++facet) {
+            m_parent[facet] = m_parent[facet] == facet ? count++ : m_parent[m_parent[facet]];
+        }
+        return std::move(m_parent);
+    }
+
 private:
     std::vector<std::uint32_t> m_parent;
 };
@@ -68,7 +77,7 @@ struct EdgeEnd {
 struct Wedge {
     double angle;
     bool runsUp;
-    std::uint32_t facet;
+    std::uint32_t edge;
 };
 
 const ZEMRGePoint3d& Corner(const std::vector<Triangle>& mesh, std::uint32_t corner) {
@@ -79,10 +88,12 @@ const ZEMRGePoint3d& Corner(const std::vector<Triangle>& mesh, std::uint32_t cor
 // (right hand, thumb from the lower vertex to the upper one), a facet whose winding runs up the
 // edge has its solid side behind it, one that runs down ahead of it; a solid lies between two
 // facets next to each other that both face it. So two cubes that share only an edge stay two
-// shells, whatever the order of their facets.
-void JoinSolidWedges(const std::vector<Triangle>& mesh, const std::vector<std::uint32_t>& vertexOf,
-                     std::uint32_t lower, const std::vector<EdgeEnd>& edges,
-                     std::vector<Wedge>& wedges, Shells& shells) {
+// shells, whatever the order of their facets. Returns how many facets found no such neighbour;
+// with links, the pairs become partners and the others are marked.
+std::size_t JoinSolidWedges(const std::vector<Triangle>& mesh,
+                            const std::vector<std::uint32_t>& vertexOf, std::uint32_t lower,
+                            const std::vector<EdgeEnd>& edges, std::vector<Wedge>& wedges,
+                            Shells& shells, EdgeLinks* links) {
     const std::uint32_t reference = edges.front().edge;
     Direction along = Between(Corner(mesh, reference), Corner(mesh, EndCorner(reference)));
     if (vertexOf[reference] != lower) {
@@ -103,15 +114,53 @@ void JoinSolidWedges(const std::vector<Triangle>& mesh, const std::vector<std::u
         const Direction toApex = Between(Corner(mesh, edge), Corner(mesh, apex));
         const double angle = std::atan2(Dot(toApex, quarter), Dot(toApex, across));
         // A coordinate that is not a number must not break the order of the sort.
-        wedges.push_back({std::isnan(angle) ? 0.0 : angle, vertexOf[edge] == lower, edge / 3});
+        wedges.push_back({std::isnan(angle) ? 0.0 : angle, vertexOf[edge] == lower, edge});
     }
     std::sort(wedges.begin(), wedges.end(), [](const Wedge& l, const Wedge& r) {
-        return l.angle != r.angle ? l.angle < r.angle : l.facet < r.facet;
+        return l.angle != r.angle ? l.angle < r.angle : l.edge < r.edge;
     });
+    // A facet that runs down pairs only with the next one, one that runs up only with the one
+    // before: each facet has at most one partner.
+    std::size_t paired = 0;
     for (std::size_t i = 0; i < wedges.size(); ++i) {
         const Wedge& next = wedges[(i + 1) % wedges.size()];
         if (!wedges[i].runsUp && next.runsUp) {
-            shells.Join(wedges[i].facet, next.facet);
+            shells.Join(wedges[i].edge / 3, next.edge / 3);
+            paired += 2;
+            if (links != nullptr && links->withPartners) {
+                links->partner[wedges[i].edge] = next.edge;
+                links->partner[next.edge] = wedges[i].edge;
+            }
+        }
+    }
+    if (links != nullptr && paired < wedges.size()) {
+        for (std::size_t i = 0; i < wedges.size(); ++i) {
+            const Wedge& next = wedges[(i + 1) % wedges.size()];
+            const Wedge& before = wedges[(i + wedges.size() - 1) % wedges.size()];
+            const bool hasPartner = wedges[i].runsUp ? !before.runsUp : next.runsUp;
+            if (!hasPartner) {
+                links->flags[wedges[i].edge / 3] |= kOnUnpairedEdge;
+                if (links->withPartners) {
+                    links->partner[wedges[i].edge] = kUnpaired;
+                }
+            }
+        }
+    }
+    return wedges.size() - paired;
+}
+
+// Marks the facets among those of one edge that repeat the three vertices of an earlier one: on
+// the same edge, with the same third vertex.
+void MarkRepeatedFacets(const std::vector<std::uint32_t>& vertexOf, std::span<const EdgeEnd> group,
+                        EdgeLinks& links) {
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        const std::uint32_t a = group[i].edge;
+        for (std::size_t j = i + 1; j < group.size(); ++j) {
+            const std::uint32_t b = group[j].edge;
+            if (a / 3 != b / 3 &&
+                vertexOf[EndCorner(EndCorner(a))] == vertexOf[EndCorner(EndCorner(b))]) {
+                links.flags[std::max(a, b) / 3] |= kRepeatsAFacet;
+            }
         }
     }
 }
@@ -119,9 +168,21 @@ void JoinSolidWedges(const std::vector<Triangle>& mesh, const std::vector<std::u
 } // namespace
 
 EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::uint32_t>& vertexOf,
-                      std::uint32_t vertexCount) {
+                      std::uint32_t vertexCount, EdgeLinks* links) {
     EdgeCounts counts;
     const auto edges = static_cast<std::uint32_t>(vertexOf.size());
+    if (links != nullptr) {
+        std::vector<std::uint32_t>().swap(links->shellOf); // made again at the end
+        links->flags.assign(edges / 3, 0);
+        links->partner.clear();
+        if (links->withPartners) {
+            links->partner.assign(edges, kNoPartner);
+        }
+        links->openVertices.clear();
+        if (links->withOpenVertices) {
+            links->openVertices.assign(vertexCount, 0);
+        }
+    }
 
     // Every edge is filed under its lower vertex: a counting sort, a range of lower vertices at a
     // time, so that the filed edges need a third of the room of all of them.
@@ -131,6 +192,9 @@ EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::
         const std::uint32_t b = vertexOf[EndCorner(edge)];
         if (a == b) {
             ++counts.openEdges; // zero length: no other facet can have it
+            if (links != nullptr) {
+                links->flags[edge / 3] |= kOnOpenEdge;
+            }
         } else {
             ++start[std::min(a, b) + 1];
         }
@@ -176,21 +240,42 @@ EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::
                     ++end;
                 }
                 const std::size_t facets = end - one;
+                if (links != nullptr && links->withPartners && facets > 1) {
+                    MarkRepeatedFacets(vertexOf, around.subspan(one, facets), *links);
+                }
                 if (facets == 1) {
                     ++counts.openEdges;
+                    if (links != nullptr) {
+                        links->flags[around[one].edge / 3] |= kOnOpenEdge;
+                        if (links->withOpenVertices) {
+                            links->openVertices[lower] = 1;
+                            links->openVertices[around[one].upper] = 1;
+                        }
+                    }
                 } else if (facets == 2) {
                     const std::uint32_t edge = around[one].edge;
                     const std::uint32_t other = around[one + 1].edge;
                     shells.Join(edge / 3, other / 3);
                     // Neighbours that agree run along the shared edge in opposite directions.
-                    if ((vertexOf[edge] == lower) == (vertexOf[other] == lower)) {
-                        ++counts.inconsistentEdges;
+                    const bool inconsistent =
+                        (vertexOf[edge] == lower) == (vertexOf[other] == lower);
+                    counts.inconsistentEdges += inconsistent ? 1 : 0;
+                    if (links != nullptr) {
+                        if (inconsistent) {
+                            links->flags[edge / 3] |= kOnInconsistentEdge;
+                            links->flags[other / 3] |= kOnInconsistentEdge;
+                        }
+                        if (links->withPartners) {
+                            links->partner[edge] = other;
+                            links->partner[other] = edge;
+                        }
                     }
                 } else {
                     ++counts.nonmanifoldEdges;
                     fan.assign(around.begin() + static_cast<std::ptrdiff_t>(one),
                                around.begin() + static_cast<std::ptrdiff_t>(end));
-                    JoinSolidWedges(mesh, vertexOf, lower, fan, wedges, shells);
+                    counts.unpairedFacetEdges +=
+                        JoinSolidWedges(mesh, vertexOf, lower, fan, wedges, shells, links);
                 }
                 one = end;
             }
@@ -198,6 +283,9 @@ EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::
         first = last;
     }
     counts.shells = shells.Count();
+    if (links != nullptr) {
+        links->shellOf = shells.TakeNumbers();
+    }
     return counts;
 }
 

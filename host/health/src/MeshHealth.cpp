@@ -2,9 +2,15 @@
 
 #include "Direction.h"
 #include "EdgeMatching.h"
+#include "HealthCheck.h"
+#include "ShellNesting.h"
 #include "VertexWelding.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
+#include <limits>
+#include <new>
 
 namespace health {
 
@@ -25,26 +31,63 @@ void AppendCount(std::string& text, std::size_t count, const char* what) {
     text += std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
+MeshHealth Check(const std::vector<Triangle>& facets, const HealthOptions& options) {
+    const double distance = WeldDistance(facets, options);
+    if (facets.empty()) {
+        MeshHealth health;
+        health.weldDistance = distance;
+        return health;
+    }
+    std::vector<std::uint32_t> vertexOf;
+    const Weld weld = WeldCorners(facets, distance, vertexOf);
+    EdgeLinks links;
+    const EdgeCounts edges = MatchEdges(facets, vertexOf, weld.vertices, &links);
+    MeshHealth health = CheckMatched(facets, vertexOf, edges, links);
+    health.weldDistance = distance;
+    health.weldedVertices = weld.storedCorners - weld.vertices;
+    return health;
+}
+
 } // namespace
 
-MeshHealth CheckMeshHealth(const std::vector<Triangle>& facets) {
+MeshHealth CheckMatched(const std::vector<Triangle>& facets,
+                        const std::vector<std::uint32_t>& vertexOf, const EdgeCounts& edges,
+                        const EdgeLinks& links) {
     MeshHealth health;
     if (facets.empty()) {
         return health;
     }
-    std::vector<std::uint32_t> vertexOf;
-    const std::uint32_t vertices = WeldVertices(facets, vertexOf);
+    health.shells = edges.shells;
+    health.openEdges = edges.openEdges;
+    health.nonmanifoldEdges = edges.nonmanifoldEdges;
+    health.inconsistentEdges = edges.inconsistentEdges;
 
-    // Volume as a sum of tetrahedra from a point on the mesh, which keeps the terms small.
+    // Volumes as sums of tetrahedra from a point on the mesh, or on the shell, which keeps the
+    // terms small.
     const ZEMRGePoint3d& apex = facets.front().vertex[0];
     double sixfoldVolume = 0;
     double twiceArea = 0;
+    std::vector<double> shellVolume(edges.shells, 0), shellArea(edges.shells, 0);
+    std::vector<const ZEMRGePoint3d*> shellApex(edges.shells, nullptr);
+    std::vector<std::size_t> shellFacets(edges.shells, 0);
+    std::vector<std::uint8_t> closed(edges.shells, 1);
     for (std::size_t f = 0; f < facets.size(); ++f) {
         const Triangle& t = facets[f];
         const Direction winding =
             Cross(Between(t.vertex[0], t.vertex[1]), Between(t.vertex[0], t.vertex[2]));
         sixfoldVolume += Dot(Between(apex, t.vertex[0]), winding);
         twiceArea += std::sqrt(Dot(winding, winding));
+
+        const std::uint32_t shell = links.shellOf[f];
+        if (shellApex[shell] == nullptr) {
+            shellApex[shell] = &t.vertex[0];
+        }
+        shellVolume[shell] += Dot(Between(*shellApex[shell], t.vertex[0]), winding);
+        shellArea[shell] += std::sqrt(Dot(winding, winding));
+        ++shellFacets[shell];
+        if ((links.flags[f] & (kOnOpenEdge | kOnInconsistentEdge | kOnUnpairedEdge)) != 0) {
+            closed[shell] = 0;
+        }
 
         const std::uint32_t* corner = &vertexOf[3 * f];
         const bool zeroArea = IsZero(winding);
@@ -60,12 +103,63 @@ MeshHealth CheckMeshHealth(const std::vector<Triangle>& facets) {
     health.volume = sixfoldVolume / 6;
     health.area = twiceArea / 2;
 
-    const EdgeCounts edges = MatchEdges(facets, vertexOf, vertices);
-    health.shells = edges.shells;
-    health.openEdges = edges.openEdges;
-    health.nonmanifoldEdges = edges.nonmanifoldEdges;
-    health.inconsistentEdges = edges.inconsistentEdges;
+    const std::vector<std::uint32_t> depth = NestingDepths(facets, links.shellOf, closed);
+    for (std::size_t s = 0; s < edges.shells; ++s) {
+        if (closed[s] == 0) {
+            continue;
+        }
+        ++health.closedShells;
+        const bool isVoid = depth[s] % 2 == 1;
+        if (!EnclosesNoVolume(shellVolume[s], shellArea[s]) && (shellVolume[s] < 0) != isVoid) {
+            ++health.insideOutShells;
+            health.reversedFacets += shellFacets[s];
+        }
+    }
     return health;
+}
+
+double WeldDistance(const std::vector<Triangle>& facets, const HealthOptions& options) {
+    if (options.weldDistance) {
+        const double given = *options.weldDistance;
+        return given > 0 && std::isfinite(given) ? given : 0;
+    }
+    double low[3] = {std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::infinity()};
+    double high[3] = {-low[0], -low[1], -low[2]};
+    for (const Triangle& t : facets) {
+        for (const ZEMRGePoint3d& p : t.vertex) {
+            const double c[3] = {p.x, p.y, p.z};
+            for (int i = 0; i < 3; ++i) {
+                if (std::isfinite(c[i])) {
+                    low[i] = std::min(low[i], c[i]);
+                    high[i] = std::max(high[i], c[i]);
+                }
+            }
+        }
+    }
+    double squared = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (high[i] >= low[i]) {
+            squared += (high[i] - low[i]) * (high[i] - low[i]);
+        }
+    }
+    const double diagonal = std::sqrt(squared);
+    return std::isfinite(diagonal) ? kDefaultWeldFraction * diagonal : 0;
+}
+
+MeshHealth CheckMeshHealth(const std::vector<Triangle>& facets, const HealthOptions& options) {
+    try {
+        return Check(facets, options);
+    } catch (const std::bad_alloc&) {
+        MeshHealth failed;
+        failed.error = "out of memory";
+        return failed;
+    } catch (const std::exception& error) {
+        MeshHealth failed;
+        failed.error = error.what();
+        return failed;
+    }
 }
 
 std::string DescribeLeaks(const MeshHealth& health) {
@@ -74,6 +168,21 @@ std::string DescribeLeaks(const MeshHealth& health) {
     AppendCount(text, health.nonmanifoldEdges, "non-manifold edge");
     AppendCount(text, health.inconsistentEdges, "inconsistent edge");
     return text;
+}
+
+std::string DescribeInsideOut(const MeshHealth& health) {
+    std::string text;
+    if (health.insideOutShells == 0) {
+        return text;
+    }
+    if (health.insideOutShells < health.closedShells) {
+        text = std::to_string(health.insideOutShells) + " of " +
+               std::to_string(health.closedShells) + " shells";
+    } else if (health.closedShells > 1) {
+        text = std::to_string(health.closedShells) + " shells";
+    }
+    AppendCount(text, health.reversedFacets, "facet");
+    return text + " reversed";
 }
 
 } // namespace health

@@ -14,6 +14,7 @@ std::unique_ptr<Command> MakeSliceCommand();
 std::unique_ptr<Command> MakeCheckCommand();
 std::unique_ptr<Command> MakeGcodeCommand();
 std::unique_ptr<Command> MakeParamCommand();
+std::unique_ptr<Command> MakeRepairCommand();
 
 // The help text of the command (its name without "zemr"), or null for an unknown command.
 const char* CommandHelp(const std::string& command);

@@ -2,6 +2,10 @@
 
 #include <cli/CommandLine.h>
 
+#include <health/MeshHealth.h>
+#include <health/MeshRepair.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,19 @@ struct PlateEdit {
     std::string text;     // the option as given, for messages ("--scale all=2")
 };
 
+// How a session checks each model it loads, and whether it repairs it first.
+struct LoadOptions {
+    health::HealthOptions health;                // the weld distance of the check
+    std::optional<health::RepairOptions> repair; // unset: models are loaded as they are
+};
+
+// The load options of --weld D and --remove-small-shells N as given (each option null or
+// not given: its default), with the repair when repair is true; a usage error for a weld that
+// is no distance or a count that is no whole number of facets.
+LoadOptions ParseLoadOptions(const CommandContext& context, const CLI::Option* weld,
+                             const std::string& weldText, const CLI::Option* smallShells,
+                             const std::string& smallShellsText, bool repair);
+
 // What plate and slice share: the files, the edits and the outputs.
 struct PlateOptions {
     std::vector<std::string> files;
@@ -39,6 +56,8 @@ struct PlateOptions {
     // --force: --in-place writes even what drops the file's content beyond the mesh (header
     // text, colours); slice slices even models off the platform.
     bool force = false;
+    // --repair, --weld and --remove-small-shells: how each model is checked and mended.
+    LoadOptions load;
     // slice without --force: models off the platform stop the command before the save.
     bool refuseOffPlatform = false;
 };
@@ -66,6 +85,10 @@ private:
     std::string m_output, m_preview;
     CLI::Option* m_outputOption = nullptr;
     CLI::Option* m_previewOption = nullptr;
+    CLI::Option* m_weldOption = nullptr;
+    CLI::Option* m_smallShellsOption = nullptr;
+    std::string m_weld, m_smallShells;
+    bool m_repair = false;
     bool m_inPlace = false;
     bool m_json = false;
     bool m_keepZ = false;

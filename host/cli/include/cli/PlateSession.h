@@ -11,6 +11,7 @@
 #include <geometry/ZEMRGeMatrix3d.h>
 #include <geometry/ZEMRGePoint3d.h>
 #include <health/MeshHealth.h>
+#include <health/MeshRepair.h>
 
 #include <cstddef>
 #include <deque>
@@ -36,6 +37,9 @@ struct PlateModel {
     formats::IgnoredContent ignored;    // what a 3MF or OBJ read of its file skipped
     double loadedExtent[3] = {0, 0, 0}; // size along X, Y and Z as loaded
     health::MeshHealth health;          // of the model as loaded
+    // What the repair did, when the session repairs models as they load; health is then
+    // the repaired model's.
+    std::optional<health::RepairReport> repair;
     std::size_t facets = 0;
     ZEMRGePoint3d min, max;                   // bounds now
     std::vector<ZEMROffPlatform> offPlatform; // how it leaves the platform now; empty when on it
@@ -61,6 +65,9 @@ public:
 
     // The settings the session works with.
     const ZEMRPrintSettings& Settings() const;
+    // How the models loaded from now on are checked and mended; by default checked with the
+    // default weld and not repaired.
+    void SetLoadOptions(const LoadOptions& options);
     // The platform of the settings.
     ZEMRPlatformSize Platform() const;
 
@@ -113,6 +120,7 @@ private:
 
     CommandContext m_context;
     ZEMRPrintSettings m_settings;
+    LoadOptions m_loadOptions;
     std::deque<PlateModel> m_models;
     std::vector<std::string> m_written;
     std::vector<std::vector<std::string>> m_writeNotes;

@@ -11,8 +11,9 @@ namespace zemrcli {
 
 // A warning on standard error for each problem of the session's settings.
 void WarnSettingProblems(const CommandContext& context, const ZEMRPrintSettings& settings);
-// A warning on standard error for a model that is not watertight.
-void WarnNotWatertight(const CommandContext& context, const PlateModel& model);
+// A warning on standard error for a model that is not watertight, one for a model that is
+// inside out, and one for a model the repair could not mend.
+void WarnUnsound(const CommandContext& context, const PlateModel& model);
 // A note on standard error of the normals the load computed again, if any.
 void NoteRecomputedNormals(const CommandContext& context, const PlateModel& model);
 // What writing the models back over their file would drop of what it holds beyond the

@@ -1,0 +1,66 @@
+#include <cli/PlateRun.h>
+
+#include <cli/PlateViews.h>
+#include <cli/Progress.h>
+#include <cli/Text.h>
+
+#include <string>
+
+namespace zemrcli {
+
+void RunPlate(PlateSession& session, const CommandContext& context, const PlateOptions& options) {
+    WarnSettingProblems(context, session.Settings());
+    session.SetLoadOptions(options.load);
+    Progress progress;
+    const int count = static_cast<int>(options.files.size());
+    for (int i = 0; i < count; ++i) {
+        const std::size_t added =
+            session.Load(options.files[static_cast<std::size_t>(i)], progress, i + 1, count);
+        for (std::size_t k = session.Models().size() - added; k < session.Models().size(); ++k) {
+            const PlateModel& model = session.Models()[k];
+            const bool unrepaired = model.repair && !model.repair->Complete();
+            if (!model.health.IsWatertight() || model.health.IsInsideOut() || unrepaired ||
+                model.loadNotes.normalsRecomputed > 0) {
+                progress.Done();
+                NoteRecomputedNormals(context, model);
+                WarnUnsound(context, model);
+            }
+        }
+    }
+    if (options.inPlace && session.Models().front().format == SourceFile::Format::Obj) {
+        context.Fail("--in-place: zemr writes no OBJ file: write the plate elsewhere with -o "
+                     "(STL, or 3MF for a name that ends in .3mf)");
+    }
+    if (options.inPlace && !options.force) {
+        const std::string lost = LostInPlace(session);
+        if (!lost.empty()) {
+            throw Failure(context.Command() + ": --in-place would lose what " +
+                          Printable(options.modelPath) + " holds beyond the mesh: " + lost +
+                          "; nothing written (write the plate elsewhere with -o, or add --force)");
+        }
+    }
+    for (std::size_t i = 0; i < options.edits.size(); ++i) {
+        progress.Step("editing", static_cast<int>(i + 1), static_cast<int>(options.edits.size()));
+        session.Apply(options.edits[i]);
+    }
+    if (!options.keepZ) {
+        session.SettleDown();
+    }
+    progress.Done();
+    if (options.refuseOffPlatform && session.OffPlatformCount() > 0) {
+        WarnOffPlatform(context, session);
+        const std::size_t off = session.OffPlatformCount();
+        throw Failure(context.Command() + ": " + std::to_string(off) +
+                      (off == 1 ? " model is" : " models are") +
+                      " off the platform; nothing written or sliced (--force slices anyway)");
+    }
+    session.Save(options.modelPath, options.toPrintModelFile, options.inPlace, progress);
+    if (!options.preview.empty()) {
+        session.WritePreview(options.preview);
+    }
+    for (std::size_t i = 0; i < session.Written().size(); ++i) {
+        WarnWriteNotes(context, session.Written()[i], session.WriteNotes()[i]);
+    }
+}
+
+} // namespace zemrcli
