@@ -8,6 +8,7 @@
 #include <fileio/ZEMRStlProgress.h>
 #include <platform/Module.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <stdexcept>
@@ -94,8 +95,24 @@ int ZEMRModelEdit::MergePrintModel(CString path, std::string& why) {
 }
 
 int ZEMRModelEdit::MergePrintModel(CString path, std::string& why, ZEMRStlProgress& progress) {
+    return MergePrints(PrintEntities(), path, why, progress);
+}
+
+int ZEMRModelEdit::MergePrintModel(CString path, const std::vector<int>& ids, std::string& why,
+                                   ZEMRStlProgress& progress) {
+    std::vector<ZEMRDBPrint*> prints = PrintEntities();
+    prints.erase(std::remove_if(prints.begin(), prints.end(),
+                                [&ids](const ZEMRDBPrint* print) {
+                                    return std::find(ids.begin(), ids.end(), print->GetEventId()) ==
+                                           ids.end();
+                                }),
+                 prints.end());
+    return MergePrints(prints, path, why, progress);
+}
+
+int ZEMRModelEdit::MergePrints(const std::vector<ZEMRDBPrint*>& prints, const CString& path,
+                               std::string& why, ZEMRStlProgress& progress) {
     why.clear();
-    const std::vector<ZEMRDBPrint*> prints = PrintEntities();
     ZEMRDBEntityReset* store = ZEMRDBEntityReset::getInstance();
     store->RemoveAll();
     if (prints.empty()) {

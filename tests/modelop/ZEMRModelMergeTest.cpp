@@ -4,6 +4,7 @@
 #include "TempDirectory.h"
 
 #include <fileio/ZEMRPrintMode.h>
+#include <fileio/ZEMRStlProgress.h>
 #include <platform/Module.h>
 
 #include <filesystem>
@@ -48,6 +49,33 @@ TEST_F(ModelMergeTest, MergeWritesAllModelsAndStoresEachOwnMesh) {
         EXPECT_EQ(testmesh::MaxVertexDistance(stored, print->GetPrint()), 0.0);
     }
     EXPECT_EQ(edit->IsModelNeedSaving(), 0);
+}
+
+TEST_F(ModelMergeTest, MergeOfSomeIdsWritesThoseModelsAlone) {
+    testentity::RecordingPrint* a = AddBox({0, 0, 0}, {1, 1, 1}, false);
+    AddBox({5, 0, 0}, {7, 1, 1}, false);
+    testentity::RecordingPrint* c = AddBox({-5, -5, 0}, {-4, -3, 2}, false);
+    const std::string file = PathOf("plate.stl");
+    ZEMRStlProgress progress;
+    std::string why;
+
+    EXPECT_EQ(edit->MergePrintModel(Wide(file), {c->GetEventId(), a->GetEventId()}, why, progress),
+              1)
+        << why;
+
+    ZEMRGePrint loaded;
+    ASSERT_EQ(ZEMRPrintMode::GetLoadModeObject()->LoadStl(file, loaded), 1);
+    ASSERT_EQ(loaded.GetGePrint().size(), 24u);
+    // In the database's order: a, then c.
+    EXPECT_NEAR(loaded.GetGePrint()[0].vertex[0].x, a->GetPrint().GetGePrint()[0].vertex[0].x,
+                1e-6);
+    EXPECT_NEAR(loaded.GetGePrint()[12].vertex[0].x, c->GetPrint().GetGePrint()[0].vertex[0].x,
+                1e-6);
+    EXPECT_EQ(store->GetCount(), 2);
+
+    EXPECT_EQ(edit->MergePrintModel(Wide(PathOf("none.stl")), {999}, why, progress), 0);
+    EXPECT_EQ(why, "there is no model to merge");
+    EXPECT_FALSE(fs::exists(PathOf("none.stl")));
 }
 
 TEST_F(ModelMergeTest, MergeWithNoPrintEntityEmptiesTheStoreAndFails) {

@@ -91,6 +91,10 @@ public:
     int MergePrintModel(CString path, std::string& why);
     // As MergePrintModel with why, telling progress how far the save has got.
     int MergePrintModel(CString path, std::string& why, ZEMRStlProgress& progress);
+    // As MergePrintModel with why and progress, of the print entities with the ids given only
+    // (one plate of several): the reset store then holds their meshes alone.
+    int MergePrintModel(CString path, const std::vector<int>& ids, std::string& why,
+                        ZEMRStlProgress& progress);
     // Merges to the path GetPrintModelPathAndCount gives, if there is a model.
     void SaveModel();
     // As SaveModel: 1 when the models were saved or there is none, 0 with the
@@ -123,6 +127,9 @@ private:
     static Selection CopySelection();
     // The one selected print entity, or null unless exactly one is selected.
     static ZEMRDBPrint* SingleSelectedPrint();
+    // Stores the meshes of the print entities in the reset store and writes them merged.
+    static int MergePrints(const std::vector<ZEMRDBPrint*>& prints, const CString& path,
+                           std::string& why, ZEMRStlProgress& progress);
 
     static ZEMRModelEdit* m_modelEdit;
 
