@@ -171,6 +171,7 @@ void PlateArguments::Define(CLI::App& app) {
     app.add_flag("--keep-z", m_keepZ);
     app.add_flag("--force", m_force);
     app.add_flag("--repair", m_repair);
+    m_copiesOption = app.add_option("--copies", m_copies);
     m_weldOption = app.add_option("--weld", m_weld);
     m_smallShellsOption = app.add_option("--remove-small-shells", m_smallShells);
 }
@@ -215,6 +216,14 @@ PlateOptions PlateArguments::Finish(const CLI::App& app, const CommandContext& c
     options.json = m_json;
     options.keepZ = m_keepZ;
     options.force = m_force;
+    if (m_copiesOption->count() > 0) {
+        const double copies = NumberOption(context, "--copies", m_copies);
+        if (copies < 1 || copies > kMostCopies || copies != std::floor(copies)) {
+            context.Fail("--copies: bad value '" + Printable(m_copies) +
+                         "' (a whole number from 1 to " + std::to_string(kMostCopies) + ")");
+        }
+        options.copies = static_cast<std::size_t>(copies);
+    }
     if (!m_repair && m_smallShellsOption->count() > 0) {
         context.Fail("--remove-small-shells goes with --repair");
     }
@@ -226,14 +235,6 @@ PlateOptions PlateArguments::Finish(const CLI::App& app, const CommandContext& c
     CheckStandardInputOnce(context, files);
     if (files.empty()) {
         context.Fail("no STL file given");
-    }
-    for (const PlateEdit& edit : options.edits) {
-        for (int id : edit.ids) {
-            if (id > static_cast<int>(files.size())) {
-                context.Fail("--select: no model " + std::to_string(id) + " (models are 1 to " +
-                             std::to_string(files.size()) + ")");
-            }
-        }
     }
 
     options.inPlace = m_inPlace;

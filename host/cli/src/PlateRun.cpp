@@ -14,8 +14,8 @@ void RunPlate(PlateSession& session, const CommandContext& context, const PlateO
     Progress progress;
     const int count = static_cast<int>(options.files.size());
     for (int i = 0; i < count; ++i) {
-        const std::size_t added =
-            session.Load(options.files[static_cast<std::size_t>(i)], progress, i + 1, count);
+        const std::size_t added = session.Load(options.files[static_cast<std::size_t>(i)], progress,
+                                               i + 1, count, options.copies);
         for (std::size_t k = session.Models().size() - added; k < session.Models().size(); ++k) {
             const PlateModel& model = session.Models()[k];
             const bool unrepaired = model.repair && !model.repair->Complete();
@@ -37,6 +37,16 @@ void RunPlate(PlateSession& session, const CommandContext& context, const PlateO
             throw Failure(context.Command() + ": --in-place would lose what " +
                           Printable(options.modelPath) + " holds beyond the mesh: " + lost +
                           "; nothing written (write the plate elsewhere with -o, or add --force)");
+        }
+    }
+    // The ids a 3MF's items and the copies give are known once the files are read.
+    for (const PlateEdit& edit : options.edits) {
+        for (int id : edit.ids) {
+            if (id > static_cast<int>(session.Models().size())) {
+                progress.Done();
+                context.Fail("--select: no model " + std::to_string(id) + " (models are 1 to " +
+                             std::to_string(session.Models().size()) + ")");
+            }
         }
     }
     for (std::size_t i = 0; i < options.edits.size(); ++i) {

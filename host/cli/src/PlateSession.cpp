@@ -119,7 +119,8 @@ ZEMRPlatformSize PlateSession::Platform() const {
     return {m_settings.width, m_settings.depth, m_settings.height};
 }
 
-std::size_t PlateSession::Load(const std::string& file, Progress& progress, int index, int count) {
+std::size_t PlateSession::Load(const std::string& file, Progress& progress, int index, int count,
+                               std::size_t copies) {
     SourceFile source =
         ReadModelFile(m_context.Command(), file, {m_settings.width, m_settings.depth},
                       progress.Reading("loading " + file, index, count));
@@ -151,17 +152,25 @@ std::size_t PlateSession::Load(const std::string& file, Progress& progress, int 
         model.loadedExtent[0] = max.x - min.x;
         model.loadedExtent[1] = max.y - min.y;
         model.loadedExtent[2] = max.z - min.z;
-        // The facets move into the entity: a large model is not copied.
-        auto print = std::make_unique<ZEMRDBPrint>();
-        print->SetPrint(std::move(loaded.mesh.GetGePrint()));
-        print->SetName(model.name);
-        model.print = print.get();
-        model.id = database->AddEntity(std::move(print));
-        database->Select(model.id);
-        Refresh(model);
-        m_models.push_back(std::move(model));
+        for (std::size_t copy = 1; copy <= copies; ++copy) {
+            PlateModel placed = model;
+            // The facets move into the last copy's entity: a large model is copied only for
+            // the copies asked for.
+            auto print = std::make_unique<ZEMRDBPrint>();
+            if (copy < copies) {
+                print->SetPrint(loaded.mesh);
+            } else {
+                print->SetPrint(std::move(loaded.mesh.GetGePrint()));
+            }
+            print->SetName(placed.name);
+            placed.print = print.get();
+            placed.id = database->AddEntity(std::move(print));
+            database->Select(placed.id);
+            Refresh(placed);
+            m_models.push_back(std::move(placed));
+        }
     }
-    return source.models.size();
+    return source.models.size() * copies;
 }
 
 void PlateSession::Apply(const PlateEdit& edit) {

@@ -39,6 +39,9 @@ LoadOptions ParseLoadOptions(const CommandContext& context, const CLI::Option* w
                              const std::string& weldText, const CLI::Option* smallShells,
                              const std::string& smallShellsText, bool repair);
 
+// The most copies of each model --copies takes.
+inline constexpr int kMostCopies = 1000;
+
 // What plate and slice share: the files, the edits and the outputs.
 struct PlateOptions {
     std::vector<std::string> files;
@@ -58,6 +61,8 @@ struct PlateOptions {
     bool force = false;
     // --repair, --weld and --remove-small-shells: how each model is checked and mended.
     LoadOptions load;
+    // --copies: how many times each model of the files is placed.
+    std::size_t copies = 1;
     // slice without --force: models off the platform stop the command before the save.
     bool refuseOffPlatform = false;
 };
@@ -87,7 +92,8 @@ private:
     CLI::Option* m_previewOption = nullptr;
     CLI::Option* m_weldOption = nullptr;
     CLI::Option* m_smallShellsOption = nullptr;
-    std::string m_weld, m_smallShells;
+    std::string m_weld, m_smallShells, m_copies;
+    CLI::Option* m_copiesOption = nullptr;
     bool m_repair = false;
     bool m_inPlace = false;
     bool m_json = false;

@@ -72,9 +72,11 @@ public:
     ZEMRPlatformSize Platform() const;
 
     // Loads the file's models (one, or a 3MF's build items; standard input for "-") as the
-    // next models, checks their health and selects them; returns how many it added. A Failure
-    // names the file when it does not load or holds no model.
-    std::size_t Load(const std::string& file, Progress& progress, int index, int count);
+    // next models, each copies times (copies of its mesh, one after another), checks their
+    // health and selects them; returns how many it added. A Failure names the file when it
+    // does not load or holds no model.
+    std::size_t Load(const std::string& file, Progress& progress, int index, int count,
+                     std::size_t copies = 1);
     // Applies one edit to the selected models; afterwards every model's bounds, footprint and
     // ways off the platform are current. A Failure names the edit and the model when it
     // leaves a model that an STL file cannot hold.
