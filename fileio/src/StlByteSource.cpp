@@ -90,8 +90,9 @@ StlResult StlFileSource::Open(const std::string& path) {
     platform::FileResult opened;
     m_file.reset(platform::OpenExistingFile(path, platform::FileAccess::Read, opened));
     if (!m_file) {
-        return Unreadable(opened.error == 0 ? std::error_code()
-                                            : std::error_code(opened.error, std::system_category()));
+        return Unreadable(opened.error == 0
+                              ? std::error_code()
+                              : std::error_code(opened.error, std::system_category()));
     }
     const std::uintmax_t size = std::filesystem::file_size(fsPath, error);
     if (error) {

@@ -31,9 +31,9 @@ Json PlateJsonOf(const RunResult& run) {
 TEST(CliCopies, EachModelIsPlacedAsManyTimesAsAsked) {
     Sandbox sandbox;
     const std::string out = (sandbox.Root() / "copies.stl").string();
-    const Json json = PlateJsonOf(sandbox.Run({"plate", SamplePath("cube.stl"),
-                                               SamplePath("bar.stl"), "--copies", "3",
-                                               "--arrange", "-o", out, "--json"}));
+    const Json json =
+        PlateJsonOf(sandbox.Run({"plate", SamplePath("cube.stl"), SamplePath("bar.stl"), "--copies",
+                                 "3", "--arrange", "-o", out, "--json"}));
 
     const Json& models = json.at("models");
     ASSERT_EQ(models.size(), 6u);
@@ -48,8 +48,8 @@ TEST(CliCopies, EachModelIsPlacedAsManyTimesAsAsked) {
             EXPECT_NE(models[i].at("min"), models[j].at("min")) << i << " and " << j;
         }
     }
-    EXPECT_EQ(json.at("facets"), 3 * models[0].at("facets").get<int>() +
-                                     3 * models[3].at("facets").get<int>());
+    EXPECT_EQ(json.at("facets"),
+              3 * models[0].at("facets").get<int>() + 3 * models[3].at("facets").get<int>());
     EXPECT_EQ(FacetCountOf(out), json.at("facets").get<std::size_t>());
 }
 
@@ -63,8 +63,9 @@ TEST(CliCopies, ACountThatIsNoWholeNumberFromOneToTheMostIsAUsageError) {
         EXPECT_TRUE(run.out.empty()) << count;
     }
     // Ids the copies give can be selected; one beyond them cannot.
-    EXPECT_EQ(sandbox.Run({"plate", SamplePath("cube.stl"), "--copies", "2", "--select", "2",
-                           "--move", "x=50", "-o", (sandbox.Root() / "m.stl").string()})
+    EXPECT_EQ(sandbox
+                  .Run({"plate", SamplePath("cube.stl"), "--copies", "2", "--select", "2", "--move",
+                        "x=50", "-o", (sandbox.Root() / "m.stl").string()})
                   .status,
               0);
     const RunResult beyond = sandbox.Run({"plate", SamplePath("cube.stl"), "--copies", "2",

@@ -405,7 +405,6 @@ TEST(CliSlicerGcode, WroteIsSaidOnlyForAFileTheSlicerWroteThisRun) {
 namespace {
 
 using namespace clitest;
-namespace fs = std::filesystem;
 
 // The bounds of the model in an STL file, as the library loads it.
 std::pair<ZEMRGePoint3d, ZEMRGePoint3d> BoundsOf(const std::string& path) {

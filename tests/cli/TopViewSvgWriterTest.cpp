@@ -196,8 +196,7 @@ TEST(TopViewSvgWriter, KeyRowsAreCellsAtTheirHeadingsXWithTheWholeRowAsTooltip) 
     const std::string svg = WriteTopViewSvg(SmallLayout());
 
     for (const char* cells :
-         {"<text class=\"key-heading\" x=\"20\" y=\"-8\" font-size=\"2\" "
-          "font-weight=\"bold\">",
+         {"<text class=\"key-heading\" x=\"20\" y=\"-8\" font-size=\"2\" font-weight=\"bold\">",
           "<tspan x=\"20\">No.</tspan>", "<tspan x=\"24\">file</tspan>",
           "<text class=\"key-row\" x=\"20\" y=\"-5\" font-size=\"2\" fill=\"#2a6fb0\">",
           "<tspan x=\"20\">7</tspan>", "<tspan x=\"24\">cube.stl</tspan>",
