@@ -38,11 +38,11 @@ struct ScaleRange {
     double allMax = 0.0;
 };
 
+class ZEMRStlProgress;
+
 // The host's edit commands on the selected models, their queries, layout,
 // merge and save. Entities that are not print entities take part in none of
 // them: they are left out of every selection and every list read here.
-class ZEMRStlProgress;
-
 class ZEMRMODELOPERATION_EXPORT ZEMRModelEdit {
 public:
     using Selection = std::map<int, ZEMRDBEntity*>;
