@@ -704,6 +704,38 @@ double TwiceArea(const Loop& polygon) {
     return twice;
 }
 
+// Loops with their notches filled and their convex pieces.
+struct Filled {
+    std::vector<Loop> loops;
+    std::vector<Loop> pieces;
+};
+
+// The loops with notches and holes up to depth (in cells) filled, and cut into pieces.
+Filled Fill(std::vector<Loop> loops, double depth) {
+    FillNotches(loops, depth);
+    Filled filled;
+    for (Loop& loop : loops) {
+        if (TwiceArea(loop) < 0.0) {
+            double lowX = loop[0].x;
+            double highX = loop[0].x;
+            double lowY = loop[0].y;
+            double highY = loop[0].y;
+            for (const Point& p : loop) {
+                lowX = std::min(lowX, p.x);
+                highX = std::max(highX, p.x);
+                lowY = std::min(lowY, p.y);
+                highY = std::max(highY, p.y);
+            }
+            if (std::min(highX - lowX, highY - lowY) <= depth) {
+                continue; // too narrow to matter
+            }
+        }
+        filled.loops.push_back(std::move(loop));
+    }
+    filled.pieces = ConvexPieces(filled.loops);
+    return filled;
+}
+
 } // namespace
 
 double Area(const Loop& polygon) {
@@ -795,45 +827,41 @@ Outline Measure(const std::vector<Triangle>& facets, const Loop& hull) {
             break;
         }
     }
-    FillNotches(loops, kNotchCells);
-    // Holes too narrow to matter are filled.
-    std::vector<Loop> kept;
-    for (Loop& loop : loops) {
-        if (TwiceArea(loop) < 0.0) {
-            double lowX = loop[0].x;
-            double highX = loop[0].x;
-            double lowY = loop[0].y;
-            double highY = loop[0].y;
-            for (const Point& p : loop) {
-                lowX = std::min(lowX, p.x);
-                highX = std::max(highX, p.x);
-                lowY = std::min(lowY, p.y);
-                highY = std::max(highY, p.y);
-            }
-            if (std::min(highX - lowX, highY - lowY) <= kNotchCells) {
-                continue;
-            }
-        }
-        kept.push_back(std::move(loop));
-    }
-    std::vector<Loop> pieces = ConvexPieces(kept);
-    if (kept.size() == 1 && pieces.size() == 1) {
+    // The outline with the shallowest notches filled, and its pieces.
+    Filled fine = Fill(loops, kNotchCells);
+    if (fine.loops.size() == 1 && fine.pieces.size() == 1) {
         // Convex, holding the projection: it holds the hull, which is the tighter.
         return result;
     }
-    const auto toMesh = [&f](Loop& loop) {
-        for (Point& p : loop) {
-            p = {f.x0 + p.x * f.cell, f.y0 + p.y * f.cell};
+    // Deeper notches filled, until few pieces are left.
+    Filled few = fine;
+    double notch = kNotchCells;
+    const double widest = std::max(grown.Columns(), grown.Rows());
+    while (few.pieces.size() > kMostCoarsePieces && notch < widest) {
+        notch *= 2.0;
+        few = Fill(loops, notch);
+    }
+    const auto toMesh = [&f](std::vector<Loop>& loops) {
+        for (Loop& loop : loops) {
+            for (Point& p : loop) {
+                p = {f.x0 + p.x * f.cell, f.y0 + p.y * f.cell};
+            }
         }
     };
-    for (Loop& loop : kept) {
-        toMesh(loop);
+    toMesh(fine.loops);
+    toMesh(fine.pieces);
+    result.loops = std::move(fine.loops);
+    result.pieces = std::move(fine.pieces);
+    if (few.pieces.size() > kMostCoarsePieces ||
+        (few.loops.size() == 1 && few.pieces.size() == 1)) {
+        // Too many apart (islands) or convex: the hull, which lies within the box's size.
+        result.coarsePieces = {hull};
+        result.coarseTolerance = std::max(result.tolerance, extent);
+    } else {
+        toMesh(few.pieces);
+        result.coarsePieces = std::move(few.pieces);
+        result.coarseTolerance = result.tolerance + (notch - kNotchCells) * f.cell;
     }
-    for (Loop& piece : pieces) {
-        toMesh(piece);
-    }
-    result.loops = std::move(kept);
-    result.pieces = std::move(pieces);
     return result;
 }
 

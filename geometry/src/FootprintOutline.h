@@ -6,6 +6,7 @@
 #include <geometry/ZEMRGeConvexHull.h>
 #include <geometry/ZEMRGePrint.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace outline {
@@ -21,7 +22,16 @@ struct Outline {
     std::vector<Loop> pieces;
     // How far the outline may stand out of the projection.
     double tolerance = 0.0;
+    // Convex pieces of the outline with deeper notches and holes filled, at most
+    // kMostCoarsePieces of them (the hull alone when more would be needed); empty when the
+    // outline is the hull.
+    std::vector<Loop> coarsePieces;
+    // How far the coarse pieces may stand out of the projection.
+    double coarseTolerance = 0.0;
 };
+
+// The most coarse pieces an outline is cut into.
+inline constexpr std::size_t kMostCoarsePieces = 12;
 
 // Raster cells along the longer side of the projection's box, unless they would be finer than
 // kFinestCell (in the mesh's units, millimetres).

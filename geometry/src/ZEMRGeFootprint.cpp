@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 
+static_assert(ZEMRGeFootprint::kMostCoarsePieces == outline::kMostCoarsePieces);
+
 namespace {
 
 // How far the matrix may stray from a turn and a move of the plane, for rounding.
@@ -49,13 +51,17 @@ ZEMRGeFootprint::ZEMRGeFootprint(const ZEMRGePrint& mesh) {
     m_outlineTolerance = measured.tolerance;
     m_outlineIsHull = measured.loops.empty();
     if (m_outlineIsHull) {
+        m_coarseTolerance = m_outlineTolerance;
         if (!m_hull.empty()) {
             m_outline = {m_hull};
             m_pieces = {m_hull};
+            m_coarsePieces = {m_hull};
         }
     } else {
         m_outline = std::move(measured.loops);
         m_pieces = std::move(measured.pieces);
+        m_coarsePieces = std::move(measured.coarsePieces);
+        m_coarseTolerance = measured.coarseTolerance;
     }
     // The box's bottom corners, turned back into the mesh's frame as the mesh's own
     // smallest-footprint box does it.
@@ -92,6 +98,14 @@ double ZEMRGeFootprint::OutlineTolerance() const {
 
 const std::vector<std::vector<ZEMRGePoint2d>>& ZEMRGeFootprint::ConvexPieces() const {
     return m_pieces;
+}
+
+const std::vector<std::vector<ZEMRGePoint2d>>& ZEMRGeFootprint::CoarsePieces() const {
+    return m_coarsePieces;
+}
+
+double ZEMRGeFootprint::CoarseTolerance() const {
+    return m_coarseTolerance;
 }
 
 double ZEMRGeFootprint::OverlapArea(const ZEMRGeFootprint& other) const {
@@ -180,9 +194,11 @@ bool ZEMRGeFootprint::TransformBy(const ZEMRGeMatrix3d& matrix) {
         if (!m_hull.empty()) {
             m_outline = {m_hull};
             m_pieces = {m_hull};
+            m_coarsePieces = {m_hull};
         }
     } else {
-        for (std::vector<std::vector<ZEMRGePoint2d>>* loops : {&m_outline, &m_pieces}) {
+        for (std::vector<std::vector<ZEMRGePoint2d>>* loops :
+             {&m_outline, &m_pieces, &m_coarsePieces}) {
             for (std::vector<ZEMRGePoint2d>& loop : *loops) {
                 for (ZEMRGePoint2d& p : loop) {
                     p = Transformed(matrix, p);

@@ -5,9 +5,11 @@
 #include <geometry/ZEMRGeVector3d.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <map>
 
 // A model B placed at p keeps its distance from a placed model A exactly when p lies outside
 // the no-fit polygon of the two, the Minkowski sum of A's outline and B's outline mirrored,
@@ -233,19 +235,37 @@ Outline Turned(const Outline& outline, double degrees) {
     return out;
 }
 
-// One model in one turn, relative to the centre of its outline's box.
+// One model in one turn, relative to the centre of its hull's box.
 struct Shape {
     double turn = 0.0;
-    Outline grown;      // the outline grown by half the spacing
-    double halfW = 0.0; // half the box of the outline itself
+    Outline grown; // the hull grown by half the spacing
+    // The pieces no other model may come near: the grown hull alone, or the outline's convex
+    // pieces, each grown by half the spacing.
+    std::vector<Outline> pieces;
+    double halfW = 0.0; // half the box of the hull itself
     double halfD = 0.0;
-    bool usable = false; // the outline has a point
+    // The box of the outline itself: the hull's box, or a little more where the outline
+    // stands out of the hull.
+    double lowX = 0.0;
+    double lowY = 0.0;
+    double highX = 0.0;
+    double highY = 0.0;
+    bool usable = false;   // the outline has a point
+    std::size_t form = 0;  // the shapes of items of one form are the same
+    std::size_t index = 0; // among its form's shapes
 };
 
-Shape MakeShape(const Outline& hull, double turn, double growth) {
+Box Bounds(const Shape& s, const Point& at) {
+    Box box;
+    box.Extend({at.x + s.lowX, at.y + s.lowY});
+    box.Extend({at.x + s.highX, at.y + s.highY});
+    return box;
+}
+
+Shape MakeShape(const Item& item, double turn, double growth) {
     Shape shape;
     shape.turn = turn;
-    Outline turned = ZEMRCAD::ConvexHull(Turned(hull, turn));
+    Outline turned = ZEMRCAD::ConvexHull(Turned(item.hull, turn));
     const Box box = BoxOf(turned);
     if (box.Empty()) {
         return shape;
@@ -256,18 +276,41 @@ Shape MakeShape(const Outline& hull, double turn, double growth) {
     }
     shape.halfW = (box.maxX - box.minX) * 0.5;
     shape.halfD = (box.maxY - box.minY) * 0.5;
+    shape.lowX = -shape.halfW;
+    shape.lowY = -shape.halfD;
+    shape.highX = shape.halfW;
+    shape.highY = shape.halfD;
     shape.grown = Grown(turned, growth);
+    if (item.pieces.empty()) {
+        shape.pieces = {shape.grown};
+    }
+    for (const Outline& piece : item.pieces) {
+        Outline local = ZEMRCAD::ConvexHull(Turned(piece, turn));
+        for (Point& p : local) {
+            p = p - centre;
+            shape.lowX = std::min(shape.lowX, p.x);
+            shape.lowY = std::min(shape.lowY, p.y);
+            shape.highX = std::max(shape.highX, p.x);
+            shape.highY = std::max(shape.highY, p.y);
+        }
+        if (local.size() >= 3) {
+            shape.pieces.push_back(Grown(local, growth));
+        }
+    }
+    if (shape.pieces.empty()) {
+        shape.pieces = {shape.grown};
+    }
     shape.usable = true;
     return shape;
 }
 
-// True when both have the same points, whatever their order.
-bool SameShape(const Shape& a, const Shape& b) {
-    if (a.grown.size() != b.grown.size()) {
+// True when both outlines have the same points, whatever their order.
+bool SamePoints(const Outline& a, const Outline& b) {
+    if (a.size() != b.size()) {
         return false;
     }
-    for (const Point& p : a.grown) {
-        const bool found = std::any_of(b.grown.begin(), b.grown.end(), [&p](const Point& q) {
+    for (const Point& p : a) {
+        const bool found = std::any_of(b.begin(), b.end(), [&p](const Point& q) {
             return std::fabs(p.x - q.x) <= kSame && std::fabs(p.y - q.y) <= kSame;
         });
         if (!found) {
@@ -275,6 +318,20 @@ bool SameShape(const Shape& a, const Shape& b) {
         }
     }
     return true;
+}
+
+// True when both shapes have the same hull and the same pieces, whatever their order.
+bool SameShape(const Shape& a, const Shape& b) {
+    if (!SamePoints(a.grown, b.grown) || a.pieces.size() != b.pieces.size()) {
+        return false;
+    }
+    if (a.pieces.size() == 1) {
+        return true; // the grown hull itself
+    }
+    return std::all_of(a.pieces.begin(), a.pieces.end(), [&b](const Outline& piece) {
+        return std::any_of(b.pieces.begin(), b.pieces.end(),
+                           [&piece](const Outline& other) { return SamePoints(piece, other); });
+    });
 }
 
 // The turns tried: quarter turns, and quarter turns from the footprint turn.
@@ -291,13 +348,14 @@ std::vector<Shape> ShapesOf(const Item& item, double growth) {
     }
     std::vector<Shape> shapes;
     for (double turn : turns) {
-        Shape shape = MakeShape(item.hull, turn, growth);
+        Shape shape = MakeShape(item, turn, growth);
         if (!shape.usable) {
             break;
         }
         const bool known = std::any_of(shapes.begin(), shapes.end(),
                                        [&shape](const Shape& s) { return SameShape(s, shape); });
         if (!known) {
+            shape.index = shapes.size();
             shapes.push_back(std::move(shape));
         }
     }
@@ -343,6 +401,93 @@ bool DeepInside(const NoFit& f, const Point& p) {
     }
     return true;
 }
+
+// Appends the points where the edges of the two convex polygons cross.
+void Crossings(const NoFit& f, const NoFit& g, std::vector<Point>& out) {
+    const std::size_t n = f.points.size();
+    const std::size_t m = g.points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point& a = f.points[i];
+        const Point& b = f.points[(i + 1) % n];
+        if (std::max(a.x, b.x) < g.box.minX || std::min(a.x, b.x) > g.box.maxX ||
+            std::max(a.y, b.y) < g.box.minY || std::min(a.y, b.y) > g.box.maxY) {
+            continue;
+        }
+        const Point ab = b - a;
+        for (std::size_t j = 0; j < m; ++j) {
+            const Point& c = g.points[j];
+            const Point& d = g.points[(j + 1) % m];
+            const double dc = Cross(ab, c - a);
+            const double dd = Cross(ab, d - a);
+            if ((dc > 0.0 && dd > 0.0) || (dc < 0.0 && dd < 0.0) || dc == dd) {
+                continue;
+            }
+            const Point cd = d - c;
+            const double da = Cross(cd, a - c);
+            const double db = Cross(cd, b - c);
+            if ((da > 0.0 && db > 0.0) || (da < 0.0 && db < 0.0)) {
+                continue;
+            }
+            out.push_back(c + cd * (dc / (dc - dd)));
+        }
+    }
+}
+
+// For a placed model and a model to place that have more than one piece between them: the
+// corners of the region the second may not enter, where it touches the first in two places
+// (the crossings of their pieces' no-fit polygons) or at a corner, relative to the first's
+// centre. Worked out once for each pair of shapes.
+class CornerCache {
+public:
+    const std::vector<Point>& Corners(const Shape& placed, const Shape& moving,
+                                      const std::vector<Outline>& mirrored) {
+        const std::array<std::size_t, 4> key = {placed.form, placed.index, moving.form,
+                                                moving.index};
+        const auto found = m_corners.find(key);
+        if (found != m_corners.end()) {
+            return found->second;
+        }
+        std::vector<NoFit> fits;
+        for (const Outline& piece : placed.pieces) {
+            for (const Outline& other : mirrored) {
+                fits.push_back(MakeNoFit(piece, {0.0, 0.0}, other));
+            }
+        }
+        std::vector<Point> candidates;
+        for (std::size_t i = 0; i < fits.size(); ++i) {
+            candidates.insert(candidates.end(), fits[i].points.begin(), fits[i].points.end());
+            for (std::size_t j = i + 1; j < fits.size(); ++j) {
+                const Box& a = fits[i].box;
+                const Box& b = fits[j].box;
+                if (a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY) {
+                    continue;
+                }
+                Crossings(fits[i], fits[j], candidates);
+            }
+        }
+        std::vector<Point> corners;
+        for (const Point& p : candidates) {
+            const bool inside = std::any_of(fits.begin(), fits.end(),
+                                            [&p](const NoFit& f) { return DeepInside(f, p); });
+            if (!inside) {
+                corners.push_back(p);
+            }
+        }
+        std::sort(corners.begin(), corners.end(), [](const Point& a, const Point& b) {
+            return a.x < b.x || (a.x == b.x && a.y < b.y);
+        });
+        corners.erase(std::unique(corners.begin(), corners.end(),
+                                  [](const Point& a, const Point& b) {
+                                      return std::fabs(a.x - b.x) <= kSame &&
+                                             std::fabs(a.y - b.y) <= kSame;
+                                  }),
+                      corners.end());
+        return m_corners.emplace(key, std::move(corners)).first->second;
+    }
+
+private:
+    std::map<std::array<std::size_t, 4>, std::vector<Point>> m_corners;
+};
 
 // The no-fit polygons filed by the grid cells their boxes cover.
 class NoFitGrid {
@@ -424,7 +569,7 @@ private:
 
 struct Placed {
     const Shape* shape;
-    Point at; // the centre of its box
+    Point at; // the centre of its hull's box
 };
 
 // How good a position is; smaller is better, compared in this order.
@@ -455,10 +600,11 @@ struct Score {
 
 class Packer {
 public:
-    Packer(const Platform& platform, double sideWeight)
+    Packer(const Platform& platform, double sideWeight, CornerCache& corners)
         : m_limitW(platform.width - 2.0 * platform.margin)
         , m_limitD(platform.depth - 2.0 * platform.margin)
-        , m_sideWeight(sideWeight) {}
+        , m_sideWeight(sideWeight)
+        , m_corners(corners) {}
 
     // Places the shape's model where it scores best, or returns false when it does not fit.
     bool Place(const std::vector<Shape>& shapes, std::size_t& chosen, Point& at) {
@@ -477,8 +623,9 @@ public:
         chosen = best.shape;
         at = best.at;
         m_placed.push_back({&shapes[chosen], at});
-        m_pile.Extend({at.x - shapes[chosen].halfW, at.y - shapes[chosen].halfD});
-        m_pile.Extend({at.x + shapes[chosen].halfW, at.y + shapes[chosen].halfD});
+        const Box placed = Bounds(shapes[chosen], at);
+        m_pile.Extend({placed.minX, placed.minY});
+        m_pile.Extend({placed.maxX, placed.maxY});
         return true;
     }
 
@@ -487,8 +634,8 @@ public:
 private:
     Score Evaluate(const Shape& shape, std::size_t index, const Point& p) const {
         Box box = m_pile;
-        box.Extend({p.x - shape.halfW, p.y - shape.halfD});
-        box.Extend({p.x + shape.halfW, p.y + shape.halfD});
+        box.Extend({p.x + shape.lowX, p.y + shape.lowY});
+        box.Extend({p.x + shape.highX, p.y + shape.highY});
         const double w = box.maxX - box.minX;
         const double d = box.maxY - box.minY;
         Score score;
@@ -498,7 +645,7 @@ private:
         score.size = m_sideWeight * side * side + across * along;
         if (!m_pile.Empty()) {
             // Towards the pile's front left corner: the models line up in its holes.
-            const Point corner{m_pile.minX + shape.halfW, m_pile.minY + shape.halfD};
+            const Point corner{m_pile.minX - shape.lowX, m_pile.minY - shape.lowY};
             score.distance = Dot(p - corner, p - corner);
         }
         score.shape = index;
@@ -507,8 +654,8 @@ private:
     }
 
     // The best free position of the shape that scores below `bound`.
-    bool BestFor(const Shape& shape, std::size_t index, const Score& bound, Score& result) const {
-        if (2.0 * shape.halfW > m_limitW || 2.0 * shape.halfD > m_limitD) {
+    bool BestFor(const Shape& shape, std::size_t index, const Score& bound, Score& result) {
+        if (shape.highX - shape.lowX > m_limitW || shape.highY - shape.lowY > m_limitD) {
             return false;
         }
         if (m_placed.empty()) {
@@ -517,29 +664,40 @@ private:
         }
         // Where the model's centre may go so that the pile stays within the limits.
         Box allowed;
-        allowed.minX = m_pile.maxX - m_limitW + shape.halfW;
-        allowed.maxX = m_pile.minX + m_limitW - shape.halfW;
-        allowed.minY = m_pile.maxY - m_limitD + shape.halfD;
-        allowed.maxY = m_pile.minY + m_limitD - shape.halfD;
+        allowed.minX = m_pile.maxX - m_limitW - shape.lowX;
+        allowed.maxX = m_pile.minX + m_limitW - shape.highX;
+        allowed.minY = m_pile.maxY - m_limitD - shape.lowY;
+        allowed.maxY = m_pile.minY + m_limitD - shape.highY;
         if (allowed.Empty()) {
             return false;
         }
-        Outline mirrored = shape.grown;
-        for (Point& p : mirrored) {
-            p = {-p.x, -p.y};
+        std::vector<Outline> mirrored = shape.pieces;
+        for (Outline& piece : mirrored) {
+            for (Point& p : piece) {
+                p = {-p.x, -p.y};
+            }
         }
         std::vector<NoFit> fits;
-        fits.reserve(m_placed.size());
+        fits.reserve(m_placed.size() * mirrored.size());
         std::vector<const Placed*> owners;
+        // Where each placed model's polygons begin among the fits, and whether they were kept.
+        std::vector<std::size_t> firstFit;
+        firstFit.reserve(m_placed.size() + 1);
         for (const Placed& placed : m_placed) {
-            NoFit f = MakeNoFit(placed.shape->grown, placed.at, mirrored);
-            if (f.box.maxX < allowed.minX || f.box.minX > allowed.maxX ||
-                f.box.maxY < allowed.minY || f.box.minY > allowed.maxY) {
-                continue;
+            firstFit.push_back(fits.size());
+            for (const Outline& piece : placed.shape->pieces) {
+                for (const Outline& other : mirrored) {
+                    NoFit f = MakeNoFit(piece, placed.at, other);
+                    if (f.box.maxX < allowed.minX || f.box.minX > allowed.maxX ||
+                        f.box.maxY < allowed.minY || f.box.minY > allowed.maxY) {
+                        continue;
+                    }
+                    fits.push_back(std::move(f));
+                    owners.push_back(&placed);
+                }
             }
-            fits.push_back(std::move(f));
-            owners.push_back(&placed);
         }
+        firstFit.push_back(fits.size());
         const NoFitGrid grid(fits);
         bool found = false;
         Score best = bound;
@@ -561,39 +719,50 @@ private:
         // The latest models first: they stand at the pile's edge, where the free places
         // are, and a good place found early spares testing the worse ones. The best place
         // does not depend on this order: the scores order every candidate.
-        for (std::size_t k = fits.size(); k-- > 0;) {
-            const NoFit& f = fits[k];
-            const Placed& owner = *owners[k];
+        for (std::size_t o = m_placed.size(); o-- > 0;) {
+            const Placed& owner = m_placed[o];
+            const bool several = owner.shape->pieces.size() > 1 || mirrored.size() > 1;
+            if (several && firstFit[o] < firstFit[o + 1]) {
+                // Where the model touches this one in two places, or at a corner.
+                for (const Point& p : m_corners.Corners(*owner.shape, shape, mirrored)) {
+                    consider(p + owner.at);
+                }
+            }
             // Lines where the model lines up with its neighbour, with the pile, or meets the
             // limits.
-            const double xs[] = {owner.at.x - owner.shape->halfW + shape.halfW,
-                                 owner.at.x + owner.shape->halfW - shape.halfW,
-                                 m_pile.minX + shape.halfW,
-                                 m_pile.maxX - shape.halfW,
+            const double xs[] = {owner.at.x + owner.shape->lowX - shape.lowX,
+                                 owner.at.x + owner.shape->highX - shape.highX,
+                                 m_pile.minX - shape.lowX,
+                                 m_pile.maxX - shape.highX,
                                  allowed.minX,
                                  allowed.maxX};
-            const double ys[] = {owner.at.y - owner.shape->halfD + shape.halfD,
-                                 owner.at.y + owner.shape->halfD - shape.halfD,
-                                 m_pile.minY + shape.halfD,
-                                 m_pile.maxY - shape.halfD,
+            const double ys[] = {owner.at.y + owner.shape->lowY - shape.lowY,
+                                 owner.at.y + owner.shape->highY - shape.highY,
+                                 m_pile.minY - shape.lowY,
+                                 m_pile.maxY - shape.highY,
                                  allowed.minY,
                                  allowed.maxY};
-            const std::size_t n = f.points.size();
-            for (std::size_t i = 0; i < n; ++i) {
-                const Point& a = f.points[i];
-                const Point& b = f.points[(i + 1) % n];
-                consider(a);
-                // Where the edge crosses each line, found on the transposed edge for Y.
-                for (int axis = 0; axis < 2; ++axis) {
-                    const double from = axis == 0 ? a.x : a.y;
-                    const double to = axis == 0 ? b.x : b.y;
-                    const double fromOther = axis == 0 ? a.y : a.x;
-                    const double toOther = axis == 0 ? b.y : b.x;
-                    for (double line : axis == 0 ? xs : ys) {
-                        if ((from < line && line < to) || (to < line && line < from)) {
-                            const double other =
-                                fromOther + (line - from) / (to - from) * (toOther - fromOther);
-                            consider(axis == 0 ? Point{line, other} : Point{other, line});
+            for (std::size_t k = firstFit[o + 1]; k-- > firstFit[o];) {
+                const NoFit& f = fits[k];
+                const std::size_t n = f.points.size();
+                for (std::size_t i = 0; i < n; ++i) {
+                    const Point& a = f.points[i];
+                    const Point& b = f.points[(i + 1) % n];
+                    if (!several) {
+                        consider(a);
+                    }
+                    // Where the edge crosses each line, found on the transposed edge for Y.
+                    for (int axis = 0; axis < 2; ++axis) {
+                        const double from = axis == 0 ? a.x : a.y;
+                        const double to = axis == 0 ? b.x : b.y;
+                        const double fromOther = axis == 0 ? a.y : a.x;
+                        const double toOther = axis == 0 ? b.y : b.x;
+                        for (double line : axis == 0 ? xs : ys) {
+                            if ((from < line && line < to) || (to < line && line < from)) {
+                                const double other =
+                                    fromOther + (line - from) / (to - from) * (toOther - fromOther);
+                                consider(axis == 0 ? Point{line, other} : Point{other, line});
+                            }
                         }
                     }
                 }
@@ -608,6 +777,7 @@ private:
     double m_limitW;
     double m_limitD;
     double m_sideWeight;
+    CornerCache& m_corners;
     std::vector<Placed> m_placed;
     Box m_pile;
 };
@@ -620,107 +790,216 @@ double HullArea(const Outline& hull) {
     return area * 0.5;
 }
 
-} // namespace
+// One plate's packing of some of the models.
+struct Attempt {
+    std::vector<bool> placed;
+    std::vector<std::size_t> chosen;
+    std::vector<Point> at;
+    std::size_t count = 0;
+    Box pile;
+};
 
-std::vector<Placement> Pack(const std::vector<Item>& items, const Platform& platform) {
+double BoxArea(const Box& b) {
+    return b.Empty() ? 0.0 : (b.maxX - b.minX) * (b.maxY - b.minY);
+}
+
+// The models prepared for packing: their shapes, largest outline first.
+struct Prepared {
+    std::vector<std::vector<Shape>> shapes;
+    std::vector<std::size_t> order;
+};
+
+Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
     const double growth = platform.spacing * 0.5;
-    std::vector<std::vector<Shape>> shapes(items.size());
+    Prepared prepared;
+    prepared.shapes.resize(items.size());
     std::vector<double> areas(items.size());
+    std::vector<Item> forms;
     for (std::size_t i = 0; i < items.size(); ++i) {
         // Outlines relative to their own box centre, so that large coordinates lose nothing.
-        Outline local = items[i].hull;
-        const Box box = BoxOf(local);
+        Item local = items[i];
+        const Box box = BoxOf(local.hull);
         if (!box.Empty()) {
             const Point centre{(box.minX + box.maxX) * 0.5, (box.minY + box.maxY) * 0.5};
-            for (Point& p : local) {
+            for (Point& p : local.hull) {
                 p = p - centre;
             }
+            for (Outline& piece : local.pieces) {
+                for (Point& p : piece) {
+                    p = p - centre;
+                }
+            }
         }
-        shapes[i] = ShapesOf({local, items[i].footprintTurn}, growth);
-        areas[i] = HullArea(local);
+        if (local.pieces.size() == 1) {
+            local.pieces.clear(); // one piece: the hull itself
+        }
+        // Copies of one model share their shapes' corners.
+        const auto same = [&local](const Item& f) {
+            const auto samePoints = [](const Outline& a, const Outline& b) {
+                return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                                          [](const Point& p, const Point& q) {
+                                                              return p.x == q.x && p.y == q.y;
+                                                          });
+            };
+            return f.footprintTurn == local.footprintTurn && samePoints(f.hull, local.hull) &&
+                   f.pieces.size() == local.pieces.size() &&
+                   std::equal(f.pieces.begin(), f.pieces.end(), local.pieces.begin(), samePoints);
+        };
+        const std::size_t form = static_cast<std::size_t>(
+            std::find_if(forms.begin(), forms.end(), same) - forms.begin());
+        if (form == forms.size()) {
+            forms.push_back(local);
+        }
+        prepared.shapes[i] = ShapesOf(local, growth);
+        for (Shape& s : prepared.shapes[i]) {
+            s.form = form;
+        }
+        areas[i] = HullArea(local.hull);
     }
-    std::vector<std::size_t> order(items.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        order[i] = i;
+    prepared.order.resize(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        prepared.order[i] = i;
     }
-    std::stable_sort(order.begin(), order.end(),
+    std::stable_sort(prepared.order.begin(), prepared.order.end(),
                      [&areas](std::size_t a, std::size_t b) { return areas[a] > areas[b]; });
+    return prepared;
+}
 
-    struct Attempt {
-        std::vector<bool> placed;
-        std::vector<std::size_t> chosen;
-        std::vector<Point> at;
-        std::size_t count = 0;
-        Box pile;
-    };
+// Packs the models of `which` (in that order) on one empty plate, the best of the side
+// weights tried: the most models, then the smallest box.
+Attempt PackPlate(const Prepared& prepared, const std::vector<std::size_t>& which,
+                  const Platform& platform, CornerCache& corners) {
+    const std::size_t n = prepared.shapes.size();
     Attempt best;
-    const std::size_t tries = items.size() <= kFewModels ? 3 : 2;
+    const std::size_t tries = which.size() <= kFewModels ? 3 : 2;
     for (std::size_t w = 0; w < tries; ++w) {
-        const double weight = kSideWeights[w];
-        Attempt attempt{std::vector<bool>(items.size(), false),
-                        std::vector<std::size_t>(items.size(), 0), std::vector<Point>(items.size()),
-                        0, Box()};
-        Packer packer(platform, weight);
-        for (std::size_t i : order) {
-            if (!shapes[i].empty() && packer.Place(shapes[i], attempt.chosen[i], attempt.at[i])) {
+        Attempt attempt{std::vector<bool>(n, false), std::vector<std::size_t>(n, 0),
+                        std::vector<Point>(n), 0, Box()};
+        Packer packer(platform, kSideWeights[w], corners);
+        for (std::size_t i : which) {
+            if (!prepared.shapes[i].empty() &&
+                packer.Place(prepared.shapes[i], attempt.chosen[i], attempt.at[i])) {
                 attempt.placed[i] = true;
                 ++attempt.count;
             }
         }
         attempt.pile = packer.Pile();
-        const auto area = [](const Box& b) {
-            return b.Empty() ? 0.0 : (b.maxX - b.minX) * (b.maxY - b.minY);
-        };
         if (best.placed.empty() || attempt.count > best.count ||
-            (attempt.count == best.count && area(attempt.pile) < area(best.pile))) {
+            (attempt.count == best.count && BoxArea(attempt.pile) < BoxArea(best.pile))) {
             best = std::move(attempt);
         }
     }
-    std::vector<Placement> result(items.size());
-    std::vector<std::size_t> left;
-    for (std::size_t i : order) {
-        if (!best.placed[i] && !shapes[i].empty()) {
-            left.push_back(i);
-        }
-    }
-    const std::vector<std::size_t>& chosen = best.chosen;
-    const std::vector<Point>& at = best.at;
-    // The pile centred on the platform.
-    const Box& pile = best.pile;
+    return best;
+}
+
+// Sets the placed models of the attempt on the plate, the pile centred on the platform.
+void Settle(const Prepared& prepared, const Attempt& attempt, int plate,
+            std::vector<Placement>& result) {
+    const Box& pile = attempt.pile;
     const Point centre = pile.Empty()
                              ? Point{}
                              : Point{(pile.minX + pile.maxX) * 0.5, (pile.minY + pile.maxY) * 0.5};
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (best.placed[i]) {
-            result[i].turn = shapes[i][chosen[i]].turn;
-            result[i].centre = at[i] - centre;
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        if (attempt.placed[i]) {
+            result[i].turn = prepared.shapes[i][attempt.chosen[i]].turn;
+            result[i].centre = attempt.at[i] - centre;
+            result[i].plate = plate;
         }
     }
-    // The rest in columns to the right of the platform, front to back, each in its
-    // smallest box.
+}
+
+// Stands the models in columns to the right of the platform, front to back, each in its
+// smallest box.
+void StandBeside(const Prepared& prepared, const std::vector<std::size_t>& left,
+                 const Platform& platform, std::vector<Placement>& result) {
     const double front = -platform.depth * 0.5;
     double columnX = platform.width * 0.5 + std::max(platform.spacing, platform.margin);
     double columnWidth = 0.0;
     double y = front;
     for (std::size_t i : left) {
-        const Shape* best = &shapes[i][0];
-        for (const Shape& s : shapes[i]) {
-            const double area = s.halfW * s.halfD;
-            const double bestArea = best->halfW * best->halfD;
-            if (area < bestArea || (area == bestArea && s.halfW < best->halfW)) {
+        const std::vector<Shape>& shapes = prepared.shapes[i];
+        const Shape* best = &shapes[0];
+        for (const Shape& s : shapes) {
+            const double area = (s.highX - s.lowX) * (s.highY - s.lowY);
+            const double bestArea = (best->highX - best->lowX) * (best->highY - best->lowY);
+            if (area < bestArea ||
+                (area == bestArea && s.highX - s.lowX < best->highX - best->lowX)) {
                 best = &s;
             }
         }
-        if (y > front && y + 2.0 * best->halfD > -front) {
+        const double width = best->highX - best->lowX;
+        const double depth = best->highY - best->lowY;
+        if (y > front && y + depth > -front) {
             columnX += columnWidth + platform.spacing;
             columnWidth = 0.0;
             y = front;
         }
         result[i].turn = best->turn;
-        result[i].centre = {columnX + best->halfW, y + best->halfD};
-        y += 2.0 * best->halfD + platform.spacing;
-        columnWidth = std::max(columnWidth, 2.0 * best->halfW);
+        result[i].centre = {columnX - best->lowX, y - best->lowY};
+        result[i].plate = 0;
+        y += depth + platform.spacing;
+        columnWidth = std::max(columnWidth, width);
     }
+}
+
+} // namespace
+
+std::vector<Placement> Pack(const std::vector<Item>& items, const Platform& platform) {
+    const Prepared prepared = Prepare(items, platform);
+    CornerCache corners;
+    std::vector<std::size_t> usable;
+    for (std::size_t i : prepared.order) {
+        if (!prepared.shapes[i].empty()) {
+            usable.push_back(i);
+        }
+    }
+    const Attempt best = PackPlate(prepared, usable, platform, corners);
+    std::vector<Placement> result(items.size());
+    Settle(prepared, best, 1, result);
+    std::vector<std::size_t> left;
+    for (std::size_t i : usable) {
+        if (!best.placed[i]) {
+            left.push_back(i);
+        }
+    }
+    StandBeside(prepared, left, platform, result);
+    return result;
+}
+
+std::vector<Placement> PackPlates(const std::vector<Item>& items, const Platform& platform) {
+    const Prepared prepared = Prepare(items, platform);
+    CornerCache corners;
+    const double limitW = platform.width - 2.0 * platform.margin;
+    const double limitD = platform.depth - 2.0 * platform.margin;
+    std::vector<std::size_t> remaining;
+    std::vector<std::size_t> left;
+    for (std::size_t i : prepared.order) {
+        const std::vector<Shape>& shapes = prepared.shapes[i];
+        if (shapes.empty()) {
+            continue;
+        }
+        const bool fits = std::any_of(shapes.begin(), shapes.end(), [&](const Shape& s) {
+            return s.highX - s.lowX <= limitW && s.highY - s.lowY <= limitD;
+        });
+        (fits ? remaining : left).push_back(i);
+    }
+    std::vector<Placement> result(items.size());
+    for (int plate = 1; !remaining.empty(); ++plate) {
+        const Attempt attempt = PackPlate(prepared, remaining, platform, corners);
+        if (attempt.count == 0) {
+            left.insert(left.end(), remaining.begin(), remaining.end());
+            break;
+        }
+        Settle(prepared, attempt, plate, result);
+        std::vector<std::size_t> next;
+        for (std::size_t i : remaining) {
+            if (!attempt.placed[i]) {
+                next.push_back(i);
+            }
+        }
+        remaining = std::move(next);
+    }
+    StandBeside(prepared, left, platform, result);
     return result;
 }
 

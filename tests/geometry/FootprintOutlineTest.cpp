@@ -77,6 +77,16 @@ Piece NotchedPlate(double w, double d, double notchWidth, double notchDepth) {
                                    {0, d}});
 }
 
+// A bar w x d with teeth of width t and length l along its back edge, t apart.
+Piece Comb(double w, double d, double l, int teeth) {
+    Piece comb = flatpiece::Rectangle(w, d);
+    const double t = w / (2 * teeth - 1);
+    for (int i = 0; i < teeth; ++i) {
+        comb.parts.push_back(flatpiece::Rectangle(t, l, 2 * i * t, d).parts[0]);
+    }
+    return comb;
+}
+
 // A square plate with a square hole of the side given in its middle.
 Piece Holed(double side, double hole) {
     return flatpiece::Frame(side, hole);
@@ -152,6 +162,37 @@ TEST_P(FootprintOutline, IsCutIntoConvexPiecesThatMakeItUpWithoutOverlap) {
     EXPECT_NEAR(area, OutlineArea(footprint.Outline()), 1e-9 * area);
 }
 
+TEST_P(FootprintOutline, HasFewCoarsePiecesThatHoldItWithinTheirTolerance) {
+    const OutlineCase& c = GetParam();
+    const ZEMRGeFootprint footprint(flatpiece::Prism(c.piece, 5.0));
+    const std::vector<Polygon>& coarse = footprint.CoarsePieces();
+
+    ASSERT_FALSE(coarse.empty());
+    EXPECT_LE(coarse.size(), ZEMRGeFootprint::kMostCoarsePieces);
+    EXPECT_GE(footprint.CoarseTolerance(), footprint.OutlineTolerance());
+    const auto inCoarse = [&coarse](const Point& p) {
+        for (const Polygon& piece : coarse) {
+            if (flatpiece::InsideConvex(piece, p, -1e-9)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const Polygon& part : c.piece.parts) {
+        for (const Point& p : part) {
+            EXPECT_TRUE(inCoarse(p)) << p.x << ", " << p.y;
+        }
+    }
+    for (const Polygon& piece : coarse) {
+        for (std::size_t k = 0; k < piece.size(); ++k) {
+            EXPECT_GT(flatpiece::Cross(piece[k], piece[(k + 1) % piece.size()],
+                                       piece[(k + 2) % piece.size()]),
+                      0.0);
+            EXPECT_LE(flatpiece::Distance(c.piece.parts, piece[k]), footprint.CoarseTolerance());
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pieces, FootprintOutline,
     testing::Values(OutlineCase{"Block", flatpiece::Rectangle(30, 20), true, 1, 0},
@@ -164,6 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OutlineCase{"DeepNotch", NotchedPlate(100, 50, 10, 10), false, 1, 0},
                     OutlineCase{"Frame", flatpiece::Frame(120, 100), false, 1, 1},
                     OutlineCase{"Ring", flatpiece::Ring(30, 18), false, 1, 1},
+                    OutlineCase{"WideRing", flatpiece::Ring(60, 40), false, 1, 1},
+                    OutlineCase{"Comb", Comb(80, 10, 30, 15), false, 1, 0},
                     OutlineCase{"TwoBlocksApart",
                                 flatpiece::Joined(flatpiece::Rectangle(20, 20),
                                                   flatpiece::Rectangle(20, 20, 30, 0)),

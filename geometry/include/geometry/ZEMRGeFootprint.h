@@ -6,6 +6,7 @@
 #include <geometry/ZEMRGeometryExport.h>
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 // What a mesh stands on, seen from above: the convex hull of its projection on the XY plane,
@@ -38,6 +39,14 @@ public:
     // The outline cut into convex counter-clockwise pieces that meet only along their edges
     // and together make up the outline: the hull alone when the outline is the hull.
     const std::vector<std::vector<ZEMRGePoint2d>>& ConvexPieces() const;
+    // Convex counter-clockwise pieces that make up the outline with notches and holes up to
+    // CoarseTolerance() filled: at most kMostCoarsePieces of them, few enough to pack. The
+    // hull alone when the outline is the hull, or when more pieces would be needed.
+    const std::vector<std::vector<ZEMRGePoint2d>>& CoarsePieces() const;
+    // How far the coarse pieces may stand out of the projection.
+    double CoarseTolerance() const;
+    // The most coarse pieces a footprint has.
+    static constexpr std::size_t kMostCoarsePieces = 12;
     // The area that the outlines of this footprint and the other share (0 when they lie
     // apart or only touch), as they stand.
     double OverlapArea(const ZEMRGeFootprint& other) const;
@@ -68,7 +77,9 @@ private:
     std::vector<ZEMRGePoint2d> m_hull;
     std::vector<std::vector<ZEMRGePoint2d>> m_outline;
     std::vector<std::vector<ZEMRGePoint2d>> m_pieces;
+    std::vector<std::vector<ZEMRGePoint2d>> m_coarsePieces;
     double m_outlineTolerance = 0.0;
+    double m_coarseTolerance = 0.0;
     bool m_outlineIsHull = true;
     std::array<ZEMRGePoint2d, 4> m_box{};
     double m_turn = 0.0;

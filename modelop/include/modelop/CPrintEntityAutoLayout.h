@@ -36,15 +36,29 @@ public:
 
     // Centres a single print entity on the platform; with two or more, measures
     // their footprints into the row table (a row of its own for each) and packs
-    // their outlines (convex hulls seen from above) on the platform: largest
-    // first, turned about Z where that packs better, the spacing apart, as a
-    // compact pile centred on the platform, every model standing on Z = 0.
-    // Models that do not fit stand beside the platform, to the right of it,
-    // where IsInPlatform tells them. The same input always gives the same result.
+    // their outlines (seen from above, holes and notches included) on the platform:
+    // largest first, turned about Z where that packs better, the spacing apart
+    // (a model may stand in another's opening or notch), as a compact pile
+    // centred on the platform, every model standing on Z = 0. Models that do not
+    // fit stand beside the platform, to the right of it, where IsInPlatform tells
+    // them. The same input always gives the same result.
     void AutoLayout();
     // As AutoLayout, with the footprints the caller keeps of the print entities, by entity
     // id: none of those is measured again (an entity without one is measured).
     void AutoLayout(const std::map<int, ZEMRGeFootprint>& footprints);
+    // The plate of a print entity that fits on no empty plate (or has no finite point).
+    static constexpr int kNoPlate = 0;
+    // Packs the print entities onto plates 1, 2, ..., as few as it can: plate 1 as
+    // AutoLayout packs the platform (a single model too), then plate 2 from the models not
+    // on plate 1, and so on, so that the plates fill in turn and the last holds the rest.
+    // Each plate's pile is centred on the platform in the platform's own coordinates, so
+    // the models of different plates share the same space. A model that fits on no empty
+    // plate stands beside the platform, to the right of it, on kNoPlate. Returns the plate
+    // of every print entity, by entity id.
+    std::map<int, int> AutoLayoutOnPlates();
+    // As AutoLayoutOnPlates, with the footprints the caller keeps of the print entities, by
+    // entity id: none of those is measured again (an entity without one is measured).
+    std::map<int, int> AutoLayoutOnPlates(const std::map<int, ZEMRGeFootprint>& footprints);
     // Free space kept along each edge of the platform when several models are
     // arranged, and the default distance between the outlines of two arranged
     // models (the setting "Spacing" of section "PLATFORM" in the print-parameter
@@ -62,11 +76,11 @@ public:
     const DepthSet& GetDepthSet() const;
 
 private:
-    void Arrange(const std::map<int, ZEMRGeFootprint>* known);
+    void Arrange(const std::map<int, ZEMRGeFootprint>* known, std::map<int, int>* plates);
     void GetEntityInfo(const std::vector<ZEMRDBEntity*>& entities);
     void CreateEntityMap(EntityInfo* info);
-    void EntityAtuoPermutation();
-    void AtuoPermutation();
+    void EntityAtuoPermutation(std::map<int, int>* plates);
+    void AtuoPermutation(std::map<int, int>* plates);
     void UpdateEntityPosition();
     void CopyFrom(const CPrintEntityAutoLayout& other);
 
