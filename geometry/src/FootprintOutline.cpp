@@ -3,12 +3,15 @@
 #include "ConvexPieces.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 // Every facet is drawn on a raster of square cells over the hull's box: a cell is filled when
@@ -41,6 +44,11 @@ constexpr double kFinestHullCell = 0.1;
 // Beyond this many corners in all, notches are not filled one by one (each fill is checked
 // against every edge).
 constexpr std::size_t kMaxFilledCorners = 20000;
+// The exact outline is looked for in meshes of at most this many facets, and kept when it has
+// at most this many loops and corners.
+constexpr std::size_t kMostExactFacets = 200000;
+constexpr std::size_t kMostExactLoops = 64;
+constexpr std::size_t kMostExactCorners = 4000;
 
 double Cross(const Point& o, const Point& a, const Point& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
@@ -736,6 +744,217 @@ Filled Fill(std::vector<Loop> loops, double depth) {
     return filled;
 }
 
+// The projected edges of the facets facing up that no other such facet shares the other
+// way round, linked into loops: the outline itself, exactly, of a closed mesh whose upward
+// faces do not overlap seen from above (an extrusion, a plate with bosses, most printed
+// parts). Empty where that does not hold: a corner with more than one way on, an edge met
+// twice the same way, loops that touch, or a facet's corner outside them.
+std::vector<Loop> ExactLoops(const std::vector<Triangle>& facets, double extent) {
+    struct Key {
+        Point a;
+        Point b;
+        bool operator==(const Key& o) const {
+            return a.x == o.a.x && a.y == o.a.y && b.x == o.b.x && b.y == o.b.y;
+        }
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            std::uint64_t h = 1469598103934665603ULL;
+            for (double v : {k.a.x, k.a.y, k.b.x, k.b.y}) {
+                std::uint64_t bits = 0;
+                std::memcpy(&bits, &v, sizeof bits);
+                h = (h ^ bits) * 1099511628211ULL;
+            }
+            return static_cast<std::size_t>(h ^ (h >> 29));
+        }
+    };
+    std::unordered_map<Key, int, KeyHash> edges;
+    edges.reserve(facets.size() * 2);
+    for (const Triangle& t : facets) {
+        const Point p[3] = {{t.vertex[0].x, t.vertex[0].y},
+                            {t.vertex[1].x, t.vertex[1].y},
+                            {t.vertex[2].x, t.vertex[2].y}};
+        if (!(Cross(p[0], p[1], p[2]) > 0.0)) {
+            continue;
+        }
+        for (int k = 0; k < 3; ++k) {
+            const Point& a = p[k];
+            const Point& b = p[(k + 1) % 3];
+            const auto back = edges.find({b, a});
+            if (back != edges.end() && back->second > 0) {
+                if (--back->second == 0) {
+                    edges.erase(back);
+                }
+                continue;
+            }
+            if (++edges[{a, b}] > 1) {
+                return {}; // two upward faces overlap
+            }
+        }
+    }
+    // Each corner must have one way in and one way on.
+    std::vector<Key> left;
+    left.reserve(edges.size());
+    for (const auto& [key, count] : edges) {
+        left.push_back(key);
+    }
+    const auto before = [](const Point& a, const Point& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    };
+    std::sort(left.begin(), left.end(), [&before](const Key& e, const Key& f) {
+        return before(e.a, f.a) || (!before(f.a, e.a) && before(e.b, f.b));
+    });
+    for (std::size_t i = 1; i < left.size(); ++i) {
+        if (left[i].a.x == left[i - 1].a.x && left[i].a.y == left[i - 1].a.y) {
+            return {};
+        }
+    }
+    const auto next = [&](const Point& at) -> std::size_t {
+        const auto it =
+            std::lower_bound(left.begin(), left.end(), at,
+                             [&before](const Key& e, const Point& p) { return before(e.a, p); });
+        if (it == left.end() || it->a.x != at.x || it->a.y != at.y) {
+            return left.size();
+        }
+        return static_cast<std::size_t>(it - left.begin());
+    };
+    std::vector<bool> used(left.size(), false);
+    std::vector<Loop> loops;
+    for (std::size_t start = 0; start < left.size(); ++start) {
+        if (used[start]) {
+            continue;
+        }
+        Loop loop;
+        std::size_t e = start;
+        while (!used[e]) {
+            used[e] = true;
+            loop.push_back(left[e].a);
+            e = next(left[e].b);
+            if (e == left.size()) {
+                return {};
+            }
+        }
+        if (e != start) {
+            return {};
+        }
+        // Without the corners on straight edges.
+        Loop straight;
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const Point& a = loop[(i + loop.size() - 1) % loop.size()];
+            const Point& b = loop[(i + 1) % loop.size()];
+            if (Cross(a, loop[i], b) != 0.0 || FoldsBack(a, loop[i], b)) {
+                straight.push_back(loop[i]);
+            }
+        }
+        loops.push_back(std::move(straight));
+    }
+    if (loops.empty() || loops.size() > kMostExactLoops || !Simple(loops)) {
+        return {};
+    }
+    // Every facet's corner inside the loops or on them: an odd number of edges crossing the
+    // line to its right, the edges filed by bands of height.
+    double lowY = loops[0][0].y;
+    double highY = lowY;
+    std::size_t corners = 0;
+    for (const Loop& loop : loops) {
+        corners += loop.size();
+        for (const Point& p : loop) {
+            lowY = std::min(lowY, p.y);
+            highY = std::max(highY, p.y);
+        }
+    }
+    if (corners > kMostExactCorners) {
+        return {};
+    }
+    const std::size_t bands =
+        std::max<std::size_t>(1, static_cast<std::size_t>(std::sqrt(static_cast<double>(corners))));
+    const double band = std::max((highY - lowY) / static_cast<double>(bands), extent * 1e-12);
+    std::vector<std::vector<std::array<Point, 2>>> filed(bands);
+    const auto bandOf = [&](double y) {
+        return std::min(bands - 1, static_cast<std::size_t>(std::max(0.0, (y - lowY) / band)));
+    };
+    for (const Loop& loop : loops) {
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const Point& a = loop[i];
+            const Point& b = loop[(i + 1) % loop.size()];
+            for (std::size_t k = bandOf(std::min(a.y, b.y)); k <= bandOf(std::max(a.y, b.y)); ++k) {
+                filed[k].push_back({a, b});
+            }
+        }
+    }
+    const double near = extent * 1e-9;
+    const auto holds = [&](const Point& p) {
+        if (p.y < lowY - near || p.y > highY + near) {
+            return false;
+        }
+        bool inside = false;
+        for (const std::array<Point, 2>& e : filed[bandOf(p.y)]) {
+            const Point& a = e[0];
+            const Point& b = e[1];
+            const double dx = b.x - a.x;
+            const double dy = b.y - a.y;
+            const double length = dx * dx + dy * dy;
+            double t = length > 0.0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length : 0.0;
+            t = std::clamp(t, 0.0, 1.0);
+            if (std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy)) <= near) {
+                return true;
+            }
+            if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (p.y - a.y) / (b.y - a.y) * dx) {
+                inside = !inside;
+            }
+        }
+        return inside;
+    };
+    for (const Triangle& t : facets) {
+        for (const ZEMRGePoint3d& v : t.vertex) {
+            if (!holds({v.x, v.y})) {
+                return {};
+            }
+        }
+    }
+    return loops;
+}
+
+// The outline from exact loops (of the mesh's own coordinates): its pieces, and coarse pieces
+// with notches filled up to depths in shares of the size, until few enough. False, leaving
+// the result as it was, when the pieces do not make up the loops (rounding in a
+// degenerate outline).
+bool FromExact(std::vector<Loop> loops, double extent, const Loop& hull, Outline& result) {
+    double area = 0.0;
+    for (const Loop& loop : loops) {
+        area += TwiceArea(loop) * 0.5;
+    }
+    Filled fine = Fill(loops, 0.0);
+    double pieces = 0.0;
+    for (const Loop& piece : fine.pieces) {
+        pieces += TwiceArea(piece) * 0.5;
+    }
+    if (!(std::fabs(pieces - area) <= 1e-9 * area)) {
+        return false;
+    }
+    result.tolerance = 0.0;
+    if (fine.loops.size() == 1 && fine.pieces.size() == 1) {
+        return true; // convex: the hull
+    }
+    Filled few = fine;
+    double notch = 0.0;
+    while (few.pieces.size() > kMostCoarsePieces && notch < extent) {
+        notch = notch == 0.0 ? extent / kCells : notch * 2.0;
+        few = Fill(loops, notch);
+    }
+    result.loops = std::move(fine.loops);
+    result.pieces = std::move(fine.pieces);
+    if (few.pieces.size() > kMostCoarsePieces ||
+        (few.loops.size() == 1 && few.pieces.size() == 1)) {
+        result.coarsePieces = {hull};
+        result.coarseTolerance = extent;
+    } else {
+        result.coarsePieces = std::move(few.pieces);
+        result.coarseTolerance = notch;
+    }
+    return true;
+}
+
 } // namespace
 
 double Area(const Loop& polygon) {
@@ -799,6 +1018,14 @@ Outline Measure(const std::vector<Triangle>& facets, const Loop& hull) {
     if (FillsHull(sketch, coarse, hull)) {
         result.tolerance = kHullToleranceCells * coarse.cell;
         return result;
+    }
+
+    // The outline exactly, where the facets facing up make it.
+    if (facets.size() <= kMostExactFacets) {
+        std::vector<Loop> exact = ExactLoops(facets, extent);
+        if (!exact.empty() && FromExact(std::move(exact), extent, hull, result)) {
+            return result;
+        }
     }
 
     // The outline on a fine raster of all the facets, grown by a cell, unless it fills the

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <map>
 
@@ -38,6 +39,10 @@ constexpr double kSame = 1e-9;
 // models in the smallest box is kept.
 constexpr double kSideWeights[] = {1.0, 0.1, 0.25};
 constexpr std::size_t kFewModels = 100;
+// The steps the search of an order may take for one plate (each place tested and each
+// corner of a no-fit polygon made is one): about 10 s on one core for the largest sets of
+// pieces with notches the benchmark packs.
+constexpr std::uint64_t kSearchSteps = 40000000;
 
 Point operator+(const Point& a, const Point& b) {
     return {a.x + b.x, a.y + b.y};
@@ -253,6 +258,11 @@ struct Shape {
     bool usable = false;   // the outline has a point
     std::size_t form = 0;  // the shapes of items of one form are the same
     std::size_t index = 0; // among its form's shapes
+    int quarter = -1;      // the turn in quarter turns, -1 for another turn
+    Box grownBox;          // of the grown pieces
+    // Points deep inside the grown pieces (their centres): where one lies inside another
+    // model's grown pieces, the two overlap.
+    std::vector<Point> probes;
 };
 
 Box Bounds(const Shape& s, const Point& at) {
@@ -265,6 +275,11 @@ Box Bounds(const Shape& s, const Point& at) {
 Shape MakeShape(const Item& item, double turn, double growth) {
     Shape shape;
     shape.turn = turn;
+    for (int q = 0; q < 4; ++q) {
+        if (turn == 90.0 * q) {
+            shape.quarter = q;
+        }
+    }
     Outline turned = ZEMRCAD::ConvexHull(Turned(item.hull, turn));
     const Box box = BoxOf(turned);
     if (box.Empty()) {
@@ -300,6 +315,16 @@ Shape MakeShape(const Item& item, double turn, double growth) {
     if (shape.pieces.empty()) {
         shape.pieces = {shape.grown};
     }
+    for (const Outline& piece : shape.pieces) {
+        Point sum;
+        for (const Point& p : piece) {
+            shape.grownBox.Extend(p);
+            sum = sum + p;
+        }
+        if (piece.size() >= 3) {
+            shape.probes.push_back(sum * (1.0 / static_cast<double>(piece.size())));
+        }
+    }
     shape.usable = true;
     return shape;
 }
@@ -334,8 +359,9 @@ bool SameShape(const Shape& a, const Shape& b) {
     });
 }
 
-// The turns tried: quarter turns, and quarter turns from the footprint turn.
-std::vector<Shape> ShapesOf(const Item& item, double growth) {
+// The turns tried: quarter turns, and quarter turns from the footprint turn. quarters tells
+// which shape each quarter turn gave.
+std::vector<Shape> ShapesOf(const Item& item, double growth, std::array<std::size_t, 4>& quarters) {
     std::vector<double> turns = {0.0, 90.0, 180.0, 270.0};
     double extra = std::fmod(item.footprintTurn, 90.0);
     if (extra < 0.0) {
@@ -352,10 +378,14 @@ std::vector<Shape> ShapesOf(const Item& item, double growth) {
         if (!shape.usable) {
             break;
         }
-        const bool known = std::any_of(shapes.begin(), shapes.end(),
-                                       [&shape](const Shape& s) { return SameShape(s, shape); });
-        if (!known) {
-            shape.index = shapes.size();
+        const auto known = std::find_if(shapes.begin(), shapes.end(),
+                                        [&shape](const Shape& s) { return SameShape(s, shape); });
+        const std::size_t index = static_cast<std::size_t>(known - shapes.begin());
+        if (shape.quarter >= 0) {
+            quarters[static_cast<std::size_t>(shape.quarter)] = index;
+        }
+        if (known == shapes.end()) {
+            shape.index = index;
             shapes.push_back(std::move(shape));
         }
     }
@@ -401,93 +431,6 @@ bool DeepInside(const NoFit& f, const Point& p) {
     }
     return true;
 }
-
-// Appends the points where the edges of the two convex polygons cross.
-void Crossings(const NoFit& f, const NoFit& g, std::vector<Point>& out) {
-    const std::size_t n = f.points.size();
-    const std::size_t m = g.points.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const Point& a = f.points[i];
-        const Point& b = f.points[(i + 1) % n];
-        if (std::max(a.x, b.x) < g.box.minX || std::min(a.x, b.x) > g.box.maxX ||
-            std::max(a.y, b.y) < g.box.minY || std::min(a.y, b.y) > g.box.maxY) {
-            continue;
-        }
-        const Point ab = b - a;
-        for (std::size_t j = 0; j < m; ++j) {
-            const Point& c = g.points[j];
-            const Point& d = g.points[(j + 1) % m];
-            const double dc = Cross(ab, c - a);
-            const double dd = Cross(ab, d - a);
-            if ((dc > 0.0 && dd > 0.0) || (dc < 0.0 && dd < 0.0) || dc == dd) {
-                continue;
-            }
-            const Point cd = d - c;
-            const double da = Cross(cd, a - c);
-            const double db = Cross(cd, b - c);
-            if ((da > 0.0 && db > 0.0) || (da < 0.0 && db < 0.0)) {
-                continue;
-            }
-            out.push_back(c + cd * (dc / (dc - dd)));
-        }
-    }
-}
-
-// For a placed model and a model to place that have more than one piece between them: the
-// corners of the region the second may not enter, where it touches the first in two places
-// (the crossings of their pieces' no-fit polygons) or at a corner, relative to the first's
-// centre. Worked out once for each pair of shapes.
-class CornerCache {
-public:
-    const std::vector<Point>& Corners(const Shape& placed, const Shape& moving,
-                                      const std::vector<Outline>& mirrored) {
-        const std::array<std::size_t, 4> key = {placed.form, placed.index, moving.form,
-                                                moving.index};
-        const auto found = m_corners.find(key);
-        if (found != m_corners.end()) {
-            return found->second;
-        }
-        std::vector<NoFit> fits;
-        for (const Outline& piece : placed.pieces) {
-            for (const Outline& other : mirrored) {
-                fits.push_back(MakeNoFit(piece, {0.0, 0.0}, other));
-            }
-        }
-        std::vector<Point> candidates;
-        for (std::size_t i = 0; i < fits.size(); ++i) {
-            candidates.insert(candidates.end(), fits[i].points.begin(), fits[i].points.end());
-            for (std::size_t j = i + 1; j < fits.size(); ++j) {
-                const Box& a = fits[i].box;
-                const Box& b = fits[j].box;
-                if (a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY) {
-                    continue;
-                }
-                Crossings(fits[i], fits[j], candidates);
-            }
-        }
-        std::vector<Point> corners;
-        for (const Point& p : candidates) {
-            const bool inside = std::any_of(fits.begin(), fits.end(),
-                                            [&p](const NoFit& f) { return DeepInside(f, p); });
-            if (!inside) {
-                corners.push_back(p);
-            }
-        }
-        std::sort(corners.begin(), corners.end(), [](const Point& a, const Point& b) {
-            return a.x < b.x || (a.x == b.x && a.y < b.y);
-        });
-        corners.erase(std::unique(corners.begin(), corners.end(),
-                                  [](const Point& a, const Point& b) {
-                                      return std::fabs(a.x - b.x) <= kSame &&
-                                             std::fabs(a.y - b.y) <= kSame;
-                                  }),
-                      corners.end());
-        return m_corners.emplace(key, std::move(corners)).first->second;
-    }
-
-private:
-    std::map<std::array<std::size_t, 4>, std::vector<Point>> m_corners;
-};
 
 // The no-fit polygons filed by the grid cells their boxes cover.
 class NoFitGrid {
@@ -535,20 +478,26 @@ public:
     }
 
     // True when p lies deep inside one of the polygons.
-    bool Blocked(const Point& p) const {
+    bool Blocked(const Point& p) const { return BlockedBy(p) != kNone; }
+
+    // The first polygon p lies deep inside, kNone when there is none.
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t BlockedBy(const Point& p) const {
         if (m_cells.empty()) {
-            return false;
+            return kNone;
         }
         const double cx = (p.x - m_origin.x) / m_cell;
         const double cy = (p.y - m_origin.y) / m_cell;
         if (!(cx >= 0.0 && cy >= 0.0 && cx < static_cast<double>(m_columns) &&
               cy < static_cast<double>(m_rows))) {
-            return false;
+            return kNone;
         }
         const auto& cell =
             m_cells[static_cast<std::size_t>(cy) * m_columns + static_cast<std::size_t>(cx)];
-        return std::any_of(cell.begin(), cell.end(),
-                           [this, &p](std::size_t k) { return DeepInside(m_fits[k], p); });
+        const auto found = std::find_if(cell.begin(), cell.end(), [this, &p](std::size_t k) {
+            return DeepInside(m_fits[k], p);
+        });
+        return found == cell.end() ? kNone : *found;
     }
 
 private:
@@ -565,6 +514,254 @@ private:
     std::size_t m_columns = 0;
     std::size_t m_rows = 0;
     std::vector<std::vector<std::size_t>> m_cells;
+};
+
+// Where a model to place may touch a placed one, when they have more than one piece between
+// them, relative to the placed one's centre: the boundary of the region the first may not
+// enter (the parts of its pieces' no-fit polygons' edges that lie deep inside none of the
+// others) and its corners, where the model touches the placed one in two places or at a
+// corner. Worked out once for each pair of shapes.
+struct Contact {
+    std::vector<Point> corners;
+    std::vector<std::array<Point, 2>> edges;
+};
+
+// The part of the segment a -> b (as parameters in [0, 1]) that lies deep inside the convex
+// polygon: empty when from > to.
+void DeepPart(const NoFit& f, const Point& a, const Point& b, double& from, double& to) {
+    from = 0.0;
+    to = 1.0;
+    const std::size_t n = f.points.size();
+    for (std::size_t i = 0; i < n && from <= to; ++i) {
+        const Point& p = f.points[i];
+        const Point e = f.points[(i + 1) % n] - p;
+        // Depth at t: c + d t, which must exceed kInside.
+        const double c = Cross(e, a - p) * f.inverseLength[i] - kInside;
+        const double d = Cross(e, b - a) * f.inverseLength[i];
+        if (d == 0.0) {
+            if (c <= 0.0) {
+                to = -1.0;
+            }
+        } else if (d > 0.0) {
+            from = std::max(from, -c / d);
+        } else {
+            to = std::min(to, -c / d);
+        }
+    }
+    if (n < 3) {
+        to = -1.0;
+    }
+}
+
+class ContactCache {
+public:
+    // The shapes of each form in quarter turns, by form, for the contacts of two shapes turned
+    // by quarter turns: those of the first unturned and the second turned by the difference,
+    // turned on.
+    void SetQuarters(std::vector<std::array<const Shape*, 4>> quarters) {
+        m_quarters = std::move(quarters);
+    }
+
+    const Contact& Of(const Shape& placed, const Shape& moving) {
+        const std::array<std::size_t, 4> key = {placed.form, placed.index, moving.form,
+                                                moving.index};
+        const auto found = m_contacts.find(key);
+        if (found != m_contacts.end()) {
+            return found->second;
+        }
+        if (placed.quarter < 0 || moving.quarter < 0 || placed.form >= m_quarters.size() ||
+            moving.form >= m_quarters.size()) {
+            return m_contacts.emplace(key, Compute(placed, moving)).first->second;
+        }
+        const int turn = placed.quarter;
+        const std::size_t relative = static_cast<std::size_t>((moving.quarter - turn + 4) % 4);
+        const Shape* base = m_quarters[placed.form][0];
+        const Shape* other = m_quarters[moving.form][relative];
+        const std::array<std::size_t, 4> baseKey = {base->form, base->index, other->form,
+                                                    other->index};
+        auto baseFound = m_contacts.find(baseKey);
+        if (baseFound == m_contacts.end()) {
+            baseFound = m_contacts.emplace(baseKey, Compute(*base, *other)).first;
+        }
+        Contact turned = baseFound->second;
+        const auto rotate = [turn](Point& p) {
+            p = turn == 0   ? p
+                : turn == 1 ? Point{-p.y, p.x}
+                : turn == 2 ? Point{-p.x, -p.y}
+                            : Point{p.y, -p.x};
+        };
+        for (Point& p : turned.corners) {
+            rotate(p);
+        }
+        for (std::array<Point, 2>& e : turned.edges) {
+            rotate(e[0]);
+            rotate(e[1]);
+        }
+        return m_contacts.emplace(key, std::move(turned)).first->second;
+    }
+
+private:
+    static Contact Compute(const Shape& placed, const Shape& moving) {
+        std::vector<NoFit> fits;
+        for (const Outline& piece : placed.pieces) {
+            for (const Outline& other : moving.pieces) {
+                Outline mirrored = other;
+                for (Point& p : mirrored) {
+                    p = {-p.x, -p.y};
+                }
+                fits.push_back(MakeNoFit(piece, {0.0, 0.0}, mirrored));
+            }
+        }
+        // Each edge less its parts deep inside other polygons; an edge whose ends lie deep
+        // inside one other polygon lies wholly inside it.
+        const NoFitGrid grid(fits);
+        Contact contact;
+        std::vector<std::pair<double, double>> kept;
+        for (std::size_t k = 0; k < fits.size(); ++k) {
+            const Outline& points = fits[k].points;
+            std::vector<std::size_t> inside(points.size());
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                inside[i] = grid.BlockedBy(points[i]);
+            }
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                const std::size_t j = (i + 1) % points.size();
+                if (inside[i] != NoFitGrid::kNone && inside[i] == inside[j]) {
+                    continue;
+                }
+                const Point& a = points[i];
+                const Point& b = points[j];
+                kept.assign(1, {0.0, 1.0});
+                for (std::size_t g = 0; g < fits.size() && !kept.empty(); ++g) {
+                    const Box& box = fits[g].box;
+                    if (g == k || std::max(a.x, b.x) <= box.minX ||
+                        std::min(a.x, b.x) >= box.maxX || std::max(a.y, b.y) <= box.minY ||
+                        std::min(a.y, b.y) >= box.maxY) {
+                        continue;
+                    }
+                    double from = 0.0;
+                    double to = 0.0;
+                    DeepPart(fits[g], a, b, from, to);
+                    if (!(from < to)) {
+                        continue;
+                    }
+                    std::vector<std::pair<double, double>> rest;
+                    for (const auto& [lo, hi] : kept) {
+                        if (to <= lo || from >= hi) {
+                            rest.emplace_back(lo, hi);
+                            continue;
+                        }
+                        if (lo < from) {
+                            rest.emplace_back(lo, from);
+                        }
+                        if (to < hi) {
+                            rest.emplace_back(to, hi);
+                        }
+                    }
+                    kept = std::move(rest);
+                }
+                for (const auto& [lo, hi] : kept) {
+                    const Point from = lo == 0.0 ? a : a + (b - a) * lo;
+                    const Point to = hi == 1.0 ? b : a + (b - a) * hi;
+                    contact.edges.push_back({from, to});
+                    contact.corners.push_back(from);
+                    contact.corners.push_back(to);
+                }
+            }
+        }
+        std::vector<Point>& corners = contact.corners;
+        std::sort(corners.begin(), corners.end(), [](const Point& a, const Point& b) {
+            return a.x < b.x || (a.x == b.x && a.y < b.y);
+        });
+        corners.erase(std::unique(corners.begin(), corners.end(),
+                                  [](const Point& a, const Point& b) {
+                                      return std::fabs(a.x - b.x) <= kSame &&
+                                             std::fabs(a.y - b.y) <= kSame;
+                                  }),
+                      corners.end());
+        return contact;
+    }
+
+    std::vector<std::array<const Shape*, 4>> m_quarters;
+    std::map<std::array<std::size_t, 4>, Contact> m_contacts;
+};
+
+// Which cells of a coarse grid over the platform lie wholly inside a placed model's grown
+// pieces: a quick test that a place is taken.
+class Occupancy {
+public:
+    Occupancy(double halfWidth, double halfDepth, double cell)
+        : m_origin{-halfWidth, -halfDepth}
+        , m_cell(cell)
+        , m_columns(static_cast<std::size_t>(2.0 * halfWidth / cell) + 1)
+        , m_rows(static_cast<std::size_t>(2.0 * halfDepth / cell) + 1)
+        , m_taken(m_columns * m_rows, false) {}
+
+    // Takes the cells wholly inside the convex polygon moved to at.
+    void Take(const Outline& polygon, const Point& at) {
+        Box box;
+        for (const Point& p : polygon) {
+            box.Extend(p + at);
+        }
+        if (box.Empty() || polygon.size() < 3) {
+            return;
+        }
+        // The polygon's reach along x at height y: where the line crosses its edges.
+        const auto reach = [&](double y, double& lo, double& hi) {
+            lo = std::numeric_limits<double>::infinity();
+            hi = -std::numeric_limits<double>::infinity();
+            for (std::size_t i = 0; i < polygon.size(); ++i) {
+                const Point a = polygon[i] + at;
+                const Point b = polygon[(i + 1) % polygon.size()] + at;
+                if ((a.y <= y && y <= b.y) || (b.y <= y && y <= a.y)) {
+                    const double x = a.y == b.y ? a.x : a.x + (y - a.y) / (b.y - a.y) * (b.x - a.x);
+                    lo = std::min(lo, a.y == b.y ? std::min(a.x, b.x) : x);
+                    hi = std::max(hi, a.y == b.y ? std::max(a.x, b.x) : x);
+                }
+            }
+        };
+        const double first = std::floor((box.minY - m_origin.y) / m_cell);
+        const double last = std::floor((box.maxY - m_origin.y) / m_cell);
+        for (double r = std::max(first, 0.0); r <= last && r < static_cast<double>(m_rows); ++r) {
+            const double y0 = m_origin.y + r * m_cell;
+            const double y1 = y0 + m_cell;
+            double lo0 = 0.0;
+            double hi0 = 0.0;
+            double lo1 = 0.0;
+            double hi1 = 0.0;
+            reach(y0, lo0, hi0);
+            reach(y1, lo1, hi1);
+            // A convex polygon's reach over the row is that of its narrower end.
+            const double lo = std::max(lo0, lo1) + kInside;
+            const double hi = std::min(hi0, hi1) - kInside;
+            if (!(lo < hi)) {
+                continue;
+            }
+            const double c0 = std::ceil((lo - m_origin.x) / m_cell);
+            const double c1 = std::floor((hi - m_origin.x) / m_cell) - 1.0;
+            for (double c = std::max(c0, 0.0); c <= c1 && c < static_cast<double>(m_columns); ++c) {
+                m_taken[static_cast<std::size_t>(r) * m_columns + static_cast<std::size_t>(c)] =
+                    true;
+            }
+        }
+    }
+
+    // True when p lies in a cell taken.
+    bool Taken(const Point& p) const {
+        const double cx = (p.x - m_origin.x) / m_cell;
+        const double cy = (p.y - m_origin.y) / m_cell;
+        if (!(cx >= 0.0 && cy >= 0.0 && cx < static_cast<double>(m_columns) &&
+              cy < static_cast<double>(m_rows))) {
+            return false;
+        }
+        return m_taken[static_cast<std::size_t>(cy) * m_columns + static_cast<std::size_t>(cx)];
+    }
+
+private:
+    Point m_origin;
+    double m_cell;
+    std::size_t m_columns;
+    std::size_t m_rows;
+    std::vector<bool> m_taken;
 };
 
 struct Placed {
@@ -598,13 +795,23 @@ struct Score {
     }
 };
 
+// The cells of the occupancy grid along the longer side of its reach.
+constexpr double kOccupancyCells = 512.0;
+
 class Packer {
 public:
-    Packer(const Platform& platform, double sideWeight, CornerCache& corners)
+    // nesting: some model has more than one piece, so that models may go into each other's
+    // notches and openings.
+    Packer(const Platform& platform, double sideWeight, ContactCache& corners, bool nesting,
+           std::uint64_t& work)
         : m_limitW(platform.width - 2.0 * platform.margin)
         , m_limitD(platform.depth - 2.0 * platform.margin)
         , m_sideWeight(sideWeight)
-        , m_corners(corners) {}
+        , m_corners(corners)
+        , m_nesting(nesting)
+        , m_work(work)
+        , m_occupancy(m_limitW, m_limitD,
+                      std::max(2.0 * std::max(m_limitW, m_limitD) / kOccupancyCells, 1e-6)) {}
 
     // Places the shape's model where it scores best, or returns false when it does not fit.
     bool Place(const std::vector<Shape>& shapes, std::size_t& chosen, Point& at) {
@@ -612,7 +819,9 @@ public:
         bool found = false;
         for (std::size_t s = 0; s < shapes.size(); ++s) {
             Score score;
-            if (BestFor(shapes[s], s, best, score) && (!found || score < best)) {
+            const bool fits = m_nesting ? NestingBestFor(shapes[s], s, best, score)
+                                        : BestFor(shapes[s], s, best, score);
+            if (fits && (!found || score < best)) {
                 best = score;
                 found = true;
             }
@@ -622,11 +831,21 @@ public:
         }
         chosen = best.shape;
         at = best.at;
+        PlaceAt(shapes, chosen, at);
+        return true;
+    }
+
+    // Places the shape's model there, searching nothing.
+    void PlaceAt(const std::vector<Shape>& shapes, std::size_t chosen, const Point& at) {
         m_placed.push_back({&shapes[chosen], at});
+        if (m_nesting) {
+            for (const Outline& piece : shapes[chosen].pieces) {
+                m_occupancy.Take(piece, at);
+            }
+        }
         const Box placed = Bounds(shapes[chosen], at);
         m_pile.Extend({placed.minX, placed.minY});
         m_pile.Extend({placed.maxX, placed.maxY});
-        return true;
     }
 
     const Box& Pile() const { return m_pile; }
@@ -651,6 +870,38 @@ private:
         score.shape = index;
         score.at = p;
         return score;
+    }
+
+    // A score no place of the shape in the box (within allowed) can beat: the smallest pile
+    // and the least distance the box allows, each on its own.
+    Score LowerBound(const Shape& shape, std::size_t index, const Box& box,
+                     const Box& allowed) const {
+        Score bound;
+        bound.shape = index;
+        bound.at = {-std::numeric_limits<double>::infinity(),
+                    -std::numeric_limits<double>::infinity()};
+        const double lowX = std::max(box.minX, allowed.minX);
+        const double highX = std::min(box.maxX, allowed.maxX);
+        const double lowY = std::max(box.minY, allowed.minY);
+        const double highY = std::min(box.maxY, allowed.maxY);
+        if (!(lowX <= highX && lowY <= highY)) {
+            return Score{}; // no place at all: scores infinity
+        }
+        // Along one axis, the place in [lo, hi] that keeps the pile narrowest: where the
+        // model stays within the pile, or sticks out of it least.
+        const auto narrowest = [](double lo, double hi, double pileLow, double pileHigh, double low,
+                                  double high) {
+            const double a = std::min(pileLow - low, pileHigh - high);
+            const double b = std::max(pileLow - low, pileHigh - high);
+            return hi < a ? hi : (lo > b ? lo : std::max(lo, a));
+        };
+        const Point p{narrowest(lowX, highX, m_pile.minX, m_pile.maxX, shape.lowX, shape.highX),
+                      narrowest(lowY, highY, m_pile.minY, m_pile.maxY, shape.lowY, shape.highY)};
+        bound.size = Evaluate(shape, index, p).size * (1.0 - 1e-12);
+        const Point corner{m_pile.minX - shape.lowX, m_pile.minY - shape.lowY};
+        const Point nearest{std::clamp(corner.x, lowX, highX), std::clamp(corner.y, lowY, highY)};
+        bound.distance = Dot(nearest - corner, nearest - corner) * (1.0 - 1e-12);
+        return bound;
     }
 
     // The best free position of the shape that scores below `bound`.
@@ -716,17 +967,29 @@ private:
         consider({allowed.maxX, allowed.minY});
         consider({allowed.minX, allowed.maxY});
         consider({allowed.maxX, allowed.maxY});
-        // The latest models first: they stand at the pile's edge, where the free places
-        // are, and a good place found early spares testing the worse ones. The best place
-        // does not depend on this order: the scores order every candidate.
+        // Each placed model's polygons lie in a box; no place there can score below its
+        // lower bound. The latest models first: they stand at the pile's edge, where the free
+        // places are, and a good place found early spares testing the worse ones. The best
+        // place does not depend on this order: the scores order every candidate, and a model
+        // is passed over only where none of its places could win.
+        std::vector<Box> reach(m_placed.size());
+        for (std::size_t o = 0; o < m_placed.size(); ++o) {
+            for (std::size_t k = firstFit[o]; k < firstFit[o + 1]; ++k) {
+                reach[o].Extend({fits[k].box.minX, fits[k].box.minY});
+                reach[o].Extend({fits[k].box.maxX, fits[k].box.maxY});
+            }
+        }
+        const auto hopeless = [&](std::size_t o) {
+            return reach[o].Empty() || !(LowerBound(shape, index, reach[o], allowed) < best);
+        };
+        std::vector<std::size_t> several;
         for (std::size_t o = m_placed.size(); o-- > 0;) {
             const Placed& owner = m_placed[o];
-            const bool several = owner.shape->pieces.size() > 1 || mirrored.size() > 1;
-            if (several && firstFit[o] < firstFit[o + 1]) {
-                // Where the model touches this one in two places, or at a corner.
-                for (const Point& p : m_corners.Corners(*owner.shape, shape, mirrored)) {
-                    consider(p + owner.at);
-                }
+            if (owner.shape->pieces.size() > 1 || mirrored.size() > 1) {
+                several.push_back(o);
+            }
+            if (hopeless(o)) {
+                continue;
             }
             // Lines where the model lines up with its neighbour, with the pile, or meets the
             // limits.
@@ -742,13 +1005,15 @@ private:
                                  m_pile.maxY - shape.highY,
                                  allowed.minY,
                                  allowed.maxY};
+            const bool single = firstFit[o + 1] - firstFit[o] == 1 && mirrored.size() == 1 &&
+                                owner.shape->pieces.size() == 1;
             for (std::size_t k = firstFit[o + 1]; k-- > firstFit[o];) {
                 const NoFit& f = fits[k];
                 const std::size_t n = f.points.size();
                 for (std::size_t i = 0; i < n; ++i) {
                     const Point& a = f.points[i];
                     const Point& b = f.points[(i + 1) % n];
-                    if (!several) {
+                    if (single) {
                         consider(a);
                     }
                     // Where the edge crosses each line, found on the transposed edge for Y.
@@ -768,6 +1033,218 @@ private:
                 }
             }
         }
+        // Where the model touches a placed one in two places, or at a corner: the dearest
+        // candidates, the most promising models first.
+        std::vector<std::pair<Score, std::size_t>> promising;
+        for (std::size_t o : several) {
+            if (!hopeless(o)) {
+                promising.emplace_back(LowerBound(shape, index, reach[o], allowed), o);
+            }
+        }
+        std::sort(promising.begin(), promising.end(), [](const auto& a, const auto& b) {
+            return a.first < b.first || (!(b.first < a.first) && a.second > b.second);
+        });
+        for (const auto& [bound, o] : promising) {
+            if (!(bound < best)) {
+                break;
+            }
+            const Placed& owner = m_placed[o];
+            for (const Point& p : m_corners.Of(*owner.shape, shape).corners) {
+                consider(p + owner.at);
+            }
+        }
+        if (found) {
+            result = best;
+        }
+        return found;
+    }
+
+    // As BestFor, when models may have several pieces: the placed models are taken in the
+    // order of their lower bounds, and a placed model's polygons are made only where a
+    // candidate that could win needs them; a place whose probe falls in a taken cell is
+    // taken. The result is BestFor's.
+    bool NestingBestFor(const Shape& shape, std::size_t index, const Score& bound, Score& result) {
+        if (shape.highX - shape.lowX > m_limitW || shape.highY - shape.lowY > m_limitD) {
+            return false;
+        }
+        if (m_placed.empty()) {
+            result = Evaluate(shape, index, {0.0, 0.0});
+            return true;
+        }
+        Box allowed;
+        allowed.minX = m_pile.maxX - m_limitW - shape.lowX;
+        allowed.maxX = m_pile.minX + m_limitW - shape.highX;
+        allowed.minY = m_pile.maxY - m_limitD - shape.lowY;
+        allowed.maxY = m_pile.minY + m_limitD - shape.highY;
+        if (allowed.Empty()) {
+            return false;
+        }
+        std::vector<Outline> mirrored = shape.pieces;
+        for (Outline& piece : mirrored) {
+            for (Point& p : piece) {
+                p = {-p.x, -p.y};
+            }
+        }
+        // Where each placed model's polygons lie: its grown box and the model's mirrored.
+        const std::size_t count = m_placed.size();
+        std::vector<Box> reach(count);
+        Box all;
+        for (std::size_t o = 0; o < count; ++o) {
+            const Placed& placed = m_placed[o];
+            const Box& own = placed.shape->grownBox;
+            Box& r = reach[o];
+            r.minX = placed.at.x + own.minX - shape.grownBox.maxX;
+            r.maxX = placed.at.x + own.maxX - shape.grownBox.minX;
+            r.minY = placed.at.y + own.minY - shape.grownBox.maxY;
+            r.maxY = placed.at.y + own.maxY - shape.grownBox.minY;
+            if (r.maxX < allowed.minX || r.minX > allowed.maxX || r.maxY < allowed.minY ||
+                r.minY > allowed.maxY) {
+                r = Box();
+                continue;
+            }
+            all.Extend({r.minX, r.minY});
+            all.Extend({r.maxX, r.maxY});
+        }
+        // The placed models filed by the cells of a grid their reaches cover.
+        const double across = std::max(all.maxX - all.minX, all.maxY - all.minY);
+        const std::size_t side = std::max<std::size_t>(
+            1, std::min<std::size_t>(
+                   64, static_cast<std::size_t>(std::sqrt(static_cast<double>(count)) * 2.0)));
+        const double cell = std::max(across / static_cast<double>(side), 1e-9);
+        std::vector<std::vector<std::size_t>> cells(side * side);
+        const auto cellOf = [&](double v, double origin) {
+            return std::min(side - 1, static_cast<std::size_t>(std::max(0.0, (v - origin) / cell)));
+        };
+        if (!all.Empty()) {
+            for (std::size_t o = 0; o < count; ++o) {
+                if (reach[o].Empty()) {
+                    continue;
+                }
+                for (std::size_t r = cellOf(reach[o].minY, all.minY);
+                     r <= cellOf(reach[o].maxY, all.minY); ++r) {
+                    for (std::size_t c = cellOf(reach[o].minX, all.minX);
+                         c <= cellOf(reach[o].maxX, all.minX); ++c) {
+                        cells[r * side + c].push_back(o);
+                    }
+                }
+            }
+        }
+        std::vector<std::vector<NoFit>> fits(count);
+        std::vector<bool> made(count, false);
+        const auto fitsOf = [&](std::size_t o) -> const std::vector<NoFit>& {
+            if (!made[o]) {
+                made[o] = true;
+                for (const Outline& piece : m_placed[o].shape->pieces) {
+                    for (const Outline& other : mirrored) {
+                        fits[o].push_back(MakeNoFit(piece, m_placed[o].at, other));
+                        m_work += fits[o].back().points.size();
+                    }
+                }
+            }
+            return fits[o];
+        };
+        const auto blocked = [&](const Point& p) {
+            for (const Point& probe : shape.probes) {
+                if (m_occupancy.Taken(p + probe)) {
+                    return true;
+                }
+            }
+            if (all.Empty() || p.x < all.minX || p.x > all.maxX || p.y < all.minY ||
+                p.y > all.maxY) {
+                return false;
+            }
+            for (std::size_t o : cells[cellOf(p.y, all.minY) * side + cellOf(p.x, all.minX)]) {
+                const Box& r = reach[o];
+                if (p.x <= r.minX || p.x >= r.maxX || p.y <= r.minY || p.y >= r.maxY) {
+                    continue;
+                }
+                for (const NoFit& f : fitsOf(o)) {
+                    if (DeepInside(f, p)) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        bool found = false;
+        Score best = bound;
+        const auto consider = [&](const Point& p) {
+            if (p.x < allowed.minX || p.x > allowed.maxX || p.y < allowed.minY ||
+                p.y > allowed.maxY) {
+                return;
+            }
+            ++m_work;
+            const Score score = Evaluate(shape, index, p);
+            if (score < best && !blocked(p)) {
+                best = score;
+                found = true;
+            }
+        };
+        consider({allowed.minX, allowed.minY});
+        consider({allowed.maxX, allowed.minY});
+        consider({allowed.minX, allowed.maxY});
+        consider({allowed.maxX, allowed.maxY});
+        // The placed models whose reach holds a place that could win, the most promising
+        // first, the latest first among equals.
+        std::vector<std::pair<Score, std::size_t>> order;
+        for (std::size_t o = 0; o < count; ++o) {
+            if (!reach[o].Empty()) {
+                order.emplace_back(LowerBound(shape, index, reach[o], allowed), o);
+            }
+        }
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+            return a.first < b.first || (!(b.first < a.first) && a.second > b.second);
+        });
+        for (const auto& [lower, o] : order) {
+            if (!(lower < best)) {
+                break;
+            }
+            const Placed& owner = m_placed[o];
+            const double xs[] = {owner.at.x + owner.shape->lowX - shape.lowX,
+                                 owner.at.x + owner.shape->highX - shape.highX,
+                                 m_pile.minX - shape.lowX,
+                                 m_pile.maxX - shape.highX,
+                                 allowed.minX,
+                                 allowed.maxX};
+            const double ys[] = {owner.at.y + owner.shape->lowY - shape.lowY,
+                                 owner.at.y + owner.shape->highY - shape.highY,
+                                 m_pile.minY - shape.lowY,
+                                 m_pile.maxY - shape.highY,
+                                 allowed.minY,
+                                 allowed.maxY};
+            // Where an edge crosses each line, found on the transposed edge for Y.
+            const auto crossLines = [&](const Point& a, const Point& b) {
+                for (int axis = 0; axis < 2; ++axis) {
+                    const double from = axis == 0 ? a.x : a.y;
+                    const double to = axis == 0 ? b.x : b.y;
+                    const double fromOther = axis == 0 ? a.y : a.x;
+                    const double toOther = axis == 0 ? b.y : b.x;
+                    for (double line : axis == 0 ? xs : ys) {
+                        if ((from < line && line < to) || (to < line && line < from)) {
+                            const double other =
+                                fromOther + (line - from) / (to - from) * (toOther - fromOther);
+                            consider(axis == 0 ? Point{line, other} : Point{other, line});
+                        }
+                    }
+                }
+            };
+            if (owner.shape->pieces.size() == 1 && mirrored.size() == 1) {
+                const NoFit& f = fitsOf(o).front();
+                const std::size_t n = f.points.size();
+                for (std::size_t i = 0; i < n; ++i) {
+                    consider(f.points[i]);
+                    crossLines(f.points[i], f.points[(i + 1) % n]);
+                }
+                continue;
+            }
+            const Contact& contact = m_corners.Of(*owner.shape, shape);
+            for (const Point& p : contact.corners) {
+                consider(p + owner.at);
+            }
+            for (const std::array<Point, 2>& e : contact.edges) {
+                crossLines(e[0] + owner.at, e[1] + owner.at);
+            }
+        }
         if (found) {
             result = best;
         }
@@ -777,7 +1254,10 @@ private:
     double m_limitW;
     double m_limitD;
     double m_sideWeight;
-    CornerCache& m_corners;
+    ContactCache& m_corners;
+    bool m_nesting;
+    std::uint64_t& m_work; // steps taken: places tested and no-fit corners made
+    Occupancy m_occupancy;
     std::vector<Placed> m_placed;
     Box m_pile;
 };
@@ -797,6 +1277,7 @@ struct Attempt {
     std::vector<Point> at;
     std::size_t count = 0;
     Box pile;
+    bool hulls = false; // packed as hulls: chosen counts the hull shapes
 };
 
 double BoxArea(const Box& b) {
@@ -806,7 +1287,13 @@ double BoxArea(const Box& b) {
 // The models prepared for packing: their shapes, largest outline first.
 struct Prepared {
     std::vector<std::vector<Shape>> shapes;
+    // Where some model has more than one piece: every model's shapes as its hull alone.
+    std::vector<std::vector<Shape>> hullShapes;
     std::vector<std::size_t> order;
+    // By form: the shapes of its quarter turns (null for a form with no shape).
+    std::vector<std::array<const Shape*, 4>> quarters;
+    // Some model has more than one piece.
+    bool nesting = false;
 };
 
 Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
@@ -850,11 +1337,40 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
         if (form == forms.size()) {
             forms.push_back(local);
         }
-        prepared.shapes[i] = ShapesOf(local, growth);
+        std::array<std::size_t, 4> quarters = {0, 0, 0, 0};
+        prepared.shapes[i] = ShapesOf(local, growth, quarters);
         for (Shape& s : prepared.shapes[i]) {
             s.form = form;
         }
+        if (form == prepared.quarters.size() && !prepared.shapes[i].empty()) {
+            std::array<const Shape*, 4> turned{};
+            for (std::size_t q = 0; q < 4; ++q) {
+                turned[q] =
+                    &prepared.shapes[i][std::min(quarters[q], prepared.shapes[i].size() - 1)];
+            }
+            prepared.quarters.push_back(turned);
+        } else if (form == prepared.quarters.size()) {
+            prepared.quarters.push_back({});
+        }
         areas[i] = HullArea(local.hull);
+        prepared.nesting = prepared.nesting || !local.pieces.empty();
+    }
+    if (prepared.nesting) {
+        prepared.hullShapes.resize(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            Item hull;
+            hull.hull = items[i].hull;
+            hull.footprintTurn = items[i].footprintTurn;
+            const Box box = BoxOf(hull.hull);
+            if (!box.Empty()) {
+                const Point centre{(box.minX + box.maxX) * 0.5, (box.minY + box.maxY) * 0.5};
+                for (Point& p : hull.hull) {
+                    p = p - centre;
+                }
+            }
+            std::array<std::size_t, 4> quarters = {0, 0, 0, 0};
+            prepared.hullShapes[i] = ShapesOf(hull, growth, quarters);
+        }
     }
     prepared.order.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -865,31 +1381,110 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
     return prepared;
 }
 
-// Packs the models of `which` (in that order) on one empty plate, the best of the side
-// weights tried: the most models, then the smallest box.
-Attempt PackPlate(const Prepared& prepared, const std::vector<std::size_t>& which,
-                  const Platform& platform, CornerCache& corners) {
-    const std::size_t n = prepared.shapes.size();
-    Attempt best;
-    const std::size_t tries = which.size() <= kFewModels ? 3 : 2;
-    for (std::size_t w = 0; w < tries; ++w) {
-        Attempt attempt{std::vector<bool>(n, false), std::vector<std::size_t>(n, 0),
-                        std::vector<Point>(n), 0, Box()};
-        Packer packer(platform, kSideWeights[w], corners);
-        for (std::size_t i : which) {
-            if (!prepared.shapes[i].empty() &&
-                packer.Place(prepared.shapes[i], attempt.chosen[i], attempt.at[i])) {
+bool Better(const Attempt& a, const Attempt& b) {
+    return a.count > b.count || (a.count == b.count && BoxArea(a.pile) < BoxArea(b.pile));
+}
+
+// Packs the models in the order given with one side weight; the first `replayed` of them
+// stand where they stood in `from` (searched no more).
+Attempt PackInOrder(const std::vector<std::vector<Shape>>& shapes,
+                    const std::vector<std::size_t>& order, const Platform& platform, double weight,
+                    bool nesting, ContactCache& corners, const Attempt* from, std::size_t replayed,
+                    std::uint64_t& work) {
+    const std::size_t n = shapes.size();
+    Attempt attempt{std::vector<bool>(n, false), std::vector<std::size_t>(n, 0),
+                    std::vector<Point>(n), 0, Box()};
+    Packer packer(platform, weight, corners, nesting, work);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t i = order[k];
+        if (shapes[i].empty()) {
+            continue;
+        }
+        if (k < replayed && from != nullptr) {
+            if (from->placed[i]) {
+                attempt.chosen[i] = from->chosen[i];
+                attempt.at[i] = from->at[i];
+                packer.PlaceAt(shapes[i], attempt.chosen[i], attempt.at[i]);
                 attempt.placed[i] = true;
                 ++attempt.count;
             }
+            continue;
         }
-        attempt.pile = packer.Pile();
-        if (best.placed.empty() || attempt.count > best.count ||
-            (attempt.count == best.count && BoxArea(attempt.pile) < BoxArea(best.pile))) {
-            best = std::move(attempt);
+        if (packer.Place(shapes[i], attempt.chosen[i], attempt.at[i])) {
+            attempt.placed[i] = true;
+            ++attempt.count;
         }
     }
-    return best;
+    attempt.pile = packer.Pile();
+    return attempt;
+}
+
+// Numbers for the search, the same on every machine (xorshift).
+class Draws {
+public:
+    explicit Draws(std::uint32_t seed)
+        : m_state(seed | 1U) {}
+    // One of 0 to count - 1 (count above 0).
+    std::size_t Below(std::size_t count) {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return static_cast<std::size_t>(m_state % static_cast<std::uint32_t>(count));
+    }
+
+private:
+    std::uint32_t m_state;
+};
+
+// Packs the models of `which` (in that order) on one empty plate, the best of the side
+// weights tried: the most models, then the smallest box. Where models have several pieces,
+// their hulls alone are packed too (the packing of hulls of old), and the order of the best
+// packing is searched until the budget of steps is spent: two models change places, and the
+// packing is kept when it is no worse.
+Attempt PackPlate(const Prepared& prepared, const std::vector<std::size_t>& which,
+                  const Platform& platform, ContactCache& corners, std::uint64_t budget) {
+    Attempt best;
+    std::size_t bestWeight = 0;
+    std::uint64_t work = 0;
+    const std::size_t tries = which.size() <= kFewModels ? 3 : 2;
+    for (std::size_t w = 0; w < tries; ++w) {
+        Attempt attempt = PackInOrder(prepared.shapes, which, platform, kSideWeights[w],
+                                      prepared.nesting, corners, nullptr, 0, work);
+        if (best.placed.empty() || Better(attempt, best)) {
+            best = std::move(attempt);
+            bestWeight = w;
+        }
+    }
+    if (!prepared.nesting) {
+        return best;
+    }
+    Attempt hulls;
+    for (std::size_t w = 0; w < tries; ++w) {
+        Attempt attempt = PackInOrder(prepared.hullShapes, which, platform, kSideWeights[w], false,
+                                      corners, nullptr, 0, work);
+        if (hulls.placed.empty() || Better(attempt, hulls)) {
+            hulls = std::move(attempt);
+        }
+    }
+    hulls.hulls = true;
+    std::vector<std::size_t> order = which;
+    Draws draws(static_cast<std::uint32_t>(which.size()) * 2654435761U);
+    const std::size_t n = order.size();
+    while (work < budget && n >= 2) {
+        // Two models change places, mostly near each other in the order.
+        const std::size_t i = draws.Below(n - 1);
+        const std::size_t reach = std::min<std::size_t>(n - 1 - i, draws.Below(4) == 0 ? n : 6);
+        const std::size_t j = i + 1 + draws.Below(reach);
+        std::vector<std::size_t> next = order;
+        std::swap(next[i], next[j]);
+        Attempt attempt = PackInOrder(prepared.shapes, next, platform, kSideWeights[bestWeight],
+                                      true, corners, &best, i, work);
+        if (!Better(best, attempt)) {
+            best = std::move(attempt);
+            order = std::move(next);
+        }
+    }
+    return Better(hulls, best) ? hulls : best;
 }
 
 // Sets the placed models of the attempt on the plate, the pile centred on the platform.
@@ -901,7 +1496,9 @@ void Settle(const Prepared& prepared, const Attempt& attempt, int plate,
                              : Point{(pile.minX + pile.maxX) * 0.5, (pile.minY + pile.maxY) * 0.5};
     for (std::size_t i = 0; i < result.size(); ++i) {
         if (attempt.placed[i]) {
-            result[i].turn = prepared.shapes[i][attempt.chosen[i]].turn;
+            const std::vector<Shape>& shapes =
+                attempt.hulls ? prepared.hullShapes[i] : prepared.shapes[i];
+            result[i].turn = shapes[attempt.chosen[i]].turn;
             result[i].centre = attempt.at[i] - centre;
             result[i].plate = plate;
         }
@@ -946,14 +1543,15 @@ void StandBeside(const Prepared& prepared, const std::vector<std::size_t>& left,
 
 std::vector<Placement> Pack(const std::vector<Item>& items, const Platform& platform) {
     const Prepared prepared = Prepare(items, platform);
-    CornerCache corners;
+    ContactCache corners;
+    corners.SetQuarters(prepared.quarters);
     std::vector<std::size_t> usable;
     for (std::size_t i : prepared.order) {
         if (!prepared.shapes[i].empty()) {
             usable.push_back(i);
         }
     }
-    const Attempt best = PackPlate(prepared, usable, platform, corners);
+    const Attempt best = PackPlate(prepared, usable, platform, corners, kSearchSteps);
     std::vector<Placement> result(items.size());
     Settle(prepared, best, 1, result);
     std::vector<std::size_t> left;
@@ -968,7 +1566,8 @@ std::vector<Placement> Pack(const std::vector<Item>& items, const Platform& plat
 
 std::vector<Placement> PackPlates(const std::vector<Item>& items, const Platform& platform) {
     const Prepared prepared = Prepare(items, platform);
-    CornerCache corners;
+    ContactCache corners;
+    corners.SetQuarters(prepared.quarters);
     const double limitW = platform.width - 2.0 * platform.margin;
     const double limitD = platform.depth - 2.0 * platform.margin;
     std::vector<std::size_t> remaining;
@@ -985,7 +1584,7 @@ std::vector<Placement> PackPlates(const std::vector<Item>& items, const Platform
     }
     std::vector<Placement> result(items.size());
     for (int plate = 1; !remaining.empty(); ++plate) {
-        const Attempt attempt = PackPlate(prepared, remaining, platform, corners);
+        const Attempt attempt = PackPlate(prepared, remaining, platform, corners, kSearchSteps / 4);
         if (attempt.count == 0) {
             left.insert(left.end(), remaining.begin(), remaining.end());
             break;

@@ -337,4 +337,15 @@ inline double Overlap(const Piece& a, const Piece& b) {
     return area;
 }
 
+// The area a piece covers, where its parts overlap at most two at a time.
+inline double UnionArea(const Piece& piece) {
+    double area = Area(piece);
+    for (std::size_t i = 0; i < piece.parts.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            area -= ConvexOverlap(piece.parts[i], piece.parts[j]);
+        }
+    }
+    return area;
+}
+
 } // namespace flatpiece

@@ -92,10 +92,14 @@ Piece Holed(double side, double hole) {
     return flatpiece::Frame(side, hole);
 }
 
+// How the outline is found: the hull (no notch deeper than the tolerance), exactly (from
+// the upward faces' edges) or on a raster (where those overlap or meet edges midway).
+enum class Found { Hull, Exactly, OnARaster };
+
 struct OutlineCase {
     const char* name;
     Piece piece;
-    bool hull;  // the outline is the hull
+    Found found;
     int outers; // outer boundaries
     int holes;  // holes
 };
@@ -106,7 +110,7 @@ TEST_P(FootprintOutline, HoldsTheProjectionAndFollowsItWithinTheTolerance) {
     const OutlineCase& c = GetParam();
     const ZEMRGeFootprint footprint(flatpiece::Prism(c.piece, 5.0));
 
-    ASSERT_EQ(footprint.OutlineIsHull(), c.hull);
+    ASSERT_EQ(footprint.OutlineIsHull(), c.found == Found::Hull);
     int outers = 0;
     int holes = 0;
     for (const Polygon& loop : footprint.Outline()) {
@@ -115,8 +119,12 @@ TEST_P(FootprintOutline, HoldsTheProjectionAndFollowsItWithinTheTolerance) {
     EXPECT_EQ(outers, c.outers);
     EXPECT_EQ(holes, c.holes);
     const double tolerance = footprint.OutlineTolerance();
-    EXPECT_GT(tolerance, 0.0);
-    EXPECT_LE(tolerance, 0.01 * Extent(c.piece) + 0.5);
+    if (c.found == Found::Exactly) {
+        EXPECT_EQ(tolerance, 0.0);
+    } else {
+        EXPECT_GT(tolerance, 0.0);
+        EXPECT_LE(tolerance, 0.01 * Extent(c.piece) + 0.5);
+    }
     // Every corner of the piece lies inside the outline; every corner of the outline within
     // the tolerance of the piece.
     for (const Polygon& part : c.piece.parts) {
@@ -130,7 +138,7 @@ TEST_P(FootprintOutline, HoldsTheProjectionAndFollowsItWithinTheTolerance) {
         }
     }
     // Holding the piece, it cannot be smaller.
-    EXPECT_GE(OutlineArea(footprint.Outline()), flatpiece::Area(c.piece) * (1 - 1e-12));
+    EXPECT_GE(OutlineArea(footprint.Outline()), flatpiece::UnionArea(c.piece) * (1 - 1e-12));
 }
 
 TEST_P(FootprintOutline, IsCutIntoConvexPiecesThatMakeItUpWithoutOverlap) {
@@ -139,7 +147,7 @@ TEST_P(FootprintOutline, IsCutIntoConvexPiecesThatMakeItUpWithoutOverlap) {
     const std::vector<Polygon>& pieces = footprint.ConvexPieces();
 
     ASSERT_FALSE(pieces.empty());
-    if (c.hull) {
+    if (c.found == Found::Hull) {
         ASSERT_EQ(pieces.size(), 1u);
         EXPECT_EQ(pieces[0].size(), footprint.Hull().size());
     }
@@ -195,25 +203,31 @@ TEST_P(FootprintOutline, HasFewCoarsePiecesThatHoldItWithinTheirTolerance) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pieces, FootprintOutline,
-    testing::Values(OutlineCase{"Block", flatpiece::Rectangle(30, 20), true, 1, 0},
-                    OutlineCase{"Disc", flatpiece::Disc(36), true, 1, 0},
-                    OutlineCase{"ShallowNotch", NotchedPlate(100, 50, 10, 0.3), true, 1, 0},
-                    OutlineCase{"PinHole", Holed(60, 0.1), true, 1, 0},
-                    OutlineCase{"LBracket", flatpiece::L(40, 30, 10), false, 1, 0},
-                    OutlineCase{"TPiece", flatpiece::T(40, 30, 8), false, 1, 0},
-                    OutlineCase{"UChannel", flatpiece::U(50, 30, 10), false, 1, 0},
-                    OutlineCase{"DeepNotch", NotchedPlate(100, 50, 10, 10), false, 1, 0},
-                    OutlineCase{"Frame", flatpiece::Frame(120, 100), false, 1, 1},
-                    OutlineCase{"Ring", flatpiece::Ring(30, 18), false, 1, 1},
-                    OutlineCase{"WideRing", flatpiece::Ring(60, 40), false, 1, 1},
-                    OutlineCase{"Comb", Comb(80, 10, 30, 15), false, 1, 0},
+    testing::Values(OutlineCase{"Block", flatpiece::Rectangle(30, 20), Found::Hull, 1, 0},
+                    OutlineCase{"Disc", flatpiece::Disc(36), Found::Hull, 1, 0},
+                    OutlineCase{"ShallowNotch", NotchedPlate(100, 50, 10, 0.3), Found::Hull, 1, 0},
+                    OutlineCase{"PinHole", Holed(60, 0.1), Found::Hull, 1, 0},
+                    OutlineCase{"LBracket", flatpiece::L(40, 30, 10), Found::Exactly, 1, 0},
+                    OutlineCase{"TPiece", flatpiece::T(40, 30, 8), Found::Exactly, 1, 0},
+                    OutlineCase{"UChannel", flatpiece::U(50, 30, 10), Found::Exactly, 1, 0},
+                    OutlineCase{"DeepNotch", NotchedPlate(100, 50, 10, 10), Found::Exactly, 1, 0},
+                    OutlineCase{"Ring", flatpiece::Ring(30, 18), Found::Exactly, 1, 1},
+                    OutlineCase{"WideRing", flatpiece::Ring(60, 40), Found::Exactly, 1, 1},
                     OutlineCase{"TwoBlocksApart",
                                 flatpiece::Joined(flatpiece::Rectangle(20, 20),
                                                   flatpiece::Rectangle(20, 20, 30, 0)),
-                                false, 2, 0},
+                                Found::Exactly, 2, 0},
                     OutlineCase{"PegInARing",
                                 flatpiece::Joined(flatpiece::Ring(60, 40), flatpiece::Disc(20)),
-                                false, 2, 1}),
+                                Found::Exactly, 2, 1},
+                    // Bars meeting midway along each other's edges.
+                    OutlineCase{"Frame", flatpiece::Frame(120, 100), Found::OnARaster, 1, 1},
+                    OutlineCase{"Comb", Comb(80, 10, 30, 15), Found::OnARaster, 1, 0},
+                    // Two blocks whose upward faces overlap.
+                    OutlineCase{"OverlappingBlocks",
+                                flatpiece::Joined(flatpiece::Rectangle(40, 12),
+                                                  flatpiece::Rectangle(12, 40, 0, 0)),
+                                Found::OnARaster, 1, 0}),
     [](const testing::TestParamInfo<OutlineCase>& info) { return std::string(info.param.name); });
 
 TEST(FootprintOutline, OfAMeshWithNoUsablePointIsTheHullAsItIs) {
