@@ -39,10 +39,18 @@ constexpr double kSame = 1e-9;
 // models in the smallest box is kept.
 constexpr double kSideWeights[] = {1.0, 0.1, 0.25};
 constexpr std::size_t kFewModels = 100;
+// The strip widths tried where models have several pieces, as shares of the side of a square
+// as large as their hulls' boxes together.
+constexpr double kStripShares[] = {0.9, 1.15, 1.45};
+// How many changes back the search of an order compares a change with.
+constexpr std::size_t kHistory = 25;
+// The search of an order makes at most this many changes for each pair of models: a few
+// models have few orders.
+constexpr std::size_t kChangesPerPair = 20;
 // The steps the search of an order may take for one plate (each place tested and each
 // corner of a no-fit polygon made is one): about 10 s on one core for the largest sets of
 // pieces with notches the benchmark packs.
-constexpr std::uint64_t kSearchSteps = 40000000;
+constexpr std::uint64_t kSearchSteps = 150000000;
 
 Point operator+(const Point& a, const Point& b) {
     return {a.x + b.x, a.y + b.y};
@@ -522,9 +530,41 @@ private:
 // others) and its corners, where the model touches the placed one in two places or at a
 // corner. Worked out once for each pair of shapes.
 struct Contact {
+    std::vector<NoFit> fits; // the no-fit polygons of the pieces, two by two
     std::vector<Point> corners;
     std::vector<std::array<Point, 2>> edges;
 };
+
+// How far p may go along the unit direction before it comes deep inside the polygon:
+// infinity when it never does, 0 when it is deep inside already.
+double Entry(const NoFit& f, const Point& p, const Point& way) {
+    const std::size_t n = f.points.size();
+    if (n < 3) {
+        return std::numeric_limits<double>::infinity();
+    }
+    double from = -std::numeric_limits<double>::infinity();
+    double to = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point& a = f.points[i];
+        const Point e = f.points[(i + 1) % n] - a;
+        // Depth at t: c + d t, which must exceed kInside.
+        const double c = Cross(e, p - a) * f.inverseLength[i] - kInside;
+        const double d = Cross(e, way) * f.inverseLength[i];
+        if (d == 0.0) {
+            if (c <= 0.0) {
+                return std::numeric_limits<double>::infinity();
+            }
+        } else if (d > 0.0) {
+            from = std::max(from, -c / d);
+        } else {
+            to = std::min(to, -c / d);
+        }
+    }
+    if (!(from < to) || to <= 0.0) {
+        return std::numeric_limits<double>::infinity();
+    }
+    return std::max(from, 0.0);
+}
 
 // The part of the segment a -> b (as parameters in [0, 1]) that lies deep inside the convex
 // polygon: empty when from > to.
@@ -562,6 +602,9 @@ public:
         m_quarters = std::move(quarters);
     }
 
+    // The steps taken in working out contacts: polygons made and edges cut, each one.
+    std::uint64_t Work() const { return m_work; }
+
     const Contact& Of(const Shape& placed, const Shape& moving) {
         const std::array<std::size_t, 4> key = {placed.form, placed.index, moving.form,
                                                 moving.index};
@@ -571,7 +614,7 @@ public:
         }
         if (placed.quarter < 0 || moving.quarter < 0 || placed.form >= m_quarters.size() ||
             moving.form >= m_quarters.size()) {
-            return m_contacts.emplace(key, Compute(placed, moving)).first->second;
+            return m_contacts.emplace(key, Compute(placed, moving, m_work)).first->second;
         }
         const int turn = placed.quarter;
         const std::size_t relative = static_cast<std::size_t>((moving.quarter - turn + 4) % 4);
@@ -581,7 +624,7 @@ public:
                                                     other->index};
         auto baseFound = m_contacts.find(baseKey);
         if (baseFound == m_contacts.end()) {
-            baseFound = m_contacts.emplace(baseKey, Compute(*base, *other)).first;
+            baseFound = m_contacts.emplace(baseKey, Compute(*base, *other, m_work)).first;
         }
         Contact turned = baseFound->second;
         const auto rotate = [turn](Point& p) {
@@ -597,11 +640,18 @@ public:
             rotate(e[0]);
             rotate(e[1]);
         }
+        for (NoFit& f : turned.fits) {
+            f.box = Box();
+            for (Point& p : f.points) {
+                rotate(p);
+                f.box.Extend(p);
+            }
+        }
         return m_contacts.emplace(key, std::move(turned)).first->second;
     }
 
 private:
-    static Contact Compute(const Shape& placed, const Shape& moving) {
+    static Contact Compute(const Shape& placed, const Shape& moving, std::uint64_t& work) {
         std::vector<NoFit> fits;
         for (const Outline& piece : placed.pieces) {
             for (const Outline& other : moving.pieces) {
@@ -631,6 +681,7 @@ private:
                 const Point& a = points[i];
                 const Point& b = points[j];
                 kept.assign(1, {0.0, 1.0});
+                work += fits.size();
                 for (std::size_t g = 0; g < fits.size() && !kept.empty(); ++g) {
                     const Box& box = fits[g].box;
                     if (g == k || std::max(a.x, b.x) <= box.minX ||
@@ -678,11 +729,13 @@ private:
                                              std::fabs(a.y - b.y) <= kSame;
                                   }),
                       corners.end());
+        contact.fits = std::move(fits);
         return contact;
     }
 
     std::vector<std::array<const Shape*, 4>> m_quarters;
     std::map<std::array<std::size_t, 4>, Contact> m_contacts;
+    std::uint64_t m_work = 0;
 };
 
 // Which cells of a coarse grid over the platform lie wholly inside a placed model's grown
@@ -797,16 +850,29 @@ struct Score {
 
 // The cells of the occupancy grid along the longer side of its reach.
 constexpr double kOccupancyCells = 512.0;
+// How many times a place found slides down and left until it touches.
+constexpr int kSlides = 4;
+
+// How a packer scores a place: by the pile's box, its larger side squared weighted against
+// its area, then by the distance from the pile's front left corner; or, with a strip width,
+// within a strip of that width, by the pile's depth, then lowest first, then leftmost.
+struct Mode {
+    double sideWeight = 1.0;
+    double stripWidth = 0.0; // 0: no strip
+};
 
 class Packer {
 public:
     // nesting: some model has more than one piece, so that models may go into each other's
     // notches and openings.
-    Packer(const Platform& platform, double sideWeight, ContactCache& corners, bool nesting,
+    Packer(const Platform& platform, const Mode& mode, ContactCache& corners, bool nesting,
            std::uint64_t& work)
-        : m_limitW(platform.width - 2.0 * platform.margin)
+        : m_limitW(mode.stripWidth > 0.0
+                       ? std::min(mode.stripWidth, platform.width - 2.0 * platform.margin)
+                       : platform.width - 2.0 * platform.margin)
         , m_limitD(platform.depth - 2.0 * platform.margin)
-        , m_sideWeight(sideWeight)
+        , m_sideWeight(mode.sideWeight)
+        , m_strip(mode.stripWidth > 0.0)
         , m_corners(corners)
         , m_nesting(nesting)
         , m_work(work)
@@ -858,6 +924,13 @@ private:
         const double w = box.maxX - box.minX;
         const double d = box.maxY - box.minY;
         Score score;
+        score.shape = index;
+        score.at = p;
+        if (m_strip) {
+            score.size = d / m_limitD;
+            score.distance = p.y + shape.lowY;
+            return score;
+        }
         const double across = w / m_limitW;
         const double along = d / m_limitD;
         const double side = std::max(across, along);
@@ -898,6 +971,11 @@ private:
         const Point p{narrowest(lowX, highX, m_pile.minX, m_pile.maxX, shape.lowX, shape.highX),
                       narrowest(lowY, highY, m_pile.minY, m_pile.maxY, shape.lowY, shape.highY)};
         bound.size = Evaluate(shape, index, p).size * (1.0 - 1e-12);
+        if (m_strip) {
+            const double bottom = lowY + shape.lowY;
+            bound.distance = bottom - std::fabs(bottom) * 1e-12;
+            return bound;
+        }
         const Point corner{m_pile.minX - shape.lowX, m_pile.minY - shape.lowY};
         const Point nearest{std::clamp(corner.x, lowX, highX), std::clamp(corner.y, lowY, highY)};
         bound.distance = Dot(nearest - corner, nearest - corner) * (1.0 - 1e-12);
@@ -1079,12 +1157,6 @@ private:
         if (allowed.Empty()) {
             return false;
         }
-        std::vector<Outline> mirrored = shape.pieces;
-        for (Outline& piece : mirrored) {
-            for (Point& p : piece) {
-                p = {-p.x, -p.y};
-            }
-        }
         // Where each placed model's polygons lie: its grown box and the model's mirrored.
         const std::size_t count = m_placed.size();
         std::vector<Box> reach(count);
@@ -1129,19 +1201,14 @@ private:
                 }
             }
         }
-        std::vector<std::vector<NoFit>> fits(count);
-        std::vector<bool> made(count, false);
-        const auto fitsOf = [&](std::size_t o) -> const std::vector<NoFit>& {
-            if (!made[o]) {
-                made[o] = true;
-                for (const Outline& piece : m_placed[o].shape->pieces) {
-                    for (const Outline& other : mirrored) {
-                        fits[o].push_back(MakeNoFit(piece, m_placed[o].at, other));
-                        m_work += fits[o].back().points.size();
-                    }
-                }
+        // The placed models' no-fit polygons, relative to them, worked out once for each pair
+        // of shapes.
+        std::vector<const Contact*> contacts(count, nullptr);
+        const auto contactOf = [&](std::size_t o) -> const Contact& {
+            if (contacts[o] == nullptr) {
+                contacts[o] = &m_corners.Of(*m_placed[o].shape, shape);
             }
-            return fits[o];
+            return *contacts[o];
         };
         const auto blocked = [&](const Point& p) {
             for (const Point& probe : shape.probes) {
@@ -1158,8 +1225,10 @@ private:
                 if (p.x <= r.minX || p.x >= r.maxX || p.y <= r.minY || p.y >= r.maxY) {
                     continue;
                 }
-                for (const NoFit& f : fitsOf(o)) {
-                    if (DeepInside(f, p)) {
+                const Point local = p - m_placed[o].at;
+                for (const NoFit& f : contactOf(o).fits) {
+                    ++m_work;
+                    if (DeepInside(f, local)) {
                         return true;
                     }
                 }
@@ -1214,6 +1283,7 @@ private:
                                  allowed.maxY};
             // Where an edge crosses each line, found on the transposed edge for Y.
             const auto crossLines = [&](const Point& a, const Point& b) {
+                ++m_work;
                 for (int axis = 0; axis < 2; ++axis) {
                     const double from = axis == 0 ? a.x : a.y;
                     const double to = axis == 0 ? b.x : b.y;
@@ -1228,16 +1298,7 @@ private:
                     }
                 }
             };
-            if (owner.shape->pieces.size() == 1 && mirrored.size() == 1) {
-                const NoFit& f = fitsOf(o).front();
-                const std::size_t n = f.points.size();
-                for (std::size_t i = 0; i < n; ++i) {
-                    consider(f.points[i]);
-                    crossLines(f.points[i], f.points[(i + 1) % n]);
-                }
-                continue;
-            }
-            const Contact& contact = m_corners.Of(*owner.shape, shape);
+            const Contact& contact = contactOf(o);
             for (const Point& p : contact.corners) {
                 consider(p + owner.at);
             }
@@ -1245,18 +1306,71 @@ private:
                 crossLines(e[0] + owner.at, e[1] + owner.at);
             }
         }
-        if (found) {
-            result = best;
+        if (!found) {
+            return false;
         }
-        return found;
+        // The place found slid towards the pile's front left corner until it touches: down,
+        // then left, while that moves it, within the pile's box.
+        const auto slide = [&](const Point& from, const Point& way, double room) {
+            Box swept;
+            swept.Extend(from);
+            swept.Extend(from + way * room);
+            double travel = room;
+            for (std::size_t o = 0; o < count; ++o) {
+                const Box& r = reach[o];
+                if (r.Empty() || r.maxX < swept.minX || r.minX > swept.maxX ||
+                    r.maxY < swept.minY || r.minY > swept.maxY) {
+                    continue;
+                }
+                const Point at = m_placed[o].at;
+                for (const NoFit& f : contactOf(o).fits) {
+                    if (f.box.maxX + at.x < swept.minX || f.box.minX + at.x > swept.maxX ||
+                        f.box.maxY + at.y < swept.minY || f.box.minY + at.y > swept.maxY) {
+                        continue;
+                    }
+                    travel = std::min(travel, Entry(f, from - at, way));
+                }
+            }
+            return travel;
+        };
+        Point at = best.at;
+        for (int step = 0; step < kSlides; ++step) {
+            bool moved = false;
+            for (int axis = 1; axis >= 0; --axis) {
+                const double stop = axis == 1 ? std::max(allowed.minY, m_pile.minY - shape.lowY)
+                                              : std::max(allowed.minX, m_pile.minX - shape.lowX);
+                const double room = (axis == 1 ? at.y : at.x) - stop;
+                if (!(room > 0.0)) {
+                    continue;
+                }
+                const Point way = axis == 1 ? Point{0.0, -1.0} : Point{-1.0, 0.0};
+                const double travel = slide(at, way, room);
+                if (travel > kSame) {
+                    at = at + way * travel;
+                    moved = true;
+                }
+            }
+            if (!moved) {
+                break;
+            }
+        }
+        if (at.x != best.at.x || at.y != best.at.y) {
+            const Score slid = Evaluate(shape, index, at);
+            if (slid < best && !blocked(at)) {
+                best = slid;
+            }
+        }
+        result = best;
+        return true;
     }
 
     double m_limitW;
     double m_limitD;
     double m_sideWeight;
+    bool m_strip;
     ContactCache& m_corners;
     bool m_nesting;
-    std::uint64_t& m_work; // steps taken: places tested and no-fit corners made
+    std::uint64_t& m_work; // steps taken: places scored, polygons tested, edges crossed
     Occupancy m_occupancy;
     std::vector<Placed> m_placed;
     Box m_pile;
@@ -1385,16 +1499,16 @@ bool Better(const Attempt& a, const Attempt& b) {
     return a.count > b.count || (a.count == b.count && BoxArea(a.pile) < BoxArea(b.pile));
 }
 
-// Packs the models in the order given with one side weight; the first `replayed` of them
+// Packs the models in the order given, scored in one mode; the first `replayed` of them
 // stand where they stood in `from` (searched no more).
 Attempt PackInOrder(const std::vector<std::vector<Shape>>& shapes,
-                    const std::vector<std::size_t>& order, const Platform& platform, double weight,
-                    bool nesting, ContactCache& corners, const Attempt* from, std::size_t replayed,
-                    std::uint64_t& work) {
+                    const std::vector<std::size_t>& order, const Platform& platform,
+                    const Mode& mode, bool nesting, ContactCache& corners, const Attempt* from,
+                    std::size_t replayed, std::uint64_t& work) {
     const std::size_t n = shapes.size();
     Attempt attempt{std::vector<bool>(n, false), std::vector<std::size_t>(n, 0),
                     std::vector<Point>(n), 0, Box()};
-    Packer packer(platform, weight, corners, nesting, work);
+    Packer packer(platform, mode, corners, nesting, work);
     for (std::size_t k = 0; k < order.size(); ++k) {
         const std::size_t i = order[k];
         if (shapes[i].empty()) {
@@ -1444,15 +1558,40 @@ private:
 Attempt PackPlate(const Prepared& prepared, const std::vector<std::size_t>& which,
                   const Platform& platform, ContactCache& corners, std::uint64_t budget) {
     Attempt best;
-    std::size_t bestWeight = 0;
+    Mode bestMode;
     std::uint64_t work = 0;
     const std::size_t tries = which.size() <= kFewModels ? 3 : 2;
+    std::vector<Mode> modes;
     for (std::size_t w = 0; w < tries; ++w) {
-        Attempt attempt = PackInOrder(prepared.shapes, which, platform, kSideWeights[w],
-                                      prepared.nesting, corners, nullptr, 0, work);
+        modes.push_back({kSideWeights[w], 0.0});
+    }
+    if (prepared.nesting) {
+        // Strips of widths around the side of a square holding the hulls at a good density,
+        // no narrower than the widest model needs.
+        double area = 0.0;
+        double narrowest = 0.0;
+        for (std::size_t i : which) {
+            const std::vector<Shape>& shapes = prepared.shapes[i];
+            if (shapes.empty()) {
+                continue;
+            }
+            area += 4.0 * shapes[0].halfW * shapes[0].halfD;
+            double least = std::numeric_limits<double>::infinity();
+            for (const Shape& s : shapes) {
+                least = std::min(least, s.highX - s.lowX);
+            }
+            narrowest = std::max(narrowest, least);
+        }
+        for (double share : kStripShares) {
+            modes.push_back({1.0, std::max(narrowest, share * std::sqrt(area))});
+        }
+    }
+    for (const Mode& mode : modes) {
+        Attempt attempt = PackInOrder(prepared.shapes, which, platform, mode, prepared.nesting,
+                                      corners, nullptr, 0, work);
         if (best.placed.empty() || Better(attempt, best)) {
             best = std::move(attempt);
-            bestWeight = w;
+            bestMode = mode;
         }
     }
     if (!prepared.nesting) {
@@ -1460,29 +1599,57 @@ Attempt PackPlate(const Prepared& prepared, const std::vector<std::size_t>& whic
     }
     Attempt hulls;
     for (std::size_t w = 0; w < tries; ++w) {
-        Attempt attempt = PackInOrder(prepared.hullShapes, which, platform, kSideWeights[w], false,
-                                      corners, nullptr, 0, work);
+        Attempt attempt = PackInOrder(prepared.hullShapes, which, platform, {kSideWeights[w], 0.0},
+                                      false, corners, nullptr, 0, work);
         if (hulls.placed.empty() || Better(attempt, hulls)) {
             hulls = std::move(attempt);
         }
     }
     hulls.hulls = true;
+    // Late acceptance: a change is kept when it is no worse than the packing before it or
+    // than the one kHistory changes ago, so that the search leaves a local best.
     std::vector<std::size_t> order = which;
+    Attempt current = best;
+    std::vector<std::pair<std::size_t, double>> history(kHistory,
+                                                        {current.count, BoxArea(current.pile)});
+    const auto noWorse = [](const Attempt& a, const std::pair<std::size_t, double>& b) {
+        return a.count > b.first || (a.count == b.first && BoxArea(a.pile) <= b.second);
+    };
     Draws draws(static_cast<std::uint32_t>(which.size()) * 2654435761U);
     const std::size_t n = order.size();
-    while (work < budget && n >= 2) {
+    const std::uint64_t start = work + corners.Work();
+    // No pile can be smaller than the box of its largest model: a pile that small is kept.
+    double smallest = 0.0;
+    for (std::size_t i : which) {
+        double least = std::numeric_limits<double>::infinity();
+        for (const Shape& s : prepared.shapes[i]) {
+            least = std::min(least, (s.highX - s.lowX) * (s.highY - s.lowY));
+        }
+        if (!prepared.shapes[i].empty()) {
+            smallest = std::max(smallest, least);
+        }
+    }
+    const std::size_t most = kChangesPerPair * n * n;
+    for (std::size_t step = 0; work + corners.Work() - start < budget && n >= 2 && step < most &&
+                               !(best.count == n && BoxArea(best.pile) <= smallest);
+         ++step) {
         // Two models change places, mostly near each other in the order.
         const std::size_t i = draws.Below(n - 1);
         const std::size_t reach = std::min<std::size_t>(n - 1 - i, draws.Below(4) == 0 ? n : 6);
         const std::size_t j = i + 1 + draws.Below(reach);
         std::vector<std::size_t> next = order;
         std::swap(next[i], next[j]);
-        Attempt attempt = PackInOrder(prepared.shapes, next, platform, kSideWeights[bestWeight],
-                                      true, corners, &best, i, work);
-        if (!Better(best, attempt)) {
-            best = std::move(attempt);
+        Attempt attempt = PackInOrder(prepared.shapes, next, platform, bestMode, true, corners,
+                                      &current, i, work);
+        std::pair<std::size_t, double>& before = history[step % kHistory];
+        if (noWorse(attempt, {current.count, BoxArea(current.pile)}) || noWorse(attempt, before)) {
+            current = std::move(attempt);
             order = std::move(next);
+            if (Better(current, best)) {
+                best = current;
+            }
         }
+        before = {current.count, BoxArea(current.pile)};
     }
     return Better(hulls, best) ? hulls : best;
 }

@@ -55,8 +55,8 @@ inline std::vector<Polygon> Triangles(Polygon polygon) {
             const Point& a = polygon[(i + n - 1) % n];
             const Point& b = polygon[i];
             const Point& c = polygon[(i + 1) % n];
-            if (Cross(a, b, c) <= 0.0) {
-                continue;
+            if (Cross(a, b, c) <= 1e-9) {
+                continue; // not convex, or three points on a line
             }
             bool empty = true;
             for (std::size_t k = 0; k < n && empty; ++k) {
@@ -64,7 +64,13 @@ inline std::vector<Polygon> Triangles(Polygon polygon) {
                 if (k == i || k == (i + 1) % n || k == (i + n - 1) % n) {
                     continue;
                 }
-                empty = !(Cross(a, b, p) >= 0.0 && Cross(b, c, p) >= 0.0 && Cross(c, a, p) >= 0.0);
+                // A corner inside the ear, or on the edge that would cut it off, spoils it.
+                const bool inside =
+                    Cross(a, b, p) > 1e-12 && Cross(b, c, p) > 1e-12 && Cross(c, a, p) > 1e-12;
+                const bool onCut = std::fabs(Cross(c, a, p)) <= 1e-12 &&
+                                   std::min(a.x, c.x) <= p.x && p.x <= std::max(a.x, c.x) &&
+                                   std::min(a.y, c.y) <= p.y && p.y <= std::max(a.y, c.y);
+                empty = !(inside || onCut);
             }
             if (empty) {
                 triangles.push_back({a, b, c});
@@ -76,15 +82,24 @@ inline std::vector<Polygon> Triangles(Polygon polygon) {
             break;
         }
     }
-    if (polygon.size() == 3) {
+    // What is left may be three points on a line: no area to cover.
+    if (polygon.size() == 3 && Area(polygon) > 1e-9) {
         triangles.push_back(polygon);
     }
     return triangles;
 }
 
-// A simple counter-clockwise polygon as a piece.
+// A simple counter-clockwise polygon as a piece (its points on straight edges left out).
 inline Piece FromPolygon(const Polygon& polygon) {
-    return {Triangles(polygon)};
+    Polygon corners;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const Point& a = polygon[(i + polygon.size() - 1) % polygon.size()];
+        const Point& b = polygon[(i + 1) % polygon.size()];
+        if (std::fabs(Cross(a, polygon[i], b)) > 1e-12) {
+            corners.push_back(polygon[i]);
+        }
+    }
+    return {Triangles(corners)};
 }
 
 inline Piece Rectangle(double w, double d, double x = 0.0, double y = 0.0) {

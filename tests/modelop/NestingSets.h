@@ -60,8 +60,8 @@ inline void Arc(Polygon& out, Point centre, double radius, double a, double b, i
     }
 }
 
-// A jigsaw-like piece: a square of side s whose four sides each carry a knob (1), a socket
-// for one (-1) or nothing (0).
+// A jigsaw-like piece: a square of side s whose four sides each carry a dovetail knob (1), a
+// socket for one (-1) or nothing (0).
 inline Piece Jigsaw(double s, const int sides[4]) {
     const Point corners[4] = {{0, 0}, {s, 0}, {s, s}, {0, s}};
     Polygon outline;
@@ -72,8 +72,8 @@ inline Piece Jigsaw(double s, const int sides[4]) {
         if (sides[k] == 0) {
             continue;
         }
-        // Along the side (t) and out of the piece (h), in shares of s; the knob's neck
-        // meets its round head where the head's circle crosses the neck's sides.
+        // Along the side (t) and out of the piece (h), in shares of s: a neck of 0.2 widening
+        // to 0.32 at a height of 0.22.
         const Point along{(b.x - a.x) / s, (b.y - a.y) / s};
         const Point out{along.y, -along.x};
         const double h = sides[k];
@@ -81,22 +81,10 @@ inline Piece Jigsaw(double s, const int sides[4]) {
             return Point{a.x + s * (t * along.x + h * up * out.x),
                          a.y + s * (t * along.y + h * up * out.y)};
         };
-        const double neck = 0.11;
-        const double radius = 0.14;
-        const double centre = 0.17;
-        const double meet = centre - std::sqrt(radius * radius - neck * neck);
-        outline.push_back(at(0.5 - neck, 0));
-        outline.push_back(at(0.5 - neck, meet));
-        // Round the head from the left neck over the top to the right one.
-        const double from = std::atan2(meet - centre, -neck);
-        const double to = std::atan2(meet - centre, neck) - 2 * kPi;
-        const int steps = 8;
-        for (int i = 1; i < steps; ++i) {
-            const double t = from + (to - from) * i / steps;
-            outline.push_back(at(0.5 + radius * std::cos(t), centre + radius * std::sin(t)));
-        }
-        outline.push_back(at(0.5 + neck, meet));
-        outline.push_back(at(0.5 + neck, 0));
+        outline.push_back(at(0.4, 0));
+        outline.push_back(at(0.34, 0.22));
+        outline.push_back(at(0.66, 0.22));
+        outline.push_back(at(0.6, 0));
     }
     return flatpiece::FromPolygon(outline);
 }
@@ -160,8 +148,8 @@ inline Polygon NotchedPolygon(Numbers& numbers, double size) {
         p.push_back({radius * std::cos(angle), radius * std::sin(angle)});
         if (i == notchAt) {
             const double next = 2 * kPi * (i + 0.5) / corners;
-            const double depth = size * numbers.Between(0.25, 0.45);
-            const double wide = numbers.Between(0.25, 0.4);
+            const double depth = size * numbers.Between(0.25, 0.4);
+            const double wide = numbers.Between(0.3, 0.45);
             p.push_back(
                 {radius * 0.9 * std::cos(next - wide), radius * 0.9 * std::sin(next - wide)});
             p.push_back({depth * std::cos(next - wide), depth * std::sin(next - wide)});
@@ -244,13 +232,14 @@ inline Set Trousers() {
     return set;
 }
 
-// Irregular polygons, each with a notch.
+// Irregular polygons, each with a notch: large and small ones, as the public sets of this
+// kind mix them, so that the small may stand in the notches of the large.
 inline Set NotchedPolygons() {
     Set set{"notched polygons", {}, 0.90};
     Numbers numbers(37);
     for (int i = 0; i < 24; ++i) {
-        set.pieces.push_back(
-            flatpiece::FromPolygon(NotchedPolygon(numbers, numbers.Between(15, 35))));
+        const double size = i % 2 == 0 ? numbers.Between(24, 36) : numbers.Between(8, 14);
+        set.pieces.push_back(flatpiece::FromPolygon(NotchedPolygon(numbers, size)));
     }
     return set;
 }

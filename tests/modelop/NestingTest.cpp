@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -326,5 +329,88 @@ TEST_F(PlatesTest, KnownFootprintsGiveTheSamePlatesAsMeasuredOnes) {
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_EQ(places[0], places[1]);
 }
+
+// The bit patterns of every model's bounds, in the database's order, folded into one number
+// (FNV-1a over their bytes, least significant first): the same on every machine exactly when
+// the piles are.
+std::uint64_t Fingerprint(const std::vector<ZEMRDBEntity*>& entities) {
+    std::uint64_t h = 1469598103934665603ULL;
+    for (ZEMRDBEntity* entity : entities) {
+        ZEMRGePoint3d lo;
+        ZEMRGePoint3d hi;
+        entity->GetMinMaxPoint(lo, hi);
+        for (const double v : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &v, sizeof bits);
+            for (int byte = 0; byte < 8; ++byte) {
+                h = (h ^ ((bits >> (8 * byte)) & 0xFFU)) * 1099511628211ULL;
+            }
+        }
+    }
+    return h;
+}
+
+std::string Hex(std::uint64_t v) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+struct FingerprintCase {
+    const char* name;
+    std::vector<ZEMRGePrint> (*models)();
+    const char* fingerprint; // of the pile, as recorded on Linux
+};
+
+std::vector<ZEMRGePrint> MixedSet(std::size_t i) {
+    return arrangement::MixedSets()[i].models;
+}
+
+std::vector<ZEMRGePrint> Prisms(const std::vector<Piece>& pieces) {
+    std::vector<ZEMRGePrint> meshes;
+    for (const Piece& piece : pieces) {
+        meshes.push_back(flatpiece::Prism(piece, 5.0));
+    }
+    return meshes;
+}
+
+class PileFingerprint : public ModelFixture, public testing::WithParamInterface<FingerprintCase> {};
+
+// The piles of models whose outlines are their hulls are those of the packer of hulls before
+// outlines came (recorded then); the others are recorded on Linux. Any machine gives the same.
+TEST_P(PileFingerprint, IsTheOneRecorded) {
+    for (const ZEMRGePrint& mesh : GetParam().models()) {
+        db->AddPrint("model", mesh);
+    }
+    CPrintEntityAutoLayout layout;
+
+    layout.AutoLayout();
+
+    std::vector<ZEMRDBEntity*> entities;
+    db->FindEntity(ZEMDBEntityDatabase::kPrintEntities, entities);
+    EXPECT_EQ(Hex(Fingerprint(entities)), GetParam().fingerprint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Piles, PileFingerprint,
+    testing::Values(
+        FingerprintCase{"EightCubes", [] { return MixedSet(0); }, "a5f055edc8904043"},
+        FingerprintCase{"LongBarsAndCubes", [] { return MixedSet(1); }, "c6dbdad30135fd99"},
+        FingerprintCase{"CylindersAndBlocks", [] { return MixedSet(2); }, "8083768e188ddab2"},
+        FingerprintCase{"IrregularAmongSmall", [] { return MixedSet(3); }, "2413c8ba271b1e5e"},
+        FingerprintCase{"TurnedBars", [] { return MixedSet(4); }, "586b663bbfa6a43f"},
+        FingerprintCase{"Brackets", [] { return Prisms(Brackets()); }, "fe12c7813bead45d"},
+        FingerprintCase{"FrameAndCubes",
+                        [] {
+                            std::vector<Piece> pieces = {MitredFrame(120, 100)};
+                            for (int i = 0; i < 4; ++i) {
+                                pieces.push_back(flatpiece::Rectangle(30, 30, 150.0 + 40 * i));
+                            }
+                            return Prisms(pieces);
+                        },
+                        "cd698254b9d6257f"}),
+    [](const testing::TestParamInfo<FingerprintCase>& info) {
+        return std::string(info.param.name);
+    });
 
 } // namespace

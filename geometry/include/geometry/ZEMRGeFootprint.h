@@ -45,8 +45,9 @@ public:
     const std::vector<std::vector<ZEMRGePoint2d>>& CoarsePieces() const;
     // How far the coarse pieces may stand out of the projection.
     double CoarseTolerance() const;
-    // The most coarse pieces a footprint has.
-    static constexpr std::size_t kMostCoarsePieces = 12;
+    // The most coarse pieces a footprint has; an enumerator, so that no program using the DLL
+    // needs it as exported data.
+    enum : std::size_t { kMostCoarsePieces = 12 };
     // The area that the outlines of this footprint and the other share (0 when they lie
     // apart or only touch), as they stand.
     double OverlapArea(const ZEMRGeFootprint& other) const;

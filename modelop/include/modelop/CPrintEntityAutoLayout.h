@@ -46,8 +46,9 @@ public:
     // As AutoLayout, with the footprints the caller keeps of the print entities, by entity
     // id: none of those is measured again (an entity without one is measured).
     void AutoLayout(const std::map<int, ZEMRGeFootprint>& footprints);
-    // The plate of a print entity that fits on no empty plate (or has no finite point).
-    static constexpr int kNoPlate = 0;
+    // The plate of a print entity that fits on no empty plate (or has no finite point); an
+    // enumerator, so that no program using the DLL needs it as exported data.
+    enum : int { kNoPlate = 0 };
     // Packs the print entities onto plates 1, 2, ..., as few as it can: plate 1 as
     // AutoLayout packs the platform (a single model too), then plate 2 from the models not
     // on plate 1, and so on, so that the plates fill in turn and the last holds the rest.
