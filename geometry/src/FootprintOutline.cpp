@@ -169,10 +169,75 @@ int LastCell(double u, int first, int count) {
 // all.
 enum class Facing { Up, Other, All };
 
-// Fills every cell the facets facing that way touch.
-void Draw(const std::vector<Triangle>& facets, const Frame& f, Facing facing, Raster& raster) {
+// Fills every cell the facet touches, its corners in cells of the raster.
+void DrawFacet(Point p[3], Raster& raster) {
     const int columns = raster.Columns();
     const int rows = raster.Rows();
+    // Lowest first.
+    if (p[1].y < p[0].y) {
+        std::swap(p[0], p[1]);
+    }
+    if (p[2].y < p[1].y) {
+        std::swap(p[1], p[2]);
+    }
+    if (p[1].y < p[0].y) {
+        std::swap(p[0], p[1]);
+    }
+    const Point& a = p[0];
+    const Point& b = p[1];
+    const Point& c = p[2];
+    const int c0 = FirstCell(std::min({a.x, b.x, c.x}), columns);
+    const int c1 = LastCell(std::max({a.x, b.x, c.x}), c0, columns);
+    const int r0 = FirstCell(a.y, rows);
+    const int r1 = LastCell(c.y, r0, rows);
+    if (r0 == r1) {
+        raster.Span(r0, c0, c1);
+        return;
+    }
+    // A facet within filled cells adds nothing (most of a fine mesh's facets, drawn
+    // after their neighbours).
+    bool covered = true;
+    for (int r = r0; r <= r1 && covered; ++r) {
+        covered = raster.Full(r, c0, c1);
+    }
+    if (covered) {
+        return;
+    }
+    if (c0 == c1) {
+        for (int r = r0; r <= r1; ++r) {
+            raster.Set(c0, r);
+        }
+        return;
+    }
+    // Row by row, the facet's reach along x within the row: where its edges cross the
+    // row's lower and upper lines, and the middle corner when it lies in the row.
+    const double longSlope = (c.x - a.x) / (c.y - a.y);
+    const double lowSlope = b.y > a.y ? (b.x - a.x) / (b.y - a.y) : 0.0;
+    const double highSlope = c.y > b.y ? (c.x - b.x) / (c.y - b.y) : 0.0;
+    const auto shortEdge = [&](double y) {
+        if (y <= b.y && b.y > a.y) {
+            return a.x + (y - a.y) * lowSlope;
+        }
+        return c.y > b.y ? b.x + (y - b.y) * highSlope : b.x;
+    };
+    for (int r = r0; r <= r1; ++r) {
+        const double low = std::max(static_cast<double>(r), a.y);
+        const double high = std::min(r + 1.0, c.y);
+        const double long0 = a.x + (low - a.y) * longSlope;
+        const double long1 = a.x + (high - a.y) * longSlope;
+        double lo = std::min({long0, long1, shortEdge(low), shortEdge(high)});
+        double hi = std::max({long0, long1, shortEdge(low), shortEdge(high)});
+        if (low <= b.y && b.y <= high) {
+            lo = std::min(lo, b.x);
+            hi = std::max(hi, b.x);
+        }
+        const int first = FirstCell(lo, columns);
+        raster.Span(r, first, LastCell(hi, first, columns));
+    }
+}
+
+// Fills every cell the facets facing that way touch.
+void Draw(const std::vector<Triangle>& facets, const Frame& f, Facing facing, Raster& raster) {
     for (const Triangle& t : facets) {
         Point p[3];
         for (int k = 0; k < 3; ++k) {
@@ -181,67 +246,7 @@ void Draw(const std::vector<Triangle>& facets, const Frame& f, Facing facing, Ra
         if (facing != Facing::All && (Cross(p[0], p[1], p[2]) > 0.0) != (facing == Facing::Up)) {
             continue;
         }
-        // Lowest first.
-        if (p[1].y < p[0].y) {
-            std::swap(p[0], p[1]);
-        }
-        if (p[2].y < p[1].y) {
-            std::swap(p[1], p[2]);
-        }
-        if (p[1].y < p[0].y) {
-            std::swap(p[0], p[1]);
-        }
-        const Point& a = p[0];
-        const Point& b = p[1];
-        const Point& c = p[2];
-        const int c0 = FirstCell(std::min({a.x, b.x, c.x}), columns);
-        const int c1 = LastCell(std::max({a.x, b.x, c.x}), c0, columns);
-        const int r0 = FirstCell(a.y, rows);
-        const int r1 = LastCell(c.y, r0, rows);
-        if (r0 == r1) {
-            raster.Span(r0, c0, c1);
-            continue;
-        }
-        // A facet within filled cells adds nothing (most of a fine mesh's facets, drawn
-        // after their neighbours).
-        bool covered = true;
-        for (int r = r0; r <= r1 && covered; ++r) {
-            covered = raster.Full(r, c0, c1);
-        }
-        if (covered) {
-            continue;
-        }
-        if (c0 == c1) {
-            for (int r = r0; r <= r1; ++r) {
-                raster.Set(c0, r);
-            }
-            continue;
-        }
-        // Row by row, the facet's reach along x within the row: where its edges cross the
-        // row's lower and upper lines, and the middle corner when it lies in the row.
-        const double longSlope = (c.x - a.x) / (c.y - a.y);
-        const double lowSlope = b.y > a.y ? (b.x - a.x) / (b.y - a.y) : 0.0;
-        const double highSlope = c.y > b.y ? (c.x - b.x) / (c.y - b.y) : 0.0;
-        const auto shortEdge = [&](double y) {
-            if (y <= b.y && b.y > a.y) {
-                return a.x + (y - a.y) * lowSlope;
-            }
-            return c.y > b.y ? b.x + (y - b.y) * highSlope : b.x;
-        };
-        for (int r = r0; r <= r1; ++r) {
-            const double low = std::max(static_cast<double>(r), a.y);
-            const double high = std::min(r + 1.0, c.y);
-            const double long0 = a.x + (low - a.y) * longSlope;
-            const double long1 = a.x + (high - a.y) * longSlope;
-            double lo = std::min({long0, long1, shortEdge(low), shortEdge(high)});
-            double hi = std::max({long0, long1, shortEdge(low), shortEdge(high)});
-            if (low <= b.y && b.y <= high) {
-                lo = std::min(lo, b.x);
-                hi = std::max(hi, b.x);
-            }
-            const int first = FirstCell(lo, columns);
-            raster.Span(r, first, LastCell(hi, first, columns));
-        }
+        DrawFacet(p, raster);
     }
 }
 
@@ -1013,9 +1018,9 @@ Outline Measure(const std::vector<Triangle>& facets, const Loop& hull) {
     // The hull test on a coarse raster: the facets facing up cover a closed mesh's
     // projection, so when they alone fill the hull, all of them would.
     const Frame coarse = FrameOf(minX, minY, std::max(extent / kHullCells, kFinestHullCell));
-    Raster sketch(ColumnsOf(maxX - minX, coarse), ColumnsOf(maxY - minY, coarse));
-    Draw(facets, coarse, Facing::Up, sketch);
-    if (FillsHull(sketch, coarse, hull)) {
+    Raster upward(ColumnsOf(maxX - minX, coarse), ColumnsOf(maxY - minY, coarse));
+    Draw(facets, coarse, Facing::Up, upward);
+    if (FillsHull(upward, coarse, hull)) {
         result.tolerance = kHullToleranceCells * coarse.cell;
         return result;
     }
