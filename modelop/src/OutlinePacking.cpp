@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 // A model B placed at p keeps its distance from a placed model A exactly when p lies outside
 // the no-fit polygon of the two, the Minkowski sum of A's outline and B's outline mirrored,
@@ -39,6 +40,8 @@ constexpr double kSame = 1e-9;
 // models in the smallest box is kept.
 constexpr double kSideWeights[] = {1.0, 0.1, 0.25};
 constexpr std::size_t kFewModels = 100;
+// Up to this many shapes, the contacts of two are also found in a table by their ids.
+constexpr std::size_t kMostTabledShapes = 1024;
 // The strip widths tried where models have several pieces, as shares of the side of a square
 // as large as their hulls' boxes together.
 constexpr double kStripShares[] = {0.9, 1.15, 1.45};
@@ -47,10 +50,11 @@ constexpr std::size_t kHistory = 25;
 // The search of an order makes at most this many changes for each pair of models: a few
 // models have few orders.
 constexpr std::size_t kChangesPerPair = 20;
-// The steps the search of an order may take for one plate (each place tested and each
-// corner of a no-fit polygon made is one): about 10 s on one core for the largest sets of
-// pieces with notches the benchmark packs.
-constexpr std::uint64_t kSearchSteps = 150000000;
+// The steps the search of an order may take for one plate (each place scored, polygon
+// tested, edge crossed or cut is one): kSearchStepsPerPair for each pair of models, at most
+// kSearchSteps, some 8 s on one core for the sets of pieces with notches the benchmark packs.
+constexpr std::uint64_t kSearchSteps = 200000000;
+constexpr std::uint64_t kSearchStepsPerPair = 250000;
 
 Point operator+(const Point& a, const Point& b) {
     return {a.x + b.x, a.y + b.y};
@@ -267,6 +271,7 @@ struct Shape {
     std::size_t form = 0;  // the shapes of items of one form are the same
     std::size_t index = 0; // among its form's shapes
     int quarter = -1;      // the turn in quarter turns, -1 for another turn
+    std::size_t id = 0;    // one number for each form's shape, from 0
     Box grownBox;          // of the grown pieces
     // Points deep inside the grown pieces (their centres): where one lies inside another
     // model's grown pieces, the two overlap.
@@ -602,12 +607,30 @@ public:
         m_quarters = std::move(quarters);
     }
 
+    // How many shapes there are (Shape::id below it): few enough, and the contacts found are
+    // kept in a table by the two ids as well.
+    void SetShapes(std::size_t count) {
+        m_ids = count <= kMostTabledShapes ? count : 0;
+        m_table.assign(m_ids * m_ids, nullptr);
+    }
+
     // The steps taken in working out contacts: polygons made and edges cut, each one.
     std::uint64_t Work() const { return m_work; }
 
     const Contact& Of(const Shape& placed, const Shape& moving) {
-        const std::array<std::size_t, 4> key = {placed.form, placed.index, moving.form,
-                                                moving.index};
+        if (m_ids != 0) {
+            const Contact*& tabled = m_table[placed.id * m_ids + moving.id];
+            if (tabled == nullptr) {
+                tabled = &Find(placed, moving);
+            }
+            return *tabled;
+        }
+        return Find(placed, moving);
+    }
+
+private:
+    const Contact& Find(const Shape& placed, const Shape& moving) {
+        const std::uint64_t key = Key(placed, moving);
         const auto found = m_contacts.find(key);
         if (found != m_contacts.end()) {
             return found->second;
@@ -620,8 +643,7 @@ public:
         const std::size_t relative = static_cast<std::size_t>((moving.quarter - turn + 4) % 4);
         const Shape* base = m_quarters[placed.form][0];
         const Shape* other = m_quarters[moving.form][relative];
-        const std::array<std::size_t, 4> baseKey = {base->form, base->index, other->form,
-                                                    other->index};
+        const std::uint64_t baseKey = Key(*base, *other);
         auto baseFound = m_contacts.find(baseKey);
         if (baseFound == m_contacts.end()) {
             baseFound = m_contacts.emplace(baseKey, Compute(*base, *other, m_work)).first;
@@ -650,7 +672,6 @@ public:
         return m_contacts.emplace(key, std::move(turned)).first->second;
     }
 
-private:
     static Contact Compute(const Shape& placed, const Shape& moving, std::uint64_t& work) {
         std::vector<NoFit> fits;
         for (const Outline& piece : placed.pieces) {
@@ -733,8 +754,18 @@ private:
         return contact;
     }
 
+    // The pair's forms and shapes, packed into one number (forms below 2^24, shapes below 2^8).
+    static std::uint64_t Key(const Shape& placed, const Shape& moving) {
+        return (static_cast<std::uint64_t>(placed.form) << 40) |
+               (static_cast<std::uint64_t>(placed.index) << 32) |
+               (static_cast<std::uint64_t>(moving.form) << 8) |
+               static_cast<std::uint64_t>(moving.index);
+    }
+
     std::vector<std::array<const Shape*, 4>> m_quarters;
-    std::map<std::array<std::size_t, 4>, Contact> m_contacts;
+    std::unordered_map<std::uint64_t, Contact> m_contacts;
+    std::size_t m_ids = 0;
+    std::vector<const Contact*> m_table; // by the placed shape's id, then the other's
     std::uint64_t m_work = 0;
 };
 
@@ -1159,7 +1190,8 @@ private:
         }
         // Where each placed model's polygons lie: its grown box and the model's mirrored.
         const std::size_t count = m_placed.size();
-        std::vector<Box> reach(count);
+        std::vector<Box>& reach = m_reach;
+        reach.assign(count, Box());
         Box all;
         for (std::size_t o = 0; o < count; ++o) {
             const Placed& placed = m_placed[o];
@@ -1177,33 +1209,55 @@ private:
             all.Extend({r.minX, r.minY});
             all.Extend({r.maxX, r.maxY});
         }
-        // The placed models filed by the cells of a grid their reaches cover.
+        // The placed models filed by the cells of a grid their reaches cover: each cell's
+        // models lie between its start and the next cell's.
         const double across = std::max(all.maxX - all.minX, all.maxY - all.minY);
         const std::size_t side = std::max<std::size_t>(
             1, std::min<std::size_t>(
                    64, static_cast<std::size_t>(std::sqrt(static_cast<double>(count)) * 2.0)));
         const double cell = std::max(across / static_cast<double>(side), 1e-9);
-        std::vector<std::vector<std::size_t>> cells(side * side);
         const auto cellOf = [&](double v, double origin) {
             return std::min(side - 1, static_cast<std::size_t>(std::max(0.0, (v - origin) / cell)));
         };
+        std::vector<std::size_t>& starts = m_cellStarts;
+        std::vector<std::size_t>& filed = m_cellModels;
+        starts.assign(side * side + 1, 0);
         if (!all.Empty()) {
-            for (std::size_t o = 0; o < count; ++o) {
-                if (reach[o].Empty()) {
-                    continue;
-                }
-                for (std::size_t r = cellOf(reach[o].minY, all.minY);
-                     r <= cellOf(reach[o].maxY, all.minY); ++r) {
-                    for (std::size_t c = cellOf(reach[o].minX, all.minX);
-                         c <= cellOf(reach[o].maxX, all.minX); ++c) {
-                        cells[r * side + c].push_back(o);
+            for (int pass = 0; pass < 2; ++pass) {
+                for (std::size_t o = 0; o < count; ++o) {
+                    if (reach[o].Empty()) {
+                        continue;
                     }
+                    for (std::size_t r = cellOf(reach[o].minY, all.minY);
+                         r <= cellOf(reach[o].maxY, all.minY); ++r) {
+                        for (std::size_t c = cellOf(reach[o].minX, all.minX);
+                             c <= cellOf(reach[o].maxX, all.minX); ++c) {
+                            if (pass == 0) {
+                                ++starts[r * side + c + 1];
+                            } else {
+                                filed[starts[r * side + c]++] = o;
+                            }
+                        }
+                    }
+                }
+                if (pass == 0) {
+                    for (std::size_t k = 1; k < starts.size(); ++k) {
+                        starts[k] += starts[k - 1];
+                    }
+                    filed.resize(starts.back());
+                } else {
+                    // Each start moved to the next cell's: move them back.
+                    for (std::size_t k = starts.size() - 1; k > 0; --k) {
+                        starts[k] = starts[k - 1];
+                    }
+                    starts[0] = 0;
                 }
             }
         }
         // The placed models' no-fit polygons, relative to them, worked out once for each pair
         // of shapes.
-        std::vector<const Contact*> contacts(count, nullptr);
+        std::vector<const Contact*>& contacts = m_contactsOf;
+        contacts.assign(count, nullptr);
         const auto contactOf = [&](std::size_t o) -> const Contact& {
             if (contacts[o] == nullptr) {
                 contacts[o] = &m_corners.Of(*m_placed[o].shape, shape);
@@ -1220,7 +1274,9 @@ private:
                 p.y > all.maxY) {
                 return false;
             }
-            for (std::size_t o : cells[cellOf(p.y, all.minY) * side + cellOf(p.x, all.minX)]) {
+            const std::size_t at = cellOf(p.y, all.minY) * side + cellOf(p.x, all.minX);
+            for (std::size_t k = starts[at]; k < starts[at + 1]; ++k) {
+                const std::size_t o = filed[k];
                 const Box& r = reach[o];
                 if (p.x <= r.minX || p.x >= r.maxX || p.y <= r.minY || p.y >= r.maxY) {
                     continue;
@@ -1255,7 +1311,8 @@ private:
         consider({allowed.maxX, allowed.maxY});
         // The placed models whose reach holds a place that could win, the most promising
         // first, the latest first among equals.
-        std::vector<std::pair<Score, std::size_t>> order;
+        std::vector<std::pair<Score, std::size_t>>& order = m_order;
+        order.clear();
         for (std::size_t o = 0; o < count; ++o) {
             if (!reach[o].Empty()) {
                 order.emplace_back(LowerBound(shape, index, reach[o], allowed), o);
@@ -1328,6 +1385,7 @@ private:
                         f.box.maxY + at.y < swept.minY || f.box.minY + at.y > swept.maxY) {
                         continue;
                     }
+                    ++m_work;
                     travel = std::min(travel, Entry(f, from - at, way));
                 }
             }
@@ -1374,6 +1432,12 @@ private:
     Occupancy m_occupancy;
     std::vector<Placed> m_placed;
     Box m_pile;
+    // Working storage of NestingBestFor, kept from one call to the next.
+    std::vector<Box> m_reach;
+    std::vector<std::size_t> m_cellStarts;
+    std::vector<std::size_t> m_cellModels;
+    std::vector<const Contact*> m_contactsOf;
+    std::vector<std::pair<Score, std::size_t>> m_order;
 };
 
 double HullArea(const Outline& hull) {
@@ -1408,6 +1472,12 @@ struct Prepared {
     std::vector<std::array<const Shape*, 4>> quarters;
     // Some model has more than one piece.
     bool nesting = false;
+    // By form: the id of its first shape; and how many ids there are.
+    std::vector<std::size_t> firstId;
+    std::size_t shapeCount = 0;
+    // By model: its outline's area (that of its grown pieces) and its box's longer side.
+    std::vector<double> outlineAreas;
+    std::vector<double> lengths;
 };
 
 Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
@@ -1453,8 +1523,13 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
         }
         std::array<std::size_t, 4> quarters = {0, 0, 0, 0};
         prepared.shapes[i] = ShapesOf(local, growth, quarters);
+        if (form == prepared.firstId.size()) {
+            prepared.firstId.push_back(prepared.shapeCount);
+            prepared.shapeCount += prepared.shapes[i].size();
+        }
         for (Shape& s : prepared.shapes[i]) {
             s.form = form;
+            s.id = prepared.firstId[form] + s.index;
         }
         if (form == prepared.quarters.size() && !prepared.shapes[i].empty()) {
             std::array<const Shape*, 4> turned{};
@@ -1468,6 +1543,18 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
         }
         areas[i] = HullArea(local.hull);
         prepared.nesting = prepared.nesting || !local.pieces.empty();
+    }
+    prepared.outlineAreas.resize(items.size(), 0.0);
+    prepared.lengths.resize(items.size(), 0.0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (prepared.shapes[i].empty()) {
+            continue;
+        }
+        const Shape& s = prepared.shapes[i][0];
+        for (const Outline& piece : s.pieces) {
+            prepared.outlineAreas[i] += HullArea(piece);
+        }
+        prepared.lengths[i] = std::max(s.highX - s.lowX, s.highY - s.lowY);
     }
     if (prepared.nesting) {
         prepared.hullShapes.resize(items.size());
@@ -1493,6 +1580,12 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
     std::stable_sort(prepared.order.begin(), prepared.order.end(),
                      [&areas](std::size_t a, std::size_t b) { return areas[a] > areas[b]; });
     return prepared;
+}
+
+// The search's budget for a plate of that many models.
+std::uint64_t SearchSteps(std::size_t models) {
+    const std::uint64_t n = models;
+    return std::min(kSearchSteps, kSearchStepsPerPair * n * n);
 }
 
 bool Better(const Attempt& a, const Attempt& b) {
@@ -1586,12 +1679,27 @@ Attempt PackPlate(const Prepared& prepared, const std::vector<std::size_t>& whic
             modes.push_back({1.0, std::max(narrowest, share * std::sqrt(area))});
         }
     }
-    for (const Mode& mode : modes) {
-        Attempt attempt = PackInOrder(prepared.shapes, which, platform, mode, prepared.nesting,
-                                      corners, nullptr, 0, work);
-        if (best.placed.empty() || Better(attempt, best)) {
-            best = std::move(attempt);
-            bestMode = mode;
+    // Where models have several pieces, also the largest outline first (a frame's is less
+    // than its hull) and the longest first.
+    std::vector<std::vector<std::size_t>> orders = {which};
+    if (prepared.nesting) {
+        for (const auto& key : {prepared.outlineAreas, prepared.lengths}) {
+            std::vector<std::size_t> order = which;
+            std::stable_sort(order.begin(), order.end(),
+                             [&key](std::size_t a, std::size_t b) { return key[a] > key[b]; });
+            orders.push_back(order);
+        }
+    }
+    std::vector<std::size_t> bestOrder = which;
+    for (const std::vector<std::size_t>& order : orders) {
+        for (const Mode& mode : modes) {
+            Attempt attempt = PackInOrder(prepared.shapes, order, platform, mode, prepared.nesting,
+                                          corners, nullptr, 0, work);
+            if (best.placed.empty() || Better(attempt, best)) {
+                best = std::move(attempt);
+                bestMode = mode;
+                bestOrder = order;
+            }
         }
     }
     if (!prepared.nesting) {
@@ -1608,7 +1716,7 @@ Attempt PackPlate(const Prepared& prepared, const std::vector<std::size_t>& whic
     hulls.hulls = true;
     // Late acceptance: a change is kept when it is no worse than the packing before it or
     // than the one kHistory changes ago, so that the search leaves a local best.
-    std::vector<std::size_t> order = which;
+    std::vector<std::size_t> order = bestOrder;
     Attempt current = best;
     std::vector<std::pair<std::size_t, double>> history(kHistory,
                                                         {current.count, BoxArea(current.pile)});
@@ -1712,13 +1820,14 @@ std::vector<Placement> Pack(const std::vector<Item>& items, const Platform& plat
     const Prepared prepared = Prepare(items, platform);
     ContactCache corners;
     corners.SetQuarters(prepared.quarters);
+    corners.SetShapes(prepared.shapeCount);
     std::vector<std::size_t> usable;
     for (std::size_t i : prepared.order) {
         if (!prepared.shapes[i].empty()) {
             usable.push_back(i);
         }
     }
-    const Attempt best = PackPlate(prepared, usable, platform, corners, kSearchSteps);
+    const Attempt best = PackPlate(prepared, usable, platform, corners, SearchSteps(usable.size()));
     std::vector<Placement> result(items.size());
     Settle(prepared, best, 1, result);
     std::vector<std::size_t> left;
@@ -1735,6 +1844,7 @@ std::vector<Placement> PackPlates(const std::vector<Item>& items, const Platform
     const Prepared prepared = Prepare(items, platform);
     ContactCache corners;
     corners.SetQuarters(prepared.quarters);
+    corners.SetShapes(prepared.shapeCount);
     const double limitW = platform.width - 2.0 * platform.margin;
     const double limitD = platform.depth - 2.0 * platform.margin;
     std::vector<std::size_t> remaining;
@@ -1751,7 +1861,8 @@ std::vector<Placement> PackPlates(const std::vector<Item>& items, const Platform
     }
     std::vector<Placement> result(items.size());
     for (int plate = 1; !remaining.empty(); ++plate) {
-        const Attempt attempt = PackPlate(prepared, remaining, platform, corners, kSearchSteps / 4);
+        const Attempt attempt =
+            PackPlate(prepared, remaining, platform, corners, SearchSteps(remaining.size()) / 4);
         if (attempt.count == 0) {
             left.insert(left.end(), remaining.begin(), remaining.end());
             break;

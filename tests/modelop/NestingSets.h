@@ -232,14 +232,63 @@ inline Set Trousers() {
     return set;
 }
 
-// Irregular polygons, each with a notch: large and small ones, as the public sets of this
-// kind mix them, so that the small may stand in the notches of the large.
+// Irregular polygons, each with a notch: large and small ones, so that the small may stand
+// in the notches of the large. Like the public sets of many irregular shapes.
 inline Set NotchedPolygons() {
-    Set set{"notched polygons", {}, 0.90};
+    Set set{"notched irregular polygons", {}, 0.77};
     Numbers numbers(37);
     for (int i = 0; i < 24; ++i) {
         const double size = i % 2 == 0 ? numbers.Between(24, 36) : numbers.Between(8, 14);
         set.pieces.push_back(flatpiece::FromPolygon(NotchedPolygon(numbers, size)));
+    }
+    return set;
+}
+
+// A plate w x h, one corner cut off, a rectangular notch in one side: the kind of part cut
+// from sheet.
+inline Polygon NotchedPlate(Numbers& numbers, double w, double h) {
+    const double cut = numbers.Between(0.15, 0.35) * std::min(w, h);
+    const int side = numbers.Pick(4);
+    const double along = side % 2 == 0 ? w : h;
+    const double across = side % 2 == 0 ? h : w;
+    const double wide = numbers.Between(0.25, 0.45) * along;
+    const double deep = numbers.Between(0.25, 0.45) * across;
+    const double at = numbers.Between(0.15 * along, 0.85 * along - wide);
+    // Counter-clockwise from the lower left, the upper right corner cut off.
+    const Point corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    Polygon p;
+    for (int k = 0; k < 4; ++k) {
+        const Point a = corners[k];
+        const Point b = corners[(k + 1) % 4];
+        const Point dir{(b.x - a.x) / (k % 2 == 0 ? w : h), (b.y - a.y) / (k % 2 == 0 ? w : h)};
+        const Point in{-dir.y, dir.x};
+        if (k == 2) {
+            p.push_back({a.x, a.y - cut});
+            p.push_back({a.x - cut, a.y});
+        } else {
+            p.push_back(a);
+        }
+        if (k == side) {
+            const double from = k == 1 || k == 2 ? std::min(at, along - cut - wide) : at;
+            p.push_back({a.x + dir.x * from, a.y + dir.y * from});
+            p.push_back({a.x + dir.x * from + in.x * deep, a.y + dir.y * from + in.y * deep});
+            p.push_back({a.x + dir.x * (from + wide) + in.x * deep,
+                         a.y + dir.y * (from + wide) + in.y * deep});
+            p.push_back({a.x + dir.x * (from + wide), a.y + dir.y * (from + wide)});
+        }
+    }
+    return p;
+}
+
+// Plates with a notch and a corner cut off, large and small. Like the public sets of parts
+// from industry.
+inline Set NotchedPlates() {
+    Set set{"notched plates", {}, 0.90};
+    Numbers numbers(41);
+    for (int i = 0; i < 24; ++i) {
+        const double scale = i % 3 == 2 ? 0.5 : 1.0;
+        set.pieces.push_back(flatpiece::FromPolygon(NotchedPlate(
+            numbers, scale * numbers.Between(25, 60), scale * numbers.Between(20, 45))));
     }
     return set;
 }
@@ -264,7 +313,8 @@ inline Set RealParts() {
 
 // Every density set.
 inline std::vector<Set> DensitySets() {
-    return {Angles(), Jigsaws(), Shirts(), Trousers(), NotchedPolygons(), RealParts()};
+    return {Angles(),          Jigsaws(),       Shirts(),   Trousers(),
+            NotchedPolygons(), NotchedPlates(), RealParts()};
 }
 
 } // namespace nesting

@@ -399,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
         FingerprintCase{"CylindersAndBlocks", [] { return MixedSet(2); }, "8083768e188ddab2"},
         FingerprintCase{"IrregularAmongSmall", [] { return MixedSet(3); }, "2413c8ba271b1e5e"},
         FingerprintCase{"TurnedBars", [] { return MixedSet(4); }, "586b663bbfa6a43f"},
-        FingerprintCase{"Brackets", [] { return Prisms(Brackets()); }, "fe12c7813bead45d"},
+        FingerprintCase{"Brackets", [] { return Prisms(Brackets()); }, "f5d8a673e2802239"},
         FingerprintCase{"FrameAndCubes",
                         [] {
                             std::vector<Piece> pieces = {MitredFrame(120, 100)};
