@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <unordered_map>
 
 // A model B placed at p keeps its distance from a placed model A exactly when p lies outside
@@ -21,6 +20,15 @@
 // placement never comes closer than the spacing. Quarter turns, the growth and the search
 // use only +, -, *, / and sqrt, so that they do not depend on the machine's mathematics
 // library; other turns take the geometry library's rotation, as the model itself does.
+//
+// An outline with notches or holes comes as convex pieces: its no-fit polygon with another is
+// the union of those of the pieces two by two, and the candidates are the corners of that
+// union's boundary (where B touches A in two places), worked out once for each pair of shapes
+// and turned for quarter turns. Such models are packed by the Packer's NestingBestFor, which
+// takes the placed models in the order of a lower bound of their places' scores and stops
+// where none can win, and slides the place found down and left until it touches; their
+// packings are searched over the order of the models within a budget of steps (never a
+// clock), and the packing of their hulls alone, as above, is kept where it is better.
 
 namespace outlinepack {
 namespace {
