@@ -644,12 +644,21 @@ void FillNotches(std::vector<Loop>& loops, double depth) {
             FoldsBack(a, b, corners[corners[to].next].p)) {
             return true;
         }
+        const double lowX = std::min(a.x, b.x);
+        const double highX = std::max(a.x, b.x);
+        const double lowY = std::min(a.y, b.y);
+        const double highY = std::max(a.y, b.y);
         for (std::size_t k = 0; k < corners.size(); ++k) {
             const Corner& e = corners[k];
             if (!e.alive || k == i || k == from || k == to || e.next == from) {
                 continue;
             }
-            if (Meet(a, b, e.p, corners[e.next].p)) {
+            const Point& f = corners[e.next].p;
+            if (std::max(e.p.x, f.x) < lowX || std::min(e.p.x, f.x) > highX ||
+                std::max(e.p.y, f.y) < lowY || std::min(e.p.y, f.y) > highY) {
+                continue; // their boxes are apart
+            }
+            if (Meet(a, b, e.p, f)) {
                 return true;
             }
         }
