@@ -57,6 +57,15 @@ void CPrintEntityAutoLayout::CopyFrom(const CPrintEntityAutoLayout& other) {
     m_targets = other.m_targets;
     m_platformWidth = other.m_platformWidth;
     m_platformDepth = other.m_platformDepth;
+    m_searchSteps = other.m_searchSteps;
+}
+
+void CPrintEntityAutoLayout::SetSearchSteps(std::uint64_t steps) {
+    m_searchSteps = steps;
+}
+
+std::uint64_t CPrintEntityAutoLayout::GetSearchSteps() const {
+    return m_searchSteps;
 }
 
 void CPrintEntityAutoLayout::AutoLayout() {
@@ -193,8 +202,8 @@ void CPrintEntityAutoLayout::EntityAtuoPermutation(std::map<int, int>* plates) {
             item.pieces = footprint.CoarsePieces();
         }
     }
-    const outlinepack::Platform platform{m_platformWidth, m_platformDepth, kPlatformMargin,
-                                         m_spare};
+    const outlinepack::Platform platform{m_platformWidth, m_platformDepth, kPlatformMargin, m_spare,
+                                         m_searchSteps};
     const std::vector<outlinepack::Placement> placements =
         plates != nullptr ? outlinepack::PackPlates(items, platform)
                           : outlinepack::Pack(items, platform);

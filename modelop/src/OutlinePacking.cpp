@@ -48,6 +48,8 @@ constexpr double kSame = 1e-9;
 // models in the smallest box is kept.
 constexpr double kSideWeights[] = {1.0, 0.1, 0.25};
 constexpr std::size_t kFewModels = 100;
+// The cells of a contact's grid along each side of its polygons' box.
+constexpr std::size_t kContactSide = 32;
 // Up to this many shapes, the contacts of two are also found in a table by their ids.
 constexpr std::size_t kMostTabledShapes = 1024;
 // The strip widths tried where models have several pieces, as shares of the side of a square
@@ -57,11 +59,10 @@ constexpr double kStripShares[] = {0.9, 1.15, 1.45};
 constexpr std::size_t kHistory = 25;
 // The search of an order makes at most this many changes for each pair of models: a few
 // models have few orders.
-constexpr std::size_t kChangesPerPair = 20;
+constexpr std::size_t kChangesPerPair = 10;
 // The steps the search of an order may take for one plate (each place scored, polygon
-// tested, edge crossed or cut is one): kSearchStepsPerPair for each pair of models, at most
-// kSearchSteps, some 8 s on one core for the sets of pieces with notches the benchmark packs.
-constexpr std::uint64_t kSearchSteps = 200000000;
+// tested, edge crossed or cut is one): this many for each pair of models, at most the
+// platform's searchSteps.
 constexpr std::uint64_t kSearchStepsPerPair = 250000;
 
 Point operator+(const Point& a, const Point& b) {
@@ -278,9 +279,11 @@ struct Shape {
     bool usable = false;   // the outline has a point
     std::size_t form = 0;  // the shapes of items of one form are the same
     std::size_t index = 0; // among its form's shapes
-    int quarter = -1;      // the turn in quarter turns, -1 for another turn
-    std::size_t id = 0;    // one number for each form's shape, from 0
-    Box grownBox;          // of the grown pieces
+    // Its turn: quarter turns from 0 (family 0) or from the footprint turn (family 1).
+    int family = 0;
+    int quarter = -1;
+    std::size_t id = 0; // one number for each form's shape, from 0
+    Box grownBox;       // of the grown pieces
     // Points deep inside the grown pieces (their centres): where one lies inside another
     // model's grown pieces, the two overlap.
     std::vector<Point> probes;
@@ -296,11 +299,6 @@ Box Bounds(const Shape& s, const Point& at) {
 Shape MakeShape(const Item& item, double turn, double growth) {
     Shape shape;
     shape.turn = turn;
-    for (int q = 0; q < 4; ++q) {
-        if (turn == 90.0 * q) {
-            shape.quarter = q;
-        }
-    }
     Outline turned = ZEMRCAD::ConvexHull(Turned(item.hull, turn));
     const Box box = BoxOf(turned);
     if (box.Empty()) {
@@ -381,8 +379,8 @@ bool SameShape(const Shape& a, const Shape& b) {
 }
 
 // The turns tried: quarter turns, and quarter turns from the footprint turn. quarters tells
-// which shape each quarter turn gave.
-std::vector<Shape> ShapesOf(const Item& item, double growth, std::array<std::size_t, 4>& quarters) {
+// which shape each of those gave (4 family + quarter).
+std::vector<Shape> ShapesOf(const Item& item, double growth, std::array<std::size_t, 8>& quarters) {
     std::vector<double> turns = {0.0, 90.0, 180.0, 270.0};
     double extra = std::fmod(item.footprintTurn, 90.0);
     if (extra < 0.0) {
@@ -394,17 +392,17 @@ std::vector<Shape> ShapesOf(const Item& item, double growth, std::array<std::siz
         }
     }
     std::vector<Shape> shapes;
-    for (double turn : turns) {
-        Shape shape = MakeShape(item, turn, growth);
+    for (std::size_t t = 0; t < turns.size(); ++t) {
+        Shape shape = MakeShape(item, turns[t], growth);
         if (!shape.usable) {
             break;
         }
+        shape.family = static_cast<int>(t / 4);
+        shape.quarter = static_cast<int>(t % 4);
         const auto known = std::find_if(shapes.begin(), shapes.end(),
                                         [&shape](const Shape& s) { return SameShape(s, shape); });
         const std::size_t index = static_cast<std::size_t>(known - shapes.begin());
-        if (shape.quarter >= 0) {
-            quarters[static_cast<std::size_t>(shape.quarter)] = index;
-        }
+        quarters[t] = index;
         if (known == shapes.end()) {
             shape.index = index;
             shapes.push_back(std::move(shape));
@@ -546,6 +544,182 @@ struct Contact {
     std::vector<NoFit> fits; // the no-fit polygons of the pieces, two by two
     std::vector<Point> corners;
     std::vector<std::array<Point, 2>> edges;
+
+    // A coarse grid over the polygons' box, kContactCells cells each way, each cell wholly
+    // deep inside one of them, touched by none, or neither: a quick answer where the
+    // polygons are not near.
+    enum Cell : std::uint8_t { kFree, kNear, kTaken };
+    Box box;
+    double cellW = 1.0;
+    double cellD = 1.0;
+    std::vector<std::uint8_t> cells;
+    std::vector<std::size_t> takers; // the polygon a taken cell lies in
+
+    // The cell holding p, or npos outside the box.
+    std::size_t CellOf(const Point& p) const {
+        if (cells.empty() ||
+            !(p.x >= box.minX && p.x <= box.maxX && p.y >= box.minY && p.y <= box.maxY)) {
+            return static_cast<std::size_t>(-1);
+        }
+        return Index(p.y, box.minY, cellD) * kContactSide + Index(p.x, box.minX, cellW);
+    }
+
+    // The polygon that p lies deep inside by the grid (p in a taken cell), or npos.
+    std::size_t TakerOf(const Point& p) const {
+        const std::size_t at = CellOf(p);
+        return at != static_cast<std::size_t>(-1) && cells[at] == kTaken
+                   ? takers[at]
+                   : static_cast<std::size_t>(-1);
+    }
+
+    // Files the polygons' cells.
+    void File() {
+        box = Box();
+        for (const NoFit& f : fits) {
+            if (!f.box.Empty()) {
+                box.Extend({f.box.minX, f.box.minY});
+                box.Extend({f.box.maxX, f.box.maxY});
+            }
+        }
+        if (box.Empty()) {
+            cells.clear();
+            return;
+        }
+        cellW = std::max((box.maxX - box.minX) / kContactSide, 1e-12);
+        cellD = std::max((box.maxY - box.minY) / kContactSide, 1e-12);
+        cells.assign(kContactSide * kContactSide, kFree);
+        takers.assign(kContactSide * kContactSide, 0);
+        for (std::size_t k = 0; k < fits.size(); ++k) {
+            const NoFit& f = fits[k];
+            const std::size_t n = f.points.size();
+            if (n < 3) {
+                continue;
+            }
+            // Along the line at height y: where the polygon is deep.
+            const auto deep = [&f, n](double y, double& lo, double& hi) {
+                lo = -std::numeric_limits<double>::infinity();
+                hi = std::numeric_limits<double>::infinity();
+                for (std::size_t i = 0; i < n; ++i) {
+                    const Point& a = f.points[i];
+                    const Point e = f.points[(i + 1) % n] - a;
+                    // Depth at x: (e.x (y - a.y) - e.y (x - a.x)) / |e| - kInside.
+                    const double slope = -e.y * f.inverseLength[i];
+                    const double base =
+                        (e.x * (y - a.y) + e.y * a.x) * f.inverseLength[i] - kInside;
+                    if (slope > 0.0) {
+                        lo = std::max(lo, -base / slope);
+                    } else if (slope < 0.0) {
+                        hi = std::min(hi, -base / slope);
+                    } else if (base <= 0.0) {
+                        hi = -std::numeric_limits<double>::infinity();
+                    }
+                }
+            };
+            const std::size_t r0 = Index(f.box.minY, box.minY, cellD);
+            const std::size_t r1 = Index(f.box.maxY, box.minY, cellD);
+            const std::size_t c0 = Index(f.box.minX, box.minX, cellW);
+            const std::size_t c1 = Index(f.box.maxX, box.minX, cellW);
+            for (std::size_t r = r0; r <= r1; ++r) {
+                const double y0 = box.minY + static_cast<double>(r) * cellD;
+                const double y1 = y0 + cellD;
+                double lo0 = 0.0;
+                double hi0 = 0.0;
+                double lo1 = 0.0;
+                double hi1 = 0.0;
+                deep(y0, lo0, hi0);
+                deep(y1, lo1, hi1);
+                // Deep over a cell where both its lines are (the deep part is convex); near
+                // within the polygon's box.
+                const double lo = std::max(lo0, lo1);
+                const double hi = std::min(hi0, hi1);
+                for (std::size_t c = c0; c <= c1; ++c) {
+                    std::uint8_t& state = cells[r * kContactSide + c];
+                    if (state == kTaken) {
+                        continue;
+                    }
+                    const double x0 = box.minX + static_cast<double>(c) * cellW;
+                    if (lo < x0 && x0 + cellW < hi) {
+                        state = kTaken;
+                        takers[r * kContactSide + c] = k;
+                    } else {
+                        state = kNear;
+                    }
+                }
+            }
+        }
+    }
+
+    // Turns everything by quarter turns about the origin, the grid with it.
+    void Turn(int quarter) {
+        const auto turned = [quarter](const Point& p) {
+            return quarter == 0   ? p
+                   : quarter == 1 ? Point{-p.y, p.x}
+                   : quarter == 2 ? Point{-p.x, -p.y}
+                                  : Point{p.y, -p.x};
+        };
+        for (Point& p : corners) {
+            p = turned(p);
+        }
+        for (std::array<Point, 2>& e : edges) {
+            e = {turned(e[0]), turned(e[1])};
+        }
+        for (NoFit& f : fits) {
+            f.box = Box();
+            for (Point& p : f.points) {
+                p = turned(p);
+                f.box.Extend(p);
+            }
+        }
+        if (cells.empty() || quarter == 0) {
+            return;
+        }
+        Box from = box;
+        box = Box();
+        box.Extend(turned({from.minX, from.minY}));
+        box.Extend(turned({from.maxX, from.maxY}));
+        if (quarter != 2) {
+            std::swap(cellW, cellD);
+        }
+        std::vector<std::uint8_t> newCells(cells.size());
+        std::vector<std::size_t> newTakers(takers.size());
+        const std::size_t last = kContactSide - 1;
+        for (std::size_t r = 0; r < kContactSide; ++r) {
+            for (std::size_t c = 0; c < kContactSide; ++c) {
+                // Where the cell (c, r) goes: a quarter turn takes x to y and y to -x.
+                const std::size_t nc = quarter == 1 ? last - r : quarter == 2 ? last - c : r;
+                const std::size_t nr = quarter == 1 ? c : quarter == 2 ? last - r : last - c;
+                newCells[nr * kContactSide + nc] = cells[r * kContactSide + c];
+                newTakers[nr * kContactSide + nc] = takers[r * kContactSide + c];
+            }
+        }
+        cells = std::move(newCells);
+        takers = std::move(newTakers);
+    }
+
+    // True when p, relative to the placed model, lies deep inside one of the polygons.
+    bool Blocks(const Point& p, std::uint64_t& work) const {
+        ++work;
+        const std::size_t at = CellOf(p);
+        if (at == static_cast<std::size_t>(-1) || cells[at] == kFree) {
+            return false;
+        }
+        if (cells[at] == kTaken) {
+            return true;
+        }
+        for (const NoFit& f : fits) {
+            ++work;
+            if (DeepInside(f, p)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static std::size_t Index(double v, double origin, double size) {
+        return std::min(kContactSide - 1,
+                        static_cast<std::size_t>(std::max(0.0, (v - origin) / size)));
+    }
 };
 
 // How far p may go along the unit direction before it comes deep inside the polygon:
@@ -608,10 +782,10 @@ void DeepPart(const NoFit& f, const Point& a, const Point& b, double& from, doub
 
 class ContactCache {
 public:
-    // The shapes of each form in quarter turns, by form, for the contacts of two shapes turned
-    // by quarter turns: those of the first unturned and the second turned by the difference,
-    // turned on.
-    void SetQuarters(std::vector<std::array<const Shape*, 4>> quarters) {
+    // The shapes of each form in quarter turns of its families (4 family + quarter), by form:
+    // the contacts of two shapes are those of the first in its family's first turn and the
+    // second turned by the difference, turned on.
+    void SetQuarters(std::vector<std::array<const Shape*, 8>> quarters) {
         m_quarters = std::move(quarters);
     }
 
@@ -644,39 +818,25 @@ private:
             return found->second;
         }
         if (placed.quarter < 0 || moving.quarter < 0 || placed.form >= m_quarters.size() ||
-            moving.form >= m_quarters.size()) {
+            moving.form >= m_quarters.size() ||
+            m_quarters[placed.form][static_cast<std::size_t>(4 * placed.family)] == nullptr) {
             return m_contacts.emplace(key, Compute(placed, moving, m_work)).first->second;
         }
         const int turn = placed.quarter;
         const std::size_t relative = static_cast<std::size_t>((moving.quarter - turn + 4) % 4);
-        const Shape* base = m_quarters[placed.form][0];
-        const Shape* other = m_quarters[moving.form][relative];
+        const Shape* base = m_quarters[placed.form][static_cast<std::size_t>(4 * placed.family)];
+        const Shape* other =
+            m_quarters[moving.form][static_cast<std::size_t>(4 * moving.family) + relative];
+        if (other == nullptr) {
+            return m_contacts.emplace(key, Compute(placed, moving, m_work)).first->second;
+        }
         const std::uint64_t baseKey = Key(*base, *other);
         auto baseFound = m_contacts.find(baseKey);
         if (baseFound == m_contacts.end()) {
             baseFound = m_contacts.emplace(baseKey, Compute(*base, *other, m_work)).first;
         }
         Contact turned = baseFound->second;
-        const auto rotate = [turn](Point& p) {
-            p = turn == 0   ? p
-                : turn == 1 ? Point{-p.y, p.x}
-                : turn == 2 ? Point{-p.x, -p.y}
-                            : Point{p.y, -p.x};
-        };
-        for (Point& p : turned.corners) {
-            rotate(p);
-        }
-        for (std::array<Point, 2>& e : turned.edges) {
-            rotate(e[0]);
-            rotate(e[1]);
-        }
-        for (NoFit& f : turned.fits) {
-            f.box = Box();
-            for (Point& p : f.points) {
-                rotate(p);
-                f.box.Extend(p);
-            }
-        }
+        turned.Turn(turn);
         return m_contacts.emplace(key, std::move(turned)).first->second;
     }
 
@@ -691,16 +851,40 @@ private:
                 fits.push_back(MakeNoFit(piece, {0.0, 0.0}, mirrored));
             }
         }
+        // The largest first: a place inside is mostly found inside one of them.
+        std::vector<double> areas(fits.size());
+        for (std::size_t k = 0; k < fits.size(); ++k) {
+            areas[k] =
+                (fits[k].box.maxX - fits[k].box.minX) * (fits[k].box.maxY - fits[k].box.minY);
+        }
+        std::vector<std::size_t> byArea(fits.size());
+        for (std::size_t k = 0; k < byArea.size(); ++k) {
+            byArea[k] = k;
+        }
+        std::stable_sort(byArea.begin(), byArea.end(),
+                         [&areas](std::size_t a, std::size_t b) { return areas[a] > areas[b]; });
+        std::vector<NoFit> sorted;
+        sorted.reserve(fits.size());
+        for (std::size_t k : byArea) {
+            sorted.push_back(std::move(fits[k]));
+        }
+        fits = std::move(sorted);
         // Each edge less its parts deep inside other polygons; an edge whose ends lie deep
-        // inside one other polygon lies wholly inside it.
+        // inside one other polygon lies wholly inside it. A corner in a cell of the coarse
+        // grid wholly inside a polygon lies in that one.
         const NoFitGrid grid(fits);
         Contact contact;
+        contact.fits = fits;
+        contact.File();
         std::vector<std::pair<double, double>> kept;
         for (std::size_t k = 0; k < fits.size(); ++k) {
             const Outline& points = fits[k].points;
             std::vector<std::size_t> inside(points.size());
             for (std::size_t i = 0; i < points.size(); ++i) {
-                inside[i] = grid.BlockedBy(points[i]);
+                const std::size_t taker = contact.TakerOf(points[i]);
+                inside[i] = taker != static_cast<std::size_t>(-1) && taker != k
+                                ? taker
+                                : grid.BlockedBy(points[i]);
             }
             for (std::size_t i = 0; i < points.size(); ++i) {
                 const std::size_t j = (i + 1) % points.size();
@@ -758,7 +942,6 @@ private:
                                              std::fabs(a.y - b.y) <= kSame;
                                   }),
                       corners.end());
-        contact.fits = std::move(fits);
         return contact;
     }
 
@@ -770,7 +953,7 @@ private:
                static_cast<std::uint64_t>(moving.index);
     }
 
-    std::vector<std::array<const Shape*, 4>> m_quarters;
+    std::vector<std::array<const Shape*, 8>> m_quarters;
     std::unordered_map<std::uint64_t, Contact> m_contacts;
     std::size_t m_ids = 0;
     std::vector<const Contact*> m_table; // by the placed shape's id, then the other's
@@ -1230,6 +1413,8 @@ private:
         std::vector<std::size_t>& starts = m_cellStarts;
         std::vector<std::size_t>& filed = m_cellModels;
         starts.assign(side * side + 1, 0);
+        // The reaches, the grid and the bounds below take a few steps for each model.
+        m_work += 4 * count + side * side;
         if (!all.Empty()) {
             for (int pass = 0; pass < 2; ++pass) {
                 for (std::size_t o = 0; o < count; ++o) {
@@ -1289,12 +1474,8 @@ private:
                 if (p.x <= r.minX || p.x >= r.maxX || p.y <= r.minY || p.y >= r.maxY) {
                     continue;
                 }
-                const Point local = p - m_placed[o].at;
-                for (const NoFit& f : contactOf(o).fits) {
-                    ++m_work;
-                    if (DeepInside(f, local)) {
-                        return true;
-                    }
+                if (contactOf(o).Blocks(p - m_placed[o].at, m_work)) {
+                    return true;
                 }
             }
             return false;
@@ -1476,8 +1657,8 @@ struct Prepared {
     // Where some model has more than one piece: every model's shapes as its hull alone.
     std::vector<std::vector<Shape>> hullShapes;
     std::vector<std::size_t> order;
-    // By form: the shapes of its quarter turns (null for a form with no shape).
-    std::vector<std::array<const Shape*, 4>> quarters;
+    // By form: the shapes of its families' quarter turns (null where it has none).
+    std::vector<std::array<const Shape*, 8>> quarters;
     // Some model has more than one piece.
     bool nesting = false;
     // By form: the id of its first shape; and how many ids there are.
@@ -1529,7 +1710,8 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
         if (form == forms.size()) {
             forms.push_back(local);
         }
-        std::array<std::size_t, 4> quarters = {0, 0, 0, 0};
+        std::array<std::size_t, 8> quarters;
+        quarters.fill(static_cast<std::size_t>(-1));
         prepared.shapes[i] = ShapesOf(local, growth, quarters);
         if (form == prepared.firstId.size()) {
             prepared.firstId.push_back(prepared.shapeCount);
@@ -1539,15 +1721,14 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
             s.form = form;
             s.id = prepared.firstId[form] + s.index;
         }
-        if (form == prepared.quarters.size() && !prepared.shapes[i].empty()) {
-            std::array<const Shape*, 4> turned{};
-            for (std::size_t q = 0; q < 4; ++q) {
-                turned[q] =
-                    &prepared.shapes[i][std::min(quarters[q], prepared.shapes[i].size() - 1)];
+        if (form == prepared.quarters.size()) {
+            std::array<const Shape*, 8> turned{};
+            for (std::size_t q = 0; q < 8; ++q) {
+                if (quarters[q] < prepared.shapes[i].size()) {
+                    turned[q] = &prepared.shapes[i][quarters[q]];
+                }
             }
             prepared.quarters.push_back(turned);
-        } else if (form == prepared.quarters.size()) {
-            prepared.quarters.push_back({});
         }
         areas[i] = HullArea(local.hull);
         prepared.nesting = prepared.nesting || !local.pieces.empty();
@@ -1577,7 +1758,7 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
                     p = p - centre;
                 }
             }
-            std::array<std::size_t, 4> quarters = {0, 0, 0, 0};
+            std::array<std::size_t, 8> quarters{};
             prepared.hullShapes[i] = ShapesOf(hull, growth, quarters);
         }
     }
@@ -1591,9 +1772,9 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
 }
 
 // The search's budget for a plate of that many models.
-std::uint64_t SearchSteps(std::size_t models) {
+std::uint64_t SearchSteps(const Platform& platform, std::size_t models) {
     const std::uint64_t n = models;
-    return std::min(kSearchSteps, kSearchStepsPerPair * n * n);
+    return std::min(platform.searchSteps, kSearchStepsPerPair * n * n);
 }
 
 bool Better(const Attempt& a, const Attempt& b) {
@@ -1835,7 +2016,8 @@ std::vector<Placement> Pack(const std::vector<Item>& items, const Platform& plat
             usable.push_back(i);
         }
     }
-    const Attempt best = PackPlate(prepared, usable, platform, corners, SearchSteps(usable.size()));
+    const Attempt best =
+        PackPlate(prepared, usable, platform, corners, SearchSteps(platform, usable.size()));
     std::vector<Placement> result(items.size());
     Settle(prepared, best, 1, result);
     std::vector<std::size_t> left;
@@ -1869,8 +2051,8 @@ std::vector<Placement> PackPlates(const std::vector<Item>& items, const Platform
     }
     std::vector<Placement> result(items.size());
     for (int plate = 1; !remaining.empty(); ++plate) {
-        const Attempt attempt =
-            PackPlate(prepared, remaining, platform, corners, SearchSteps(remaining.size()) / 4);
+        const Attempt attempt = PackPlate(prepared, remaining, platform, corners,
+                                          SearchSteps(platform, remaining.size()) / 4);
         if (attempt.count == 0) {
             left.insert(left.end(), remaining.begin(), remaining.end());
             break;

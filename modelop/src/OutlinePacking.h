@@ -5,6 +5,7 @@
 
 #include <geometry/ZEMRGeConvexHull.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace outlinepack {
@@ -32,6 +33,8 @@ struct Platform {
     double depth = 0.0;   // along Y, centred on the origin
     double margin = 0.0;  // kept free along each edge
     double spacing = 0.0; // least distance between two outlines
+    // The most steps the search of the models' order may take for a plate (0: no search).
+    std::uint64_t searchSteps = 0;
 };
 
 // Places the models on plate 1, largest hull first, each where it keeps the pile's box

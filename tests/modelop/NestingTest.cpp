@@ -208,6 +208,29 @@ TEST_F(NestingTest, SameInputGivesTheSamePlacesEveryTime) {
     EXPECT_EQ(runs[0], runs[1]);
 }
 
+TEST_F(NestingTest, SearchNeverLeavesAWorsePileThanItStartsFrom) {
+    CPrintEntityAutoLayout layout;
+    ASSERT_EQ(layout.GetSearchSteps(), std::uint64_t{CPrintEntityAutoLayout::kDefaultSearchSteps});
+    std::vector<double> densities;
+    for (const std::uint64_t steps : {std::uint64_t{0}, std::uint64_t{2000000},
+                                      std::uint64_t{CPrintEntityAutoLayout::kDefaultSearchSteps}}) {
+        db->RemoveAll();
+        m_pieces.clear();
+        const std::vector<testentity::RecordingPrint*> prints = AddPieces(Brackets());
+        layout.SetSearchSteps(steps);
+        const CPrintEntityAutoLayout copy(layout);
+        EXPECT_EQ(copy.GetSearchSteps(), steps);
+
+        layout.AutoLayout();
+
+        ExpectApart(prints);
+        densities.push_back(Density(prints));
+    }
+    EXPECT_GE(densities[1], densities[0]);
+    EXPECT_GE(densities[2], densities[1]);
+    EXPECT_GT(densities[2], densities[0]) << "the search finds a smaller pile of these";
+}
+
 class PlatesTest : public NestingTest {
 protected:
     // How many models each plate holds.
@@ -399,7 +422,7 @@ INSTANTIATE_TEST_SUITE_P(
         FingerprintCase{"CylindersAndBlocks", [] { return MixedSet(2); }, "8083768e188ddab2"},
         FingerprintCase{"IrregularAmongSmall", [] { return MixedSet(3); }, "2413c8ba271b1e5e"},
         FingerprintCase{"TurnedBars", [] { return MixedSet(4); }, "586b663bbfa6a43f"},
-        FingerprintCase{"Brackets", [] { return Prisms(Brackets()); }, "f5d8a673e2802239"},
+        FingerprintCase{"Brackets", [] { return Prisms(Brackets()); }, "4b973dd02af3eca4"},
         FingerprintCase{"FrameAndCubes",
                         [] {
                             std::vector<Piece> pieces = {MitredFrame(120, 100)};

@@ -5,6 +5,7 @@
 #include <entitydb/ZEMRDBEntity.h>
 #include <geometry/ZEMRGeFootprint.h>
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <vector>
@@ -68,6 +69,16 @@ public:
     static constexpr double kPlatformMargin = 5.0;
     static constexpr double kModelSpacing = 5.0;
 
+    // The steps the search of the models' order takes at most for a plate, where models have
+    // notches or openings: some seconds on one core for a few dozen such models. An
+    // enumerator, so that no program using the DLL needs it as exported data.
+    enum : std::uint64_t { kDefaultSearchSteps = 170000000 };
+    // Sets the most steps the search takes for a plate (0: none, the packing of the models
+    // largest first is kept); the same number gives the same result on every machine.
+    void SetSearchSteps(std::uint64_t steps);
+    // The most steps the search takes for a plate.
+    std::uint64_t GetSearchSteps() const;
+
     // Moves the bottom centre of the entity's bounds to the platform centre.
     void MoveToPlatfromCenter(ZEMRDBEntity* entity);
 
@@ -102,6 +113,7 @@ private:
     const std::map<int, ZEMRGeFootprint>* m_known = nullptr;
     double m_platformWidth = 0.0;
     double m_platformDepth = 0.0;
+    std::uint64_t m_searchSteps = kDefaultSearchSteps;
     // Storage of the row table's records.
     std::list<EntityInfo> m_entityInfos;
 };
