@@ -1,9 +1,12 @@
 // Mesh-wide operations on a 1,000,000-facet mesh, each against a baseline measured in the
-// same run: the footprint box against turning the whole mesh 73 times, and TransformBy and
-// Move against a plain copy of the facet array.
+// same run: the footprint box against turning the whole mesh 73 times, the whole footprint
+// (hull, box and outline) against the footprint box alone, and TransformBy and Move against a
+// plain copy of the facet array.
 
 #include "ReferenceSurroundBox.h"
 #include "TestMeshes.h"
+
+#include <support/TorusMesh.h>
 
 #include <geometry/ZEMRGeometry.h>
 
@@ -71,6 +74,48 @@ void BM_SurroundBoxSplitBox(benchmark::State& state) {
     SurroundBox(state, BoxMesh());
 }
 
+// A ring: a torus of 1,000,000 facets, whose outline has a hole.
+const std::vector<Triangle>& TorusFacets() {
+    static const std::vector<Triangle> facets = ZEMRBench::TorusMesh();
+    return facets;
+}
+
+// The whole footprint against the smallest-footprint box alone, which is what the footprint
+// measured before it had an outline.
+void WholeFootprint(benchmark::State& state, const std::vector<Triangle>& facets) {
+    ZEMRGePrint mesh;
+    mesh.SetGePrint(facets);
+    Clock::duration whole{};
+    Clock::duration box{};
+    bool hull = true;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        const ZEMRGeFootprint footprint(mesh);
+        benchmark::DoNotOptimize(footprint.Hull().data());
+        whole += Clock::now() - start;
+        hull = footprint.OutlineIsHull();
+        start = Clock::now();
+        BoxPoint corners;
+        mesh.ProjectionSurroundBox(corners);
+        benchmark::DoNotOptimize(corners);
+        box += Clock::now() - start;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["facets"] = static_cast<double>(facets.size());
+    state.counters["footprint_ms"] = Seconds(whole) / runs * 1e3;
+    state.counters["box_ms"] = Seconds(box) / runs * 1e3;
+    state.counters["ratio_to_box"] = Seconds(whole) / Seconds(box);
+    state.counters["outline_is_hull"] = hull ? 1.0 : 0.0;
+}
+
+void BM_FootprintEllipsoid(benchmark::State& state) {
+    WholeFootprint(state, EllipsoidMesh());
+}
+
+void BM_FootprintTorus(benchmark::State& state) {
+    WholeFootprint(state, TorusFacets());
+}
+
 // Time of one plain copy of the facet array into storage that already exists.
 double CopySeconds(const std::vector<Triangle>& facets) {
     std::vector<Triangle> target(facets.size());
@@ -124,6 +169,8 @@ void BM_Move(benchmark::State& state) {
 
 BENCHMARK(BM_SurroundBoxEllipsoid)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SurroundBoxSplitBox)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FootprintEllipsoid)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FootprintTorus)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TransformBy)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_Move)->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -1,11 +1,15 @@
 #include <geometry/ZEMRGeFootprint.h>
 
+#include "FootprintOutline.h"
 #include "SurroundBox.h"
 
 #include <geometry/ZEMRGeTolerance.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+
+static_assert(ZEMRGeFootprint::kMostCoarsePieces == outline::kMostCoarsePieces);
 
 namespace {
 
@@ -39,6 +43,26 @@ ZEMRGeFootprint::ZEMRGeFootprint(const ZEMRGePrint& mesh) {
     if (facets.empty()) {
         return;
     }
+    // Only a mesh whose points are all finite, and not huge, is drawn on a raster.
+    outline::Outline measured;
+    if (found.hullFound) {
+        measured = outline::Measure(facets, m_hull);
+    }
+    m_outlineTolerance = measured.tolerance;
+    m_outlineIsHull = measured.loops.empty();
+    if (m_outlineIsHull) {
+        m_coarseTolerance = m_outlineTolerance;
+        if (!m_hull.empty()) {
+            m_outline = {m_hull};
+            m_pieces = {m_hull};
+            m_coarsePieces = {m_hull};
+        }
+    } else {
+        m_outline = std::move(measured.loops);
+        m_pieces = std::move(measured.pieces);
+        m_coarsePieces = std::move(measured.coarsePieces);
+        m_coarseTolerance = measured.coarseTolerance;
+    }
     // The box's bottom corners, turned back into the mesh's frame as the mesh's own
     // smallest-footprint box does it.
     const ZEMRGePoint3d corners[4] = {{found.lower.x, found.lower.y, found.lower.z},
@@ -58,6 +82,76 @@ const std::vector<ZEMRGePoint2d>& ZEMRGeFootprint::Hull() const {
 
 const std::array<ZEMRGePoint2d, 4>& ZEMRGeFootprint::Box() const {
     return m_box;
+}
+
+const std::vector<std::vector<ZEMRGePoint2d>>& ZEMRGeFootprint::Outline() const {
+    return m_outline;
+}
+
+bool ZEMRGeFootprint::OutlineIsHull() const {
+    return m_outlineIsHull;
+}
+
+double ZEMRGeFootprint::OutlineTolerance() const {
+    return m_outlineTolerance;
+}
+
+const std::vector<std::vector<ZEMRGePoint2d>>& ZEMRGeFootprint::ConvexPieces() const {
+    return m_pieces;
+}
+
+const std::vector<std::vector<ZEMRGePoint2d>>& ZEMRGeFootprint::CoarsePieces() const {
+    return m_coarsePieces;
+}
+
+double ZEMRGeFootprint::CoarseTolerance() const {
+    return m_coarseTolerance;
+}
+
+double ZEMRGeFootprint::OverlapArea(const ZEMRGeFootprint& other) const {
+    const auto boxOf = [](const std::vector<ZEMRGePoint2d>& points) {
+        std::array<double, 4> box = {points[0].x, points[0].y, points[0].x, points[0].y};
+        for (const ZEMRGePoint2d& p : points) {
+            box[0] = std::min(box[0], p.x);
+            box[1] = std::min(box[1], p.y);
+            box[2] = std::max(box[2], p.x);
+            box[3] = std::max(box[3], p.y);
+        }
+        return box;
+    };
+    const auto apart = [](const std::array<double, 4>& a, const std::array<double, 4>& b) {
+        return a[2] <= b[0] || b[2] <= a[0] || a[3] <= b[1] || b[3] <= a[1];
+    };
+    if (m_hull.size() < 3 || other.m_hull.size() < 3 || apart(boxOf(m_hull), boxOf(other.m_hull))) {
+        return 0.0;
+    }
+    std::vector<std::array<double, 4>> boxes;
+    boxes.reserve(other.m_pieces.size());
+    for (const std::vector<ZEMRGePoint2d>& piece : other.m_pieces) {
+        boxes.push_back(boxOf(piece));
+    }
+    double shared = 0.0;
+    for (const std::vector<ZEMRGePoint2d>& piece : m_pieces) {
+        const std::array<double, 4> box = boxOf(piece);
+        for (std::size_t j = 0; j < other.m_pieces.size(); ++j) {
+            if (!apart(box, boxes[j])) {
+                shared += outline::ConvexOverlapArea(piece, other.m_pieces[j]);
+            }
+        }
+    }
+    return shared;
+}
+
+bool ZEMRGeFootprint::Overlaps(const ZEMRGeFootprint& other) const {
+    const auto area = [](const ZEMRGeFootprint& f) {
+        double sum = 0.0;
+        for (const std::vector<ZEMRGePoint2d>& loop : f.m_outline) {
+            sum += outline::Area(loop);
+        }
+        return sum;
+    };
+    const double shared = OverlapArea(other);
+    return shared > 0.0 && shared > kOverlapShare * std::min(area(*this), area(other));
 }
 
 double ZEMRGeFootprint::Width() const {
@@ -95,6 +189,23 @@ bool ZEMRGeFootprint::TransformBy(const ZEMRGeMatrix3d& matrix) {
                                             return a.x < b.x || (a.x == b.x && a.y < b.y);
                                         });
     std::rotate(m_hull.begin(), first, m_hull.end());
+    if (m_outlineIsHull) {
+        // The same points as the hull, in the same order.
+        if (!m_hull.empty()) {
+            m_outline = {m_hull};
+            m_pieces = {m_hull};
+            m_coarsePieces = {m_hull};
+        }
+    } else {
+        for (std::vector<std::vector<ZEMRGePoint2d>>* loops :
+             {&m_outline, &m_pieces, &m_coarsePieces}) {
+            for (std::vector<ZEMRGePoint2d>& loop : *loops) {
+                for (ZEMRGePoint2d& p : loop) {
+                    p = Transformed(matrix, p);
+                }
+            }
+        }
+    }
     for (ZEMRGePoint2d& p : m_box) {
         p = Transformed(matrix, p);
     }

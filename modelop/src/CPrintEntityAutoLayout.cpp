@@ -57,27 +57,52 @@ void CPrintEntityAutoLayout::CopyFrom(const CPrintEntityAutoLayout& other) {
     m_targets = other.m_targets;
     m_platformWidth = other.m_platformWidth;
     m_platformDepth = other.m_platformDepth;
+    m_searchSteps = other.m_searchSteps;
+}
+
+void CPrintEntityAutoLayout::SetSearchSteps(std::uint64_t steps) {
+    m_searchSteps = steps;
+}
+
+std::uint64_t CPrintEntityAutoLayout::GetSearchSteps() const {
+    return m_searchSteps;
 }
 
 void CPrintEntityAutoLayout::AutoLayout() {
-    Arrange(nullptr);
+    Arrange(nullptr, nullptr);
 }
 
 void CPrintEntityAutoLayout::AutoLayout(const std::map<int, ZEMRGeFootprint>& footprints) {
-    Arrange(&footprints);
+    Arrange(&footprints, nullptr);
 }
 
-void CPrintEntityAutoLayout::Arrange(const std::map<int, ZEMRGeFootprint>* known) {
+std::map<int, int> CPrintEntityAutoLayout::AutoLayoutOnPlates() {
+    std::map<int, int> plates;
+    Arrange(nullptr, &plates);
+    return plates;
+}
+
+std::map<int, int>
+CPrintEntityAutoLayout::AutoLayoutOnPlates(const std::map<int, ZEMRGeFootprint>& footprints) {
+    std::map<int, int> plates;
+    Arrange(&footprints, &plates);
+    return plates;
+}
+
+// With plates, every print entity is packed and its plate noted; otherwise a single one is
+// only centred.
+void CPrintEntityAutoLayout::Arrange(const std::map<int, ZEMRGeFootprint>* known,
+                                     std::map<int, int>* plates) {
     std::vector<ZEMRDBEntity*> entities;
     ZEMDBEntityDatabase::GetInterFace()->FindEntity(ZEMDBEntityDatabase::kPrintEntities, entities);
-    if (entities.size() == 1) {
+    if (entities.size() == 1 && plates == nullptr) {
         MoveToPlatfromCenter(entities.front());
         return;
     }
     m_known = known;
     GetEntityInfo(entities);
-    if (m_rowTable.size() >= 2) {
-        AtuoPermutation();
+    if (m_rowTable.size() >= 2 || (plates != nullptr && !m_rowTable.empty())) {
+        AtuoPermutation(plates);
     }
     m_known = nullptr;
     m_footprints.clear();
@@ -143,19 +168,19 @@ void CPrintEntityAutoLayout::CreateEntityMap(EntityInfo* info) {
 
 // Arranges the measured models: the pile may take the platform less a margin
 // along each edge; the spare is the distance between outlines.
-void CPrintEntityAutoLayout::AtuoPermutation() {
+void CPrintEntityAutoLayout::AtuoPermutation(std::map<int, int>* plates) {
     const ZEMRPrintSettings settings = ZEMRPrintSettings::Read();
     m_platformWidth = settings.width;
     m_platformDepth = settings.depth;
     m_rowWidthLimit = m_platformWidth - 2.0 * kPlatformMargin;
     m_spare = settings.spacing;
-    EntityAtuoPermutation();
+    EntityAtuoPermutation(plates);
     UpdateEntityPosition();
 }
 
-// Packs the outlines, turns each model as the packing chose and notes where its
-// box centre goes.
-void CPrintEntityAutoLayout::EntityAtuoPermutation() {
+// Packs the outlines (on plates when asked), turns each model as the packing chose and notes
+// where its box centre goes and on which plate.
+void CPrintEntityAutoLayout::EntityAtuoPermutation(std::map<int, int>* plates) {
     std::vector<EntityInfo*> infos;
     for (auto& [width, row] : m_rowTable) {
         for (EntityInfo* info = row.pFirst; info != nullptr; info = info->pNext) {
@@ -170,19 +195,30 @@ void CPrintEntityAutoLayout::EntityAtuoPermutation() {
     items.reserve(infos.size());
     for (const EntityInfo* info : infos) {
         const ZEMRGeFootprint& footprint = m_footprints.at(info->pEntity->GetEventId());
-        items.push_back({footprint.Hull(), footprint.Turn()});
+        outlinepack::Item& item = items.emplace_back();
+        item.hull = footprint.Hull();
+        item.footprintTurn = footprint.Turn();
+        if (!footprint.OutlineIsHull() && footprint.CoarsePieces().size() > 1) {
+            item.pieces = footprint.CoarsePieces();
+        }
     }
+    const outlinepack::Platform platform{m_platformWidth, m_platformDepth, kPlatformMargin, m_spare,
+                                         m_searchSteps};
     const std::vector<outlinepack::Placement> placements =
-        outlinepack::Pack(items, {m_platformWidth, m_platformDepth, kPlatformMargin, m_spare});
+        plates != nullptr ? outlinepack::PackPlates(items, platform)
+                          : outlinepack::Pack(items, platform);
 
     m_targets.clear();
     const ZEMRGeVector3d vertical(0.0, 0.0, 1.0);
     for (std::size_t i = 0; i < infos.size(); ++i) {
+        ZEMRDBEntity* entity = infos[i]->pEntity;
+        if (plates != nullptr) {
+            (*plates)[entity->GetEventId()] = placements[i].plate;
+        }
         // A model with no finite point has no outline to place.
         if (items[i].hull.empty()) {
             continue;
         }
-        ZEMRDBEntity* entity = infos[i]->pEntity;
         if (placements[i].turn != 0.0) {
             ZEMRGePoint3d min;
             ZEMRGePoint3d max;

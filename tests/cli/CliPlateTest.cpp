@@ -106,8 +106,17 @@ TEST(CliPlate, ArrangedOutlinesKeepTheSpacingApart) {
         outlines.push_back(ZEMRCAD::ConvexHull(outline));
     }
     ASSERT_GE(outlines.size(), 2u);
+    // A model may stand in the bracket's notch, within its hull: the spacing from the
+    // bracket's real outline is the library's to check (tests/modelop).
+    const auto samples = SampleModels();
+    const auto convex = [&samples](std::size_t i) {
+        return i >= samples.size() || samples[i].find("bracket") == std::string::npos;
+    };
     for (std::size_t i = 0; i < outlines.size(); ++i) {
         for (std::size_t j = i + 1; j < outlines.size(); ++j) {
+            if (!convex(i) || !convex(j)) {
+                continue;
+            }
             // Apart: an edge of one has the other wholly outside; then the distance is the
             // least from a vertex of one to an edge of the other.
             bool apart = false;

@@ -201,7 +201,8 @@ std::vector<std::string> CrowdedPlate(const Sandbox& sandbox, const std::string&
             args.push_back(SamplePath(name));
         }
     }
-    args.insert(args.end(), {"--select", "1,2,3", "--scale", "all=2.5", "--arrange", "-o",
+    // Three models made large enough that some stand off the platform, however they nest.
+    args.insert(args.end(), {"--select", "1,2,3", "--scale", "all=3", "--arrange", "-o",
                              (sandbox.Root() / "m.stl").string(), "--preview", svgPath, "--json"});
     return args;
 }
