@@ -282,7 +282,13 @@ TEST(CliPreview, CrowdedPlateIsReadable) {
             std::filesystem::path(model.at("name").get<std::string>()).filename().string();
         EXPECT_NE(tip.find(name), std::string::npos) << tip;
         EXPECT_NE(tip.find(" mm"), std::string::npos) << tip;
-        const std::string fill = g->FirstChildElement("polygon")->Attribute("fill");
+        // A polygon for a hull, a path for an outline with notches or holes.
+        const tinyxml2::XMLElement* footprint = g->FirstChildElement("polygon");
+        if (footprint == nullptr) {
+            footprint = g->FirstChildElement("path");
+        }
+        ASSERT_NE(footprint, nullptr) << tip;
+        const std::string fill = footprint->Attribute("fill");
         EXPECT_EQ(fill, model.at("in_platform").get<bool>() ? "#2a6fb0" : "#c0392b") << tip;
     }
     EXPECT_EQ(groups, 32u);

@@ -49,8 +49,13 @@ TopViewLayout SmallLayout() {
                    {{-4.0, -12.8}, {-4.0, -11.2}}},
                   {"10 mm", {-2.0, -12.7}, 2.0}};
     l.footprints = {
-        {7, "7 cube.stl: on the platform", {{1.0, 2.0}, {3.5, -4.0}, {1.0, -4.0}}, kBlue},
-        {8, "8 far.stl: off the platform", {{500.0, 0.0}, {510.0, 10.0}}, kRed}};
+        {7,
+         "7 cube.stl: on the platform",
+         {{1.0, 2.0}, {3.5, -4.0}, {1.0, -4.0}},
+         kBlue,
+         false,
+         {}},
+        {8, "8 far.stl: off the platform", {{500.0, 0.0}, {510.0, 10.0}}, kRed, false, {}}};
     l.offMarks = {{{{{14.0, 0.0}, {12.5, 1.0}, {12.5, -1.0}}}, "8 far.stl lies outside", kRed}};
     l.labels = {{TopViewLine{{2.0, -2.0}, {6.0, 3.0}},
                  {5.0, 4.0, 2.0, 2.0},

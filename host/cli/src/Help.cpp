@@ -107,12 +107,25 @@ Edits (AXIS is x, y, z or all):
   --drop                set the selected models down on the platform
   --center              centre the selected model with the lowest id on the platform
   --arrange             pack all models' outlines on the platform, largest first
+                        (a model may stand in another's opening or notch)
 
 After the edits, a model that stood on the platform (lowest point at Z = 0)
 and that a turn, scale or reset took off it is set back down, as slicers keep
 models on the bed; a model its file or a --move along Z put elsewhere stays
 there.
   --keep-z              leave every model where the edits put it
+
+Batches:
+  --copies N            place each model of the files N times (1 to 1000)
+  --plates              after the edits, pack the models onto plates 1, 2, ...,
+                        as few as fit them, filled in turn; each plate goes to
+                        OUT-1.stl, OUT-2.stl, ... (and the preview to
+                        OUT-1.svg, ...), also when one plate is enough; rows and
+                        JSON give each model's plate (none for a model that fits
+                        on no empty plate: it is off and written to no plate);
+                        not with -o - or --in-place
+Two models whose outlines seen from above overlap get a warning (they print as
+one where they meet); a model in another's opening overlaps none.
 
   -o, --output OUT      write the merged model to OUT ('-': standard output,
                         the rows then go to standard error)
@@ -139,17 +152,19 @@ A model that is inside out gets a warning too, and the JSON lists it in
     {"slice",
      R"(usage: zemr slice FILE... [EDIT...] [SETTINGS...] [--slicer NAME] [-o OUT] [--args | --run]
 
-As 'zemr plate' (same edits, -o, --in-place, --preview and warnings for models
-that are not watertight), then prints the slicer command line for the merged
-model, the model file being its last argument. A model off the platform stops
-the command before anything is written or started (exit status 1), each one
-named with the way it is off.
+As 'zemr plate' (same edits, -o, --in-place, --preview, --copies, --plates and
+warnings for models that are not watertight), then prints the slicer command
+line for the merged model, the model file being its last argument; with
+--plates one line (one slicer run) for each plate's model. A model off the
+platform stops the command before anything is written or started (exit status
+1), each one named with the way it is off.
 
   --force               slice even with models off the platform (and, with
                         --in-place, as 'zemr plate --force')
   --json                print one JSON document: the plate's rows and the
-                        slicer's argument vector ("arguments"); with --run it
-                        comes before the slicer's own output
+                        slicer's argument vector ("arguments"; with --plates
+                        each plate's under "plates"); with --run it comes
+                        before the slicer's own output
 
 On Linux the printed line is quoted for a POSIX shell, so that pasting it runs
 exactly what --args lists; on Windows it is quoted by the Windows argument

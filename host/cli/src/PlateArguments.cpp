@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 
 namespace zemrcli {
@@ -118,6 +119,14 @@ std::string PrintModelFile() {
 
 } // namespace
 
+std::string PlateFileName(const std::string& path, int plate) {
+    const std::filesystem::path file(path);
+    std::filesystem::path name = file.stem();
+    name += "-" + std::to_string(plate);
+    name += file.extension();
+    return (file.parent_path() / name).string();
+}
+
 LoadOptions ParseLoadOptions(const CommandContext& context, const CLI::Option* weld,
                              const std::string& weldText, const CLI::Option* smallShells,
                              const std::string& smallShellsText, bool repair) {
@@ -171,6 +180,7 @@ void PlateArguments::Define(CLI::App& app) {
     app.add_flag("--keep-z", m_keepZ);
     app.add_flag("--force", m_force);
     app.add_flag("--repair", m_repair);
+    app.add_flag("--plates", m_plates);
     m_copiesOption = app.add_option("--copies", m_copies);
     m_weldOption = app.add_option("--weld", m_weld);
     m_smallShellsOption = app.add_option("--remove-small-shells", m_smallShells);
@@ -237,6 +247,15 @@ PlateOptions PlateArguments::Finish(const CLI::App& app, const CommandContext& c
         context.Fail("no STL file given");
     }
 
+    options.plates = m_plates;
+    if (m_plates && m_inPlace) {
+        context.Fail("--plates and --in-place exclude each other: each plate goes to a file "
+                     "of its own");
+    }
+    if (m_plates && m_output == kStandardStream) {
+        context.Fail("--plates and -o - exclude each other: each plate goes to a file of its "
+                     "own");
+    }
     options.inPlace = m_inPlace;
     if (m_inPlace) {
         if (m_outputOption->count() > 0) {

@@ -392,53 +392,90 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
                          options.preview, false);
     }
 
-    job.model = options.modelPath;
-    job.platform = session.Platform();
-    for (std::size_t i = 0; i < session.Models().size(); ++i) {
-        const PlateModel& model = session.Models()[i];
-        job.modelMinX = i == 0 ? model.min.x : std::min(job.modelMinX, model.min.x);
-        job.modelMinY = i == 0 ? model.min.y : std::min(job.modelMinY, model.min.y);
+    // One slicer job for the merged model, or with --plates one for each plate's.
+    const int plates = session.PlateCount();
+    std::vector<SliceJob> jobs;
+    for (int plate = plates == 0 ? 0 : 1; plate <= plates; ++plate) {
+        SliceJob one = job;
+        one.model = plate == 0 ? options.modelPath : PlateFileName(options.modelPath, plate);
+        if (plate > 0 && !slice.gcode.empty()) {
+            one.gcode = PlateFileName(slice.gcode, plate);
+        }
+        one.platform = session.Platform();
+        bool first = true;
+        for (const PlateModel& model : session.Models()) {
+            if (plate != 0 && model.plate != plate) {
+                continue;
+            }
+            one.modelMinX = first ? model.min.x : std::min(one.modelMinX, model.min.x);
+            one.modelMinY = first ? model.min.y : std::min(one.modelMinY, model.min.y);
+            first = false;
+        }
+        jobs.push_back(std::move(one));
     }
-    const std::vector<std::string> argv = backend->Arguments(job, program);
+    std::vector<std::vector<std::string>> argvs;
+    for (const SliceJob& one : jobs) {
+        argvs.push_back(backend->Arguments(one, program));
+    }
     if (options.json) {
         WarnOffPlatform(context, session);
         Json document = PlateJson(session, options.modelPath, options.preview);
-        document["arguments"] = argv;
+        if (plates == 0) {
+            document["arguments"] = argvs.front();
+        } else {
+            for (std::size_t i = 0; i < argvs.size(); ++i) {
+                document["plates"][i]["arguments"] = argvs[i];
+            }
+        }
         std::printf("%s\n", JsonText(document).c_str());
         if (!slice.run) {
             return kExitSuccess;
         }
     }
     if (slice.run) {
-        const std::string gcode = backend->GcodePath(job);
-        FileState before;
-        if (!gcode.empty()) {
-            // The slicer must not write over the merged model or the preview, whatever the
-            // file system does with their names.
-            session.CheckWriteTarget(gcode, "the G-code file", false);
-            before = StateOf(gcode);
+        // Every G-code file is checked before the slicer first runs.
+        std::vector<std::string> gcodes;
+        for (const SliceJob& one : jobs) {
+            gcodes.push_back(backend->GcodePath(one));
+            if (!gcodes.back().empty()) {
+                // The slicer must not write over a merged model or the preview, whatever
+                // the file system does with their names.
+                session.CheckWriteTarget(gcodes.back(), "the G-code file", false);
+            }
         }
-        RunSlicerProgram(context.Command(), argv);
-        if (!gcode.empty()) {
-            // The slicer's exit status alone does not say it wrote the file, and an old
-            // file of that name does not say it either.
-            const FileState after = StateOf(gcode);
-            if (after.regular && after != before) {
-                std::printf("wrote %s\n", Printable(gcode).c_str());
-            } else {
-                std::fprintf(stderr, "%s: warning: the slicer ended well but wrote no %s\n",
-                             context.Command().c_str(), Printable(gcode).c_str());
+        for (std::size_t i = 0; i < jobs.size(); ++i) {
+            const std::string& gcode = gcodes[i];
+            const FileState before = gcode.empty() ? FileState{} : StateOf(gcode);
+            RunSlicerProgram(context.Command(), argvs[i]);
+            if (!gcode.empty()) {
+                // The slicer's exit status alone does not say it wrote the file, and an old
+                // file of that name does not say it either.
+                const FileState after = StateOf(gcode);
+                if (after.regular && after != before) {
+                    std::printf("wrote %s\n", Printable(gcode).c_str());
+                } else {
+                    std::fprintf(stderr, "%s: warning: the slicer ended well but wrote no %s\n",
+                                 context.Command().c_str(), Printable(gcode).c_str());
+                }
             }
         }
         return kExitSuccess;
     }
     if (slice.printArgs) {
-        for (const std::string& arg : argv) {
-            std::printf("%s\n", arg.c_str());
+        // One argument a line; with --plates an empty line between the plates' vectors.
+        for (std::size_t i = 0; i < argvs.size(); ++i) {
+            if (i > 0) {
+                std::printf("\n");
+            }
+            for (const std::string& arg : argvs[i]) {
+                std::printf("%s\n", arg.c_str());
+            }
         }
         return kExitSuccess;
     }
-    std::printf("%s\n", PrintedCommandLine(*backend, job, argv).c_str());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        std::printf("%s\n", PrintedCommandLine(*backend, jobs[i], argvs[i]).c_str());
+    }
     return kExitSuccess;
 }
 

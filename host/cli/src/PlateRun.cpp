@@ -8,6 +8,36 @@
 
 namespace zemrcli {
 
+namespace {
+
+// Each plate's merged model and preview, to the names PlateFileName gives: every name is
+// checked before the first is written.
+void SavePlates(PlateSession& session, const CommandContext& context, const PlateOptions& options,
+                Progress& progress) {
+    const int plates = session.PlateCount();
+    if (plates == 0) {
+        throw Failure(context.Command() + ": no model fits on an empty plate; nothing written");
+    }
+    for (int plate = 1; plate <= plates; ++plate) {
+        const std::string which = " of plate " + std::to_string(plate);
+        session.CheckWriteTarget(PlateFileName(options.modelPath, plate),
+                                 "the merged model" + which, false);
+        if (!options.preview.empty()) {
+            session.CheckWriteTarget(PlateFileName(options.preview, plate), "the preview" + which,
+                                     false);
+        }
+    }
+    for (int plate = 1; plate <= plates; ++plate) {
+        session.Save(PlateFileName(options.modelPath, plate), options.toPrintModelFile, false,
+                     progress, plate);
+        if (!options.preview.empty()) {
+            session.WritePreview(PlateFileName(options.preview, plate), plate);
+        }
+    }
+}
+
+} // namespace
+
 void RunPlate(PlateSession& session, const CommandContext& context, const PlateOptions& options) {
     WarnSettingProblems(context, session.Settings());
     session.SetLoadOptions(options.load);
@@ -56,7 +86,13 @@ void RunPlate(PlateSession& session, const CommandContext& context, const PlateO
     if (!options.keepZ) {
         session.SettleDown();
     }
+    if (options.plates) {
+        progress.Step("arranging on plates", 1, 1);
+        session.ArrangeOnPlates();
+    }
+    session.FindOverlaps();
     progress.Done();
+    WarnOverlaps(context, session);
     if (options.refuseOffPlatform && session.OffPlatformCount() > 0) {
         WarnOffPlatform(context, session);
         const std::size_t off = session.OffPlatformCount();
@@ -64,9 +100,13 @@ void RunPlate(PlateSession& session, const CommandContext& context, const PlateO
                       (off == 1 ? " model is" : " models are") +
                       " off the platform; nothing written or sliced (--force slices anyway)");
     }
-    session.Save(options.modelPath, options.toPrintModelFile, options.inPlace, progress);
-    if (!options.preview.empty()) {
-        session.WritePreview(options.preview);
+    if (options.plates) {
+        SavePlates(session, context, options, progress);
+    } else {
+        session.Save(options.modelPath, options.toPrintModelFile, options.inPlace, progress);
+        if (!options.preview.empty()) {
+            session.WritePreview(options.preview);
+        }
     }
     for (std::size_t i = 0; i < session.Written().size(); ++i) {
         WarnWriteNotes(context, session.Written()[i], session.WriteNotes()[i]);

@@ -8,10 +8,12 @@
 #include <formats/ThreeMfWriter.h>
 
 #include <entitydb/ZEMRDatabase.h>
+#include <modelop/CPrintEntityAutoLayout.h>
 #include <modelop/ZEMRModelOperation.h>
 #include <platform/File.h>
 #include <platform/SignalHold.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -257,6 +259,50 @@ void PlateSession::SettleDown() {
     }
 }
 
+void PlateSession::ArrangeOnPlates() {
+    MeasureFootprints();
+    std::map<int, ZEMRGeFootprint> footprints;
+    for (const PlateModel& model : m_models) {
+        footprints.emplace(model.id, *model.footprint);
+    }
+    CPrintEntityAutoLayout layout;
+    const std::map<int, int> plates = layout.AutoLayoutOnPlates(footprints);
+    m_plates = 0;
+    for (PlateModel& model : m_models) {
+        const auto found = plates.find(model.id);
+        model.plate = found == plates.end() ? CPrintEntityAutoLayout::kNoPlate : found->second;
+        m_plates = std::max(m_plates, model.plate);
+        model.liftedByEdit = false;
+        Refresh(model);
+    }
+}
+
+int PlateSession::PlateCount() const {
+    return m_plates;
+}
+
+void PlateSession::FindOverlaps() {
+    MeasureFootprints();
+    for (PlateModel& model : m_models) {
+        model.overlaps.clear();
+    }
+    // Boxes first: most pairs lie apart, and their outlines need not be compared.
+    const auto apart = [](const PlateModel& a, const PlateModel& b) {
+        return a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
+    };
+    for (std::size_t i = 0; i < m_models.size(); ++i) {
+        for (std::size_t j = i + 1; j < m_models.size(); ++j) {
+            PlateModel& a = m_models[i];
+            PlateModel& b = m_models[j];
+            if (a.plate != b.plate || apart(a, b) || !a.footprint->Overlaps(*b.footprint)) {
+                continue;
+            }
+            a.overlaps.push_back(b.id);
+            b.overlaps.push_back(a.id);
+        }
+    }
+}
+
 void PlateSession::MeasureFootprints() {
     for (PlateModel& model : m_models) {
         if (!model.footprint) {
@@ -344,8 +390,17 @@ const std::vector<std::vector<std::string>>& PlateSession::WriteNotes() const {
     return m_writeNotes;
 }
 
-void PlateSession::Save(const std::string& path, bool makeFolder, bool inPlace,
-                        Progress& progress) {
+void PlateSession::Save(const std::string& path, bool makeFolder, bool inPlace, Progress& progress,
+                        int plate) {
+    const auto saved = [plate](const PlateModel& model) {
+        return plate == 0 || model.plate == plate;
+    };
+    std::vector<int> ids;
+    for (const PlateModel& model : m_models) {
+        if (saved(model)) {
+            ids.push_back(model.id);
+        }
+    }
     if (path != kStandardStream) {
         CheckWriteTarget(path, "the merged model", inPlace);
     }
@@ -370,6 +425,9 @@ void PlateSession::Save(const std::string& path, bool makeFolder, bool inPlace,
         // item by its own name, another by its file's name without folder and ending.
         std::vector<formats::ModelToWrite> objects;
         for (const PlateModel& model : m_models) {
+            if (!saved(model)) {
+                continue;
+            }
             const std::string stem = std::filesystem::path(model.file).stem().string();
             const std::string name = model.format == SourceFile::Format::ThreeMf ? model.name
                                      : model.file == kStandardStream || stem.empty()
@@ -382,7 +440,8 @@ void PlateSession::Save(const std::string& path, bool makeFolder, bool inPlace,
         }
         m_written.push_back(path);
         m_writeNotes.push_back(progress.TakeNotes());
-    } else if (modelEdit->MergePrintModel(Widen(path), why, saving) != 1) {
+    } else if ((plate == 0 ? modelEdit->MergePrintModel(Widen(path), why, saving)
+                           : modelEdit->MergePrintModel(Widen(path), ids, why, saving)) != 1) {
         throw Failure(m_context.Command() + ": cannot write " + path + ": " + why);
     } else {
         m_written.push_back(path);
@@ -402,11 +461,14 @@ bool PlateSession::WritesThreeMf(const std::string& path, bool inPlace) const {
     return ending == ".3mf";
 }
 
-void PlateSession::WritePreview(const std::string& path) {
+void PlateSession::WritePreview(const std::string& path, int plate) {
     CheckWriteTarget(path, "the preview", false);
     MeasureFootprints();
     std::vector<TopViewModel> models;
     for (const PlateModel& model : m_models) {
+        if (plate != 0 && model.plate != plate) {
+            continue;
+        }
         TopViewModel m;
         m.number = model.id;
         m.name = BaseName(model.name);
@@ -416,9 +478,13 @@ void PlateSession::WritePreview(const std::string& path) {
         m.height = model.max.z - model.min.z;
         m.offPlatform = model.offPlatform;
         m.notWatertight = !model.health.IsWatertight();
+        m.overlaps = model.overlaps;
+        if (!model.footprint->OutlineIsHull()) {
+            m.rings = model.footprint->Outline();
+        }
         models.push_back(std::move(m));
     }
-    const std::string svg = TopViewSvg(m_settings.width, m_settings.depth, models);
+    const std::string svg = TopViewSvg(m_settings.width, m_settings.depth, models, plate);
     const platform::FileResult written = platform::SafeReplace(path, svg);
     if (!written.Ok()) {
         throw Failure(m_context.Command() + ": cannot write the preview " + path + ": " +

@@ -111,6 +111,24 @@ std::string LostInPlace(const PlateSession& session) {
     return text;
 }
 
+void WarnOverlaps(const CommandContext& context, const PlateSession& session) {
+    const auto& models = session.Models();
+    for (const PlateModel& model : models) {
+        for (const int other : model.overlaps) {
+            if (other < model.id) {
+                continue; // said with the other
+            }
+            const auto found = std::find_if(models.begin(), models.end(),
+                                            [other](const PlateModel& m) { return m.id == other; });
+            std::fprintf(stderr,
+                         "%s: warning: models %d (%s) and %d (%s) overlap seen from above: they "
+                         "print as one where they meet (--arrange spreads them)\n",
+                         context.Command().c_str(), model.id, Printable(model.name).c_str(), other,
+                         Printable(found->name).c_str());
+        }
+    }
+}
+
 void WarnOffPlatform(const CommandContext& context, const PlateSession& session) {
     for (const PlateModel& model : session.Models()) {
         if (!model.offPlatform.empty()) {
@@ -141,6 +159,10 @@ Json PlateJson(const PlateSession& session, const std::string& written,
         if (model.repair) {
             models.back()["repair"] = RepairJson(*model.repair);
         }
+        if (session.PlateCount() > 0) {
+            models.back()["plate"] = model.plate > 0 ? Json(model.plate) : Json(nullptr);
+        }
+        models.back()["overlaps"] = model.overlaps;
         if (!model.health.IsWatertight()) {
             leaky.push_back({{"id", model.id},
                              {"name", model.name},
@@ -152,12 +174,33 @@ Json PlateJson(const PlateSession& session, const std::string& written,
                                  {"problems", health::DescribeInsideOut(model.health)}});
         }
     }
-    return {{"models", models},
-            {"output", written},
-            {"preview", preview.empty() ? Json(nullptr) : Json(preview)},
-            {"facets", session.Facets()},
-            {"not_watertight", leaky},
-            {"inside_out", insideOut}};
+    Json document = {{"models", models},
+                     {"output", written},
+                     {"preview", preview.empty() ? Json(nullptr) : Json(preview)},
+                     {"facets", session.Facets()},
+                     {"not_watertight", leaky},
+                     {"inside_out", insideOut}};
+    if (session.PlateCount() > 0) {
+        Json plates = Json::array();
+        for (int plate = 1; plate <= session.PlateCount(); ++plate) {
+            Json ids = Json::array();
+            std::size_t facets = 0;
+            for (const PlateModel& model : session.Models()) {
+                if (model.plate == plate) {
+                    ids.push_back(model.id);
+                    facets += model.facets;
+                }
+            }
+            plates.push_back(
+                {{"plate", plate},
+                 {"output", PlateFileName(written, plate)},
+                 {"preview", preview.empty() ? Json(nullptr) : Json(PlateFileName(preview, plate))},
+                 {"models", ids},
+                 {"facets", facets}});
+        }
+        document["plates"] = plates;
+    }
+    return document;
 }
 
 void PrintPlateResult(std::FILE* stream, const CommandContext& context, const PlateSession& session,
@@ -198,6 +241,9 @@ void PrintPlateResult(std::FILE* stream, const CommandContext& context, const Pl
         }
         row += ") mm  ";
         row += m.offPlatform.empty() ? "on the platform" : "OFF THE PLATFORM";
+        if (session.PlateCount() > 0) {
+            row += m.plate > 0 ? "  plate " + std::to_string(m.plate) : "  on no plate";
+        }
         std::fprintf(stream, "%s\n", row.c_str());
     }
     for (const PlateModel& m : session.Models()) {
@@ -206,11 +252,32 @@ void PrintPlateResult(std::FILE* stream, const CommandContext& context, const Pl
                          health::SummarizeRepair(*m.repair).c_str());
         }
     }
-    const std::size_t count = session.Models().size();
-    std::fprintf(stream, "wrote %s (%zu model%s, %zu facet%s)\n", Printable(written).c_str(), count,
-                 count == 1 ? "" : "s", session.Facets(), session.Facets() == 1 ? "" : "s");
-    if (!preview.empty()) {
-        std::fprintf(stream, "wrote %s (the top view)\n", Printable(preview).c_str());
+    const auto wrote = [stream](const std::string& file, const std::string& what, std::size_t count,
+                                std::size_t facets) {
+        std::fprintf(stream, "wrote %s (%s%zu model%s, %zu facet%s)\n", Printable(file).c_str(),
+                     what.c_str(), count, count == 1 ? "" : "s", facets, facets == 1 ? "" : "s");
+    };
+    if (session.PlateCount() == 0) {
+        wrote(written, "", session.Models().size(), session.Facets());
+        if (!preview.empty()) {
+            std::fprintf(stream, "wrote %s (the top view)\n", Printable(preview).c_str());
+        }
+        return;
+    }
+    for (int plate = 1; plate <= session.PlateCount(); ++plate) {
+        std::size_t count = 0, facets = 0;
+        for (const PlateModel& m : session.Models()) {
+            if (m.plate == plate) {
+                ++count;
+                facets += m.facets;
+            }
+        }
+        wrote(PlateFileName(written, plate), "plate " + std::to_string(plate) + ": ", count,
+              facets);
+        if (!preview.empty()) {
+            std::fprintf(stream, "wrote %s (the top view of plate %d)\n",
+                         Printable(PlateFileName(preview, plate)).c_str(), plate);
+        }
     }
 }
 

@@ -390,7 +390,7 @@ TopViewLayout LayOutTopView(double platformWidth, double platformDepth,
         const std::string number = std::to_string(m.number);
         layout.footprints.push_back(
             {m.number, number + " " + m.name + ": " + SizeText(m) + ", " + PlaceText(m), m.outline,
-             colour, m.notWatertight});
+             colour, m.notWatertight, m.rings});
 
         // Outside the drawing: a mark at its edge, pointing towards the model, and the
         // number in the margin by the mark.

@@ -156,19 +156,29 @@ void WriteModels(XmlWriter& xml, const TopViewLayout& layout) {
     for (const TopViewFootprint& footprint : layout.footprints) {
         xml.Open("g", {{"class", "model"}, {"id", "model-" + std::to_string(footprint.number)}});
         xml.Element("title", {}, footprint.tooltip);
-        std::vector<XmlAttribute> attributes = {
-            {"class", "footprint"},
-            {"points", Points(footprint.outline.data(), footprint.outline.size())},
-            {"fill", footprint.colour},
-            {"fill-opacity", 0.3},
-            {"stroke", footprint.colour},
-            {"stroke-width", 0.5},
-            {"clip-path", Url(kDrawingClip)}};
+        std::vector<XmlAttribute> attributes = {{"class", "footprint"}};
+        if (footprint.rings.empty()) {
+            attributes.emplace_back("points",
+                                    Points(footprint.outline.data(), footprint.outline.size()));
+        } else {
+            // Outer boundaries and holes in one path: a hole is left unfilled.
+            std::string d;
+            for (const std::vector<ZEMRGePoint2d>& ring : footprint.rings) {
+                d += (d.empty() ? "M" : " M") + Points(ring.data(), ring.size()) + " Z";
+            }
+            attributes.emplace_back("d", d);
+            attributes.emplace_back("fill-rule", "evenodd");
+        }
+        attributes.insert(attributes.end(), {{"fill", footprint.colour},
+                                             {"fill-opacity", 0.3},
+                                             {"stroke", footprint.colour},
+                                             {"stroke-width", 0.5},
+                                             {"clip-path", Url(kDrawingClip)}});
         if (footprint.dashed) {
             // Not watertight: an outline with gaps.
             attributes.emplace_back("stroke-dasharray", "2,1");
         }
-        xml.Empty("polygon", attributes);
+        xml.Empty(footprint.rings.empty() ? "polygon" : "path", attributes);
         xml.Close();
     }
     for (const TopViewOffMark& mark : layout.offMarks) {

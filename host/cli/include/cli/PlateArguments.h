@@ -39,6 +39,10 @@ LoadOptions ParseLoadOptions(const CommandContext& context, const CLI::Option* w
                              const std::string& weldText, const CLI::Option* smallShells,
                              const std::string& smallShellsText, bool repair);
 
+// The file of plate number plate of the output path: "-1", "-2", ... before the name's
+// ending ("out/plate.stl" gives "out/plate-2.stl").
+std::string PlateFileName(const std::string& path, int plate);
+
 // The most copies of each model --copies takes.
 inline constexpr int kMostCopies = 1000;
 
@@ -63,6 +67,9 @@ struct PlateOptions {
     LoadOptions load;
     // --copies: how many times each model of the files is placed.
     std::size_t copies = 1;
+    // --plates: after the edits the models go onto plates 1, 2, ..., each plate to files of
+    // its own (PlateFileName).
+    bool plates = false;
     // slice without --force: models off the platform stop the command before the save.
     bool refuseOffPlatform = false;
 };
@@ -95,6 +102,7 @@ private:
     std::string m_weld, m_smallShells, m_copies;
     CLI::Option* m_copiesOption = nullptr;
     bool m_repair = false;
+    bool m_plates = false;
     bool m_inPlace = false;
     bool m_json = false;
     bool m_keepZ = false;

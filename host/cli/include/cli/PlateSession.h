@@ -49,6 +49,11 @@ struct PlateModel {
     ZEMRGeMatrix3d footprintPlacement; // the entity's placement when footprint was current
     // A turn, scale or reset took it off Z = 0, where it stood: SettleDown sets it back.
     bool liftedByEdit = false;
+    // After ArrangeOnPlates: its plate, 1, 2, ...; 0 when it fits on no empty plate.
+    int plate = 0;
+    // After FindOverlaps: the ids of the models on its plate whose outlines from above
+    // overlap its own, in order.
+    std::vector<int> overlaps;
 };
 
 // One plate: the models loaded into the entity database, the edits applied to them, the
@@ -87,6 +92,14 @@ public:
     // slicers keep models on the bed; a model its file or a move along Z put off Z = 0
     // stays where it is.
     void SettleDown();
+    // Packs the models onto plates 1, 2, ..., as few as the packer can manage, each plate's
+    // pile on the platform; sets each model's plate (0 for one that fits on no empty plate).
+    void ArrangeOnPlates();
+    // How many plates ArrangeOnPlates filled; 0 before it (one plate, the platform).
+    int PlateCount() const;
+    // Finds, for every model, the models of its plate whose outlines from above overlap its
+    // own (a model in another's opening overlaps none).
+    void FindOverlaps();
 
     // The models in the order loaded; a model stays where it is as others are loaded.
     const std::deque<PlateModel>& Models() const;
@@ -99,9 +112,12 @@ public:
     // a 3MF of one object a model for a path that ends in .3mf or (with inPlace) for a 3MF
     // model file; with makeFolder the file's folder is made first when missing; with inPlace
     // path is the one model file's own. A Failure says why it was not written.
-    void Save(const std::string& path, bool makeFolder, bool inPlace, Progress& progress);
-    // Writes the top view of the plate to path; a Failure says why it was not written.
-    void WritePreview(const std::string& path);
+    // With a plate above 0, only the models of that plate are saved.
+    void Save(const std::string& path, bool makeFolder, bool inPlace, Progress& progress,
+              int plate = 0);
+    // Writes the top view of the plate to path (with a plate above 0, of the models of that
+    // plate, titled with it); a Failure says why it was not written.
+    void WritePreview(const std::string& path, int plate = 0);
     // Fails, naming both, when path is now one file with a model file (but the model's own
     // file with inPlace) or with an output written before: names that differ only in case
     // on a file system that folds them, or a link made meanwhile. what names the output in
@@ -123,6 +139,7 @@ private:
     CommandContext m_context;
     ZEMRPrintSettings m_settings;
     LoadOptions m_loadOptions;
+    int m_plates = 0;
     std::deque<PlateModel> m_models;
     std::vector<std::string> m_written;
     std::vector<std::vector<std::string>> m_writeNotes;

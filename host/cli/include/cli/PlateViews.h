@@ -19,6 +19,8 @@ void NoteRecomputedNormals(const CommandContext& context, const PlateModel& mode
 // What writing the models back over their file would drop of what it holds beyond the
 // meshes ("the header text \"COLOR=...\", the colours of 12 facets"); empty when nothing.
 std::string LostInPlace(const PlateSession& session);
+// A warning on standard error for each two models whose outlines from above overlap.
+void WarnOverlaps(const CommandContext& context, const PlateSession& session);
 // A warning on standard error for each model off the platform, saying how it is off.
 void WarnOffPlatform(const CommandContext& context, const PlateSession& session);
 

@@ -51,6 +51,9 @@ struct TopViewFootprint {
     std::vector<ZEMRGePoint2d> outline; // the convex hull, as the model gives it
     std::string colour;                 // sRGB, "#rrggbb": on or off the platform
     bool dashed = false;                // its mesh is not watertight
+    // The real outline, outer boundaries and holes, drawn in place of the hull; empty: the
+    // hull is drawn.
+    std::vector<std::vector<ZEMRGePoint2d>> rings;
 };
 
 // A triangle at the drawing's edge pointing to a model that lies outside the drawing.
