@@ -819,14 +819,14 @@ private:
         }
         if (placed.quarter < 0 || moving.quarter < 0 || placed.form >= m_quarters.size() ||
             moving.form >= m_quarters.size() ||
-            m_quarters[placed.form][static_cast<std::size_t>(4 * placed.family)] == nullptr) {
+            m_quarters[placed.form][4 * static_cast<std::size_t>(placed.family)] == nullptr) {
             return m_contacts.emplace(key, Compute(placed, moving, m_work)).first->second;
         }
         const int turn = placed.quarter;
         const std::size_t relative = static_cast<std::size_t>((moving.quarter - turn + 4) % 4);
-        const Shape* base = m_quarters[placed.form][static_cast<std::size_t>(4 * placed.family)];
+        const Shape* base = m_quarters[placed.form][4 * static_cast<std::size_t>(placed.family)];
         const Shape* other =
-            m_quarters[moving.form][static_cast<std::size_t>(4 * moving.family) + relative];
+            m_quarters[moving.form][4 * static_cast<std::size_t>(moving.family) + relative];
         if (other == nullptr) {
             return m_contacts.emplace(key, Compute(placed, moving, m_work)).first->second;
         }

@@ -266,7 +266,12 @@ inline double Distance(const std::vector<Polygon>& parts, const Point& p) {
     return least;
 }
 
-// The distance between two convex polygons, or -1 when their insides overlap.
+// How far two polygons may run into each other and still only touch: the packer lets touching
+// outlines come that close, for rounding.
+inline constexpr double kTouch = 1e-6;
+
+// The distance between two convex polygons, or -1 when their insides overlap by more than
+// kTouch.
 inline double ConvexGap(const Polygon& a, const Polygon& b) {
     const auto separated = [](const Polygon& p, const Polygon& q) {
         for (std::size_t i = 0; i < p.size(); ++i) {
@@ -275,7 +280,7 @@ inline double ConvexGap(const Polygon& a, const Polygon& b) {
             bool allOutside = true;
             for (const Point& v : q) {
                 allOutside =
-                    allOutside && Cross(s, e, v) <= 1e-9 * std::hypot(e.x - s.x, e.y - s.y);
+                    allOutside && Cross(s, e, v) <= kTouch * std::hypot(e.x - s.x, e.y - s.y);
             }
             if (allOutside) {
                 return true;

@@ -33,8 +33,9 @@ public:
     const std::vector<std::vector<ZEMRGePoint2d>>& Outline() const;
     // True when the outline is the hull alone.
     bool OutlineIsHull() const;
-    // How far the outline may stand out of the projection (0 where it was not measured on a
-    // raster); a small share of the footprint's size.
+    // How far the outline may stand out of the projection: 0 where it is exact (found from the
+    // edges of the mesh's upward faces, as for extrusions) or is the hull of a mesh with
+    // coordinates that are not finite; otherwise a small share of the footprint's size.
     double OutlineTolerance() const;
     // The outline cut into convex counter-clockwise pieces that meet only along their edges
     // and together make up the outline: the hull alone when the outline is the hull.
