@@ -282,11 +282,11 @@ int PlateSession::PlateCount() const {
 }
 
 void PlateSession::FindOverlaps() {
-    MeasureFootprints();
     for (PlateModel& model : m_models) {
         model.overlaps.clear();
     }
-    // Boxes first: most pairs lie apart, and their outlines need not be compared.
+    // Boxes first: most pairs lie apart, and neither their outlines nor (for a plate that is
+    // not arranged) their footprints are needed.
     const auto apart = [](const PlateModel& a, const PlateModel& b) {
         return a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
     };
@@ -294,21 +294,29 @@ void PlateSession::FindOverlaps() {
         for (std::size_t j = i + 1; j < m_models.size(); ++j) {
             PlateModel& a = m_models[i];
             PlateModel& b = m_models[j];
-            if (a.plate != b.plate || apart(a, b) || !a.footprint->Overlaps(*b.footprint)) {
+            if (a.plate != b.plate || apart(a, b)) {
                 continue;
             }
-            a.overlaps.push_back(b.id);
-            b.overlaps.push_back(a.id);
+            MeasureFootprint(a);
+            MeasureFootprint(b);
+            if (a.footprint->Overlaps(*b.footprint)) {
+                a.overlaps.push_back(b.id);
+                b.overlaps.push_back(a.id);
+            }
         }
+    }
+}
+
+void PlateSession::MeasureFootprint(PlateModel& model) {
+    if (!model.footprint) {
+        model.footprint.emplace(model.print->GetPrint());
+        model.footprintPlacement = model.print->GetPlacement();
     }
 }
 
 void PlateSession::MeasureFootprints() {
     for (PlateModel& model : m_models) {
-        if (!model.footprint) {
-            model.footprint.emplace(model.print->GetPrint());
-            model.footprintPlacement = model.print->GetPlacement();
-        }
+        MeasureFootprint(model);
     }
 }
 

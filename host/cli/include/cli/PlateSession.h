@@ -135,6 +135,8 @@ private:
     bool WritesThreeMf(const std::string& path, bool inPlace) const;
     // Brings the model's bounds, footprint and ways off the platform up to date.
     void Refresh(PlateModel& model);
+    // Measures the model's footprint unless it has one.
+    static void MeasureFootprint(PlateModel& model);
 
     CommandContext m_context;
     ZEMRPrintSettings m_settings;
