@@ -130,7 +130,11 @@ TEST(CliPlates, ModelsThatOnePlateCannotHoldGoOntoPlatesFilledInTurn) {
     // One plate is enough: the name still says it.
     const RunResult one = sandbox.Run({"plate", cube, "--copies", "2", "--plates", "-o", out});
     ASSERT_EQ(one.status, 0) << one.err;
-    EXPECT_NE(one.out.find("plate 1\n"), std::string::npos) << one.out;
+    const std::vector<std::string> rows = SplitLines(one.out);
+    ASSERT_EQ(rows.size(), 3u) << one.out;
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(rows[i].substr(rows[i].size() - 9), "  plate 1") << rows[i];
+    }
     EXPECT_NE(one.out.find("wrote " + (sandbox.Root() / "batch-1.stl").string() +
                            " (plate 1: 2 models, 24 facets)"),
               std::string::npos)
