@@ -21,7 +21,7 @@ constexpr int kUsage = 2;
 namespace fs = std::filesystem;
 
 std::string WriteMesh(const Sandbox& sandbox, const std::string& name, const ZEMRGePrint& mesh) {
-    const std::string path = (sandbox.Root() / name).string();
+    std::string path = (sandbox.Root() / name).string();
     EXPECT_EQ(ZEMRPrintMode::GetLoadModeObject()->SaveStl(path, mesh), 1);
     return path;
 }

@@ -414,6 +414,7 @@ int SliceCommand::Run(const CLI::App& app, const CommandContext& context) {
         jobs.push_back(std::move(one));
     }
     std::vector<std::vector<std::string>> argvs;
+    argvs.reserve(jobs.size());
     for (const SliceJob& one : jobs) {
         argvs.push_back(backend->Arguments(one, program));
     }
