@@ -151,7 +151,7 @@ TEST(CliRepair, SoundModelIsReportedAsSuchAndWrittenWithTheSameFacets) {
                         "  result                      watertight, oriented, outward"),
               lines.end())
         << run.out;
-    EXPECT_EQ(lines.back(), "written " + output);
+    EXPECT_EQ(lines.back(), "wrote " + output + " (1 model, 20 facets)");
 
     ZEMRGePrint written;
     ASSERT_EQ(ZEMRPrintMode::GetLoadModeObject()->LoadStl(output, written), 1);
@@ -175,7 +175,8 @@ TEST(CliRepair, InPlaceWritesTheModelBackRepaired) {
     const RunResult run = sandbox.Run({"repair", model, "--in-place"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(InfoHealth(sandbox, model)["watertight"], true);
-    EXPECT_EQ(SplitLines(run.out).back(), "written " + model);
+    // The hole of one facet is closed by one.
+    EXPECT_EQ(SplitLines(run.out).back(), "wrote " + model + " (1 model, 188 facets)");
 }
 
 TEST(CliRepair, StandardOutputCarriesTheModelAndStandardErrorTheReport) {
@@ -186,7 +187,7 @@ TEST(CliRepair, StandardOutputCarriesTheModelAndStandardErrorTheReport) {
     const std::string output = (sandbox.Root() / "piped.stl").string();
     const RunResult run = sandbox.RunWithOutputTo({"repair", model, "-o", "-"}, output);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(SplitLines(run.err).back(), "written to standard output");
+    EXPECT_EQ(SplitLines(run.err).back(), "wrote to standard output (1 model, 12 facets)");
     EXPECT_EQ(InfoHealth(sandbox, output)["watertight"], true);
 }
 

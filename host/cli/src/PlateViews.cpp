@@ -203,6 +203,13 @@ Json PlateJson(const PlateSession& session, const std::string& written,
     return document;
 }
 
+void PrintWroteLine(std::FILE* stream, const std::string& file, const std::string& what,
+                    std::size_t models, std::size_t facets) {
+    std::fprintf(stream, "wrote %s (%s%zu model%s, %zu facet%s)\n",
+                 file == kStandardStream ? "to standard output" : Printable(file).c_str(),
+                 what.c_str(), models, models == 1 ? "" : "s", facets, facets == 1 ? "" : "s");
+}
+
 void PrintPlateResult(std::FILE* stream, const CommandContext& context, const PlateSession& session,
                       const std::string& written, const std::string& preview, bool json) {
     WarnOffPlatform(context, session);
@@ -254,8 +261,7 @@ void PrintPlateResult(std::FILE* stream, const CommandContext& context, const Pl
     }
     const auto wrote = [stream](const std::string& file, const std::string& what, std::size_t count,
                                 std::size_t facets) {
-        std::fprintf(stream, "wrote %s (%s%zu model%s, %zu facet%s)\n", Printable(file).c_str(),
-                     what.c_str(), count, count == 1 ? "" : "s", facets, facets == 1 ? "" : "s");
+        PrintWroteLine(stream, file, what, count, facets);
     };
     if (session.PlateCount() == 0) {
         wrote(written, "", session.Models().size(), session.Facets());

@@ -4,6 +4,7 @@
 #include <cli/ModelHealth.h>
 #include <cli/PlateRun.h>
 #include <cli/PlateSession.h>
+#include <cli/PlateViews.h>
 #include <cli/SameFile.h>
 #include <cli/Text.h>
 
@@ -103,9 +104,7 @@ void PrintReport(std::FILE* out, const PlateOptions& options, const PlateSession
         std::fprintf(out, "%s\n", Printable(model.name).c_str());
         PrintRepairLines(out, *model.repair, kLabelWidth);
     }
-    std::fprintf(out, "written %s\n",
-                 options.modelPath == kStandardStream ? "to standard output"
-                                                      : Printable(options.modelPath).c_str());
+    PrintWroteLine(out, options.modelPath, "", session.Models().size(), session.Facets());
 }
 
 } // namespace

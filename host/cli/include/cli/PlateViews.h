@@ -29,6 +29,10 @@ void WarnOffPlatform(const CommandContext& context, const PlateSession& session)
 // JSON document.
 Json PlateJson(const PlateSession& session, const std::string& written, const std::string& preview);
 
+// "wrote FILE (WHAT3 models, 120 facets)"; "wrote to standard output (...)" for "-".
+void PrintWroteLine(std::FILE* stream, const std::string& file, const std::string& what,
+                    std::size_t models, std::size_t facets);
+
 // The off-platform warnings, then the models' rows in columns and the files written (the
 // preview when there is one) as text, or the JSON document, on the stream.
 void PrintPlateResult(std::FILE* stream, const CommandContext& context, const PlateSession& session,
