@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <limits>
 
 namespace ZEMRCAD {
@@ -18,6 +20,11 @@ inline float NearestFloat(double value) {
         return -std::numeric_limits<float>::infinity();
     }
     return static_cast<float>(value);
+}
+
+// True for a number a float holds without becoming infinite: what an STL file can store.
+inline bool FitsFloat(double value) {
+    return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
 }
 
 } // namespace ZEMRCAD

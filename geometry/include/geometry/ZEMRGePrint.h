@@ -5,6 +5,7 @@
 #include <geometry/ZEMRGeVector3d.h>
 #include <geometry/ZEMRGeometryExport.h>
 
+#include <cmath>
 #include <cstddef>
 #include <type_traits>
 #include <vector>
@@ -18,6 +19,21 @@ struct Triangle {
 static_assert(sizeof(Triangle) == 96);
 static_assert(std::is_standard_layout_v<Triangle>);
 static_assert(offsetof(Triangle, normal) == 3 * sizeof(ZEMRGePoint3d));
+
+// The unit normal of the facet's winding (right-handed), or zero for a facet of no area.
+inline ZEMRGeVector3d WindingNormal(const Triangle& facet) {
+    const ZEMRGePoint3d& a = facet.vertex[0];
+    const ZEMRGePoint3d& b = facet.vertex[1];
+    const ZEMRGePoint3d& c = facet.vertex[2];
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(length > 0) || !std::isfinite(length)) {
+        return {0.0, 0.0, 0.0};
+    }
+    return {nx / length, ny / length, nz / length};
+}
 
 // The eight corners of a box: bottom face 0-3 from the lower corner first along x, then 4-7
 // straight above them.

@@ -49,9 +49,7 @@ double NumberOption(const CommandContext& context, const std::string& option,
 }
 
 std::optional<int> ParseAxis(const std::string& text) {
-    std::string lower = text;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string lower = Lower(text);
     const char* const names[] = {"x", "y", "z", "all"};
     for (int axis = 0; axis < 4; ++axis) {
         if (lower == names[axis]) {

@@ -4,6 +4,7 @@
 #include <cli/Text.h>
 
 #include <fileio/ZEMRPrintMode.h>
+#include <geometry/ZEMRGeFloat.h>
 #include <geometry/ZEMRGeTolerance.h>
 #include <platform/AnonymousFile.h>
 #include <platform/File.h>
@@ -39,25 +40,13 @@ namespace {
 
 constexpr double kDegreesPerRadian = 180.0 / kPi;
 
-// A number a 32-bit float holds as it is, neither infinite nor NaN: what an STL file can
-// store, and what the save writes.
-bool FitsFloat(double value) {
-    return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
-}
-
-std::string Shown(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
 // Why the facet's vertices are no model's, or empty.
 std::string BadVertexWhy(const Triangle& facet, std::size_t number) {
     static const char* const kAxes[] = {"x", "y", "z"};
     for (int v = 0; v < 3; ++v) {
         const double values[3] = {facet.vertex[v].x, facet.vertex[v].y, facet.vertex[v].z};
         for (int axis = 0; axis < 3; ++axis) {
-            if (FitsFloat(values[axis])) {
+            if (ZEMRCAD::FitsFloat(values[axis])) {
                 continue;
             }
             const std::string facetText = "facet " + std::to_string(number);
@@ -65,26 +54,11 @@ std::string BadVertexWhy(const Triangle& facet, std::size_t number) {
                 return facetText + " has a coordinate that is not finite";
             }
             return facetText + " has vertex " + std::to_string(v + 1) + " " + kAxes[axis] + " = " +
-                   Shown(values[axis]) +
+                   ShortNumber(values[axis]) +
                    ", beyond the range of a 32-bit float (about 3.4e38) that an STL file holds";
         }
     }
     return {};
-}
-
-// The unit normal of the facet's winding (right-handed), or zero for a facet of no area.
-ZEMRGeVector3d WindingNormal(const Triangle& facet) {
-    const ZEMRGePoint3d& a = facet.vertex[0];
-    const ZEMRGePoint3d& b = facet.vertex[1];
-    const ZEMRGePoint3d& c = facet.vertex[2];
-    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (!(length > 0) || !std::isfinite(length)) {
-        return {0.0, 0.0, 0.0};
-    }
-    return {nx / length, ny / length, nz / length};
 }
 
 // Why the loaded mesh is no model, or empty; on the way, each normal a float cannot hold is
@@ -99,8 +73,8 @@ std::string CheckModel(ZEMRGePrint& mesh, ModelLoadNotes& notes) {
         if (std::string why = BadVertexWhy(facet, i + 1); !why.empty()) {
             return why;
         }
-        if (!FitsFloat(facet.normal.x) || !FitsFloat(facet.normal.y) ||
-            !FitsFloat(facet.normal.z)) {
+        if (!ZEMRCAD::FitsFloat(facet.normal.x) || !ZEMRCAD::FitsFloat(facet.normal.y) ||
+            !ZEMRCAD::FitsFloat(facet.normal.z)) {
             facet.normal = WindingNormal(facet);
             ++notes.normalsRecomputed;
         }

@@ -8,7 +8,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -24,13 +23,6 @@ namespace {
 constexpr std::size_t kLongestValue = 259;
 // Room for the list of a file's sections or a section's keys.
 constexpr unsigned kNameListSize = 1 << 16;
-
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
 
 // The file's sections (section null) or the section's keys, each once, in file order.
 std::vector<std::string> ProfileNames(const std::string& path, const char* section) {
@@ -94,12 +86,7 @@ void ListSettings() {
     const std::string path = PrintParameterFile();
     for (const std::string& section : ProfileNames(path, nullptr)) {
         for (const std::string& key : ProfileNames(path, section.c_str())) {
-            bool known = false;
-            for (const NumericSetting& setting : NumericSettings()) {
-                known = known || (Lower(section) == Lower(setting.section) &&
-                                  Lower(key) == Lower(setting.key));
-            }
-            if (!known) {
+            if (FindNumericSetting(section, key) == nullptr) {
                 std::string value;
                 ini->GetIniProfileString(section, key, value);
                 std::printf("[%s] %s=%s\n", Printable(section).c_str(), Printable(key).c_str(),

@@ -211,11 +211,7 @@ PlateOptions PlateArguments::Finish(const CLI::App& app, const CommandContext& c
         context.Fail("--preview: empty path");
     }
     if (!m_preview.empty()) {
-        std::string ending = m_preview.size() >= 4 ? m_preview.substr(m_preview.size() - 4) : "";
-        for (char& c : ending) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        if (ending != ".svg") {
+        if (!EndsWithNoCase(m_preview, ".svg")) {
             context.Fail("--preview: the top view is an SVG picture: give a name that ends in "
                          ".svg, not " +
                          Printable(m_preview));

@@ -8,14 +8,13 @@
 #include <formats/ThreeMfWriter.h>
 
 #include <entitydb/ZEMRDatabase.h>
+#include <geometry/ZEMRGeFloat.h>
 #include <modelop/CPrintEntityAutoLayout.h>
 #include <modelop/ZEMRModelOperation.h>
 #include <platform/File.h>
 #include <platform/SignalHold.h>
 
 #include <algorithm>
-#include <cctype>
-#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -51,10 +50,8 @@ std::string UnsavableWhy(const PlateModel& model) {
                 if (!std::isfinite(c)) {
                     return "with a coordinate that is not finite";
                 }
-                if (std::abs(c) > FLT_MAX) {
-                    char text[32];
-                    std::snprintf(text, sizeof text, "%g", c);
-                    return std::string("beyond the range of an STL file's numbers (") + text + ")";
+                if (!ZEMRCAD::FitsFloat(c)) {
+                    return "beyond the range of an STL file's numbers (" + ShortNumber(c) + ")";
                 }
             }
         }
@@ -462,11 +459,7 @@ bool PlateSession::WritesThreeMf(const std::string& path, bool inPlace) const {
     if (inPlace) {
         return !m_models.empty() && m_models.front().format == SourceFile::Format::ThreeMf;
     }
-    std::string ending = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
-    for (char& c : ending) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return ending == ".3mf";
+    return EndsWithNoCase(path, ".3mf");
 }
 
 void PlateSession::WritePreview(const std::string& path, int plate) {

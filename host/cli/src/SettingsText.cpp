@@ -17,18 +17,6 @@ namespace {
 
 using Kind = ZEMRPrintSettings::Problem::Kind;
 
-std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::string Why(const ZEMRPrintSettings::Problem& problem) {
     switch (problem.kind) {
     case Kind::NotANumber:
@@ -36,13 +24,13 @@ std::string Why(const ZEMRPrintSettings::Problem& problem) {
     case Kind::NotAboveZero:
         return "is not above 0";
     case Kind::BeyondLargest:
-        return "is beyond the largest platform zemr takes (" + Number(problem.limit) + " mm)";
+        return "is beyond the largest platform zemr takes (" + ShortNumber(problem.limit) + " mm)";
     case Kind::NotAFiniteNumber:
         return "is not a finite number";
     case Kind::BelowZero:
         return "is below 0";
     case Kind::WiderThanPlatform:
-        return "is more than the platform is wide (" + Number(problem.limit) +
+        return "is more than the platform is wide (" + ShortNumber(problem.limit) +
                "): no two models fit side by side";
     }
     return "cannot be used";
@@ -60,7 +48,7 @@ std::vector<std::string> SettingWarnings(const ZEMRPrintSettings& settings) {
         warnings.push_back("warning: " + PrintParameterFile() + ": [" +
                            ZEMRPrintSettings::kSection + "] " + problem.key + "=" +
                            ValidUtf8(problem.text) + " " + Why(problem) + "; using " +
-                           Number(problem.used));
+                           ShortNumber(problem.used));
     }
     return warnings;
 }
@@ -82,9 +70,7 @@ const std::vector<NumericSetting>& NumericSettings() {
     return settings;
 }
 
-namespace {
-
-const NumericSetting* FindSetting(const std::string& section, const std::string& key) {
+const NumericSetting* FindNumericSetting(const std::string& section, const std::string& key) {
     for (const NumericSetting& setting : NumericSettings()) {
         if (Lower(section) == Lower(setting.section) && Lower(key) == Lower(setting.key)) {
             return &setting;
@@ -93,9 +79,11 @@ const NumericSetting* FindSetting(const std::string& section, const std::string&
     return nullptr;
 }
 
+namespace {
+
 // The range a platform setting takes, for messages.
 std::string PlatformRange(const std::string& key) {
-    const std::string limit = Number(ZEMRPrintSettings::kMaxPlatformSide);
+    const std::string limit = ShortNumber(ZEMRPrintSettings::kMaxPlatformSide);
     return Lower(key) == "spacing" ? "a number of 0 or more"
                                    : "a number above 0 and at most " + limit;
 }
@@ -113,16 +101,16 @@ std::string SpeedWhy(const std::string& text) {
 } // namespace
 
 std::optional<std::string> DefaultSetting(const std::string& section, const std::string& key) {
-    const NumericSetting* setting = FindSetting(section, key);
+    const NumericSetting* setting = FindNumericSetting(section, key);
     if (setting == nullptr) {
         return std::nullopt;
     }
-    return Number(setting->fallback);
+    return ShortNumber(setting->fallback);
 }
 
 std::string SettingValueWhy(const std::string& section, const std::string& key,
                             const std::string& value) {
-    const NumericSetting* setting = FindSetting(section, key);
+    const NumericSetting* setting = FindNumericSetting(section, key);
     if (setting == nullptr) {
         return {};
     }

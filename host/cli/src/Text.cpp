@@ -2,6 +2,7 @@
 
 #include <modelop/ZEMRTextConversion.h>
 
+#include <cctype>
 #include <cstdio>
 
 namespace zemrcli {
@@ -61,6 +62,25 @@ std::string Printable(const std::string& text) {
 std::string BaseName(const std::string& path) {
     const auto slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view ending) {
+    return text.size() >= ending.size() &&
+           Lower(std::string(text.substr(text.size() - ending.size()))) ==
+               Lower(std::string(ending));
+}
+
+std::string ShortNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 } // namespace zemrcli

@@ -26,6 +26,9 @@ struct NumericSetting {
 // Every setting zemr reads as a number, in the order param list shows them.
 const std::vector<NumericSetting>& NumericSettings();
 
+// The numeric setting of that section and key (in any case), or null for another.
+const NumericSetting* FindNumericSetting(const std::string& section, const std::string& key);
+
 // The value zemr uses for a setting the file does not hold, when zemr uses the setting
 // (section and key in any case).
 std::optional<std::string> DefaultSetting(const std::string& section, const std::string& key);

@@ -4,6 +4,7 @@
 #include <platform/Utf8.h>
 
 #include <string>
+#include <string_view>
 
 namespace zemrcli {
 
@@ -28,5 +29,12 @@ std::string Printable(const std::string& text);
 
 // The last part of a path (after the last / or \).
 std::string BaseName(const std::string& path);
+
+// The text with ASCII letters in lower case.
+std::string Lower(std::string text);
+// True when the text ends in ending, letters in any case (".STL" ends in ".stl").
+bool EndsWithNoCase(std::string_view text, std::string_view ending);
+// The number as %g writes it ("0.5", "1e+40").
+std::string ShortNumber(double value);
 
 } // namespace zemrcli
