@@ -206,13 +206,8 @@ void PlateSession::Apply(const PlateEdit& edit) {
         break;
     case PlateEdit::Arrange: {
         // The arrangement packs the footprints the session keeps.
-        MeasureFootprints();
-        std::map<int, ZEMRGeFootprint> footprints;
-        for (const PlateModel& model : m_models) {
-            footprints.emplace(model.id, *model.footprint);
-        }
         CPrintEntityAutoLayout layout;
-        layout.AutoLayout(footprints);
+        layout.AutoLayout(Footprints());
         break;
     }
     }
@@ -257,13 +252,8 @@ void PlateSession::SettleDown() {
 }
 
 void PlateSession::ArrangeOnPlates() {
-    MeasureFootprints();
-    std::map<int, ZEMRGeFootprint> footprints;
-    for (const PlateModel& model : m_models) {
-        footprints.emplace(model.id, *model.footprint);
-    }
     CPrintEntityAutoLayout layout;
-    const std::map<int, int> plates = layout.AutoLayoutOnPlates(footprints);
+    const std::map<int, int> plates = layout.AutoLayoutOnPlates(Footprints());
     m_plates = 0;
     for (PlateModel& model : m_models) {
         const auto found = plates.find(model.id);
@@ -315,6 +305,15 @@ void PlateSession::MeasureFootprints() {
     for (PlateModel& model : m_models) {
         MeasureFootprint(model);
     }
+}
+
+std::map<int, ZEMRGeFootprint> PlateSession::Footprints() {
+    MeasureFootprints();
+    std::map<int, ZEMRGeFootprint> footprints;
+    for (const PlateModel& model : m_models) {
+        footprints.emplace(model.id, *model.footprint);
+    }
+    return footprints;
 }
 
 void PlateSession::Refresh(PlateModel& model) {
@@ -416,16 +415,22 @@ void PlateSession::Save(const std::string& path, bool makeFolder, bool inPlace, 
     ZEMRModelEdit* modelEdit = ZEMRModelEdit::GetModelEditObject();
     std::string why;
     if (path == kStandardStream) {
-        // The save holds the signals that end the program itself; the copy's temporary file
-        // needs the hold to last until its name is taken away.
-        const platform::SignalHold hold;
-        const TemporaryName merged(".stl");
-        if (modelEdit->MergePrintModel(Widen(merged.Path()), why, saving) != 1) {
-            throw Failure(m_context.Command() + ": cannot write the temporary file " +
-                          merged.Path() + ": " + why);
+        {
+            // The save holds the signals that end the program itself; the copy's temporary
+            // file needs the hold to last until its name is taken away.
+            const platform::SignalHold hold;
+            const TemporaryName merged(".stl");
+            if (modelEdit->MergePrintModel(Widen(merged.Path()), why, saving) != 1) {
+                throw Failure(m_context.Command() + ": cannot write the temporary file " +
+                              merged.Path() + ": " + why);
+            }
+            CopyToStandardOutput(m_context.Command(), merged.Path());
         }
-        CopyToStandardOutput(m_context.Command(), merged.Path());
-    } else if (WritesThreeMf(path, inPlace)) {
+        progress.Done();
+        return;
+    }
+    bool written = false;
+    if (WritesThreeMf(path, inPlace)) {
         // One object a model, in the bed's coordinates, named as a slicer lists it: a 3MF's
         // item by its own name, another by its file's name without folder and ending.
         std::vector<formats::ModelToWrite> objects;
@@ -440,18 +445,17 @@ void PlateSession::Save(const std::string& path, bool makeFolder, bool inPlace, 
                                          : stem;
             objects.push_back({name, &model.print->GetPrint().GetGePrint()});
         }
-        if (!formats::Write3mf(path, objects, {m_settings.width, m_settings.depth}, why, &saving)) {
-            throw Failure(m_context.Command() + ": cannot write " + path + ": " + why);
-        }
-        m_written.push_back(path);
-        m_writeNotes.push_back(progress.TakeNotes());
-    } else if ((plate == 0 ? modelEdit->MergePrintModel(Widen(path), why, saving)
-                           : modelEdit->MergePrintModel(Widen(path), ids, why, saving)) != 1) {
-        throw Failure(m_context.Command() + ": cannot write " + path + ": " + why);
+        written =
+            formats::Write3mf(path, objects, {m_settings.width, m_settings.depth}, why, &saving);
     } else {
-        m_written.push_back(path);
-        m_writeNotes.push_back(progress.TakeNotes());
+        written = (plate == 0 ? modelEdit->MergePrintModel(Widen(path), why, saving)
+                              : modelEdit->MergePrintModel(Widen(path), ids, why, saving)) == 1;
     }
+    if (!written) {
+        throw Failure(m_context.Command() + ": cannot write " + path + ": " + why);
+    }
+    m_written.push_back(path);
+    m_writeNotes.push_back(progress.TakeNotes());
     progress.Done();
 }
 

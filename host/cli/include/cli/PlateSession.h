@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,6 +136,8 @@ private:
     bool WritesThreeMf(const std::string& path, bool inPlace) const;
     // Brings the model's bounds, footprint and ways off the platform up to date.
     void Refresh(PlateModel& model);
+    // Every model's footprint by its id, measured where missing: what the packer takes.
+    std::map<int, ZEMRGeFootprint> Footprints();
     // Measures the model's footprint unless it has one.
     static void MeasureFootprint(PlateModel& model);
 
