@@ -4,7 +4,9 @@
 #include <cli/Progress.h>
 #include <cli/Text.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace zemrcli {
 
@@ -47,13 +49,12 @@ void RunPlate(PlateSession& session, const CommandContext& context, const PlateO
         const std::size_t added = session.Load(options.files[static_cast<std::size_t>(i)], progress,
                                                i + 1, count, options.copies);
         for (std::size_t k = session.Models().size() - added; k < session.Models().size(); ++k) {
-            const PlateModel& model = session.Models()[k];
-            const bool unrepaired = model.repair && !model.repair->Complete();
-            if (!model.health.IsWatertight() || model.health.IsInsideOut() || unrepaired ||
-                model.loadNotes.normalsRecomputed > 0) {
+            const std::vector<std::string> lines = LoadWarnings(context, session.Models()[k]);
+            if (!lines.empty()) {
                 progress.Done();
-                NoteRecomputedNormals(context, model);
-                WarnUnsound(context, model);
+            }
+            for (const std::string& line : lines) {
+                std::fprintf(stderr, "%s\n", line.c_str());
             }
         }
     }

@@ -35,32 +35,28 @@ void WarnSettingProblems(const CommandContext& context, const ZEMRPrintSettings&
     }
 }
 
-void WarnUnsound(const CommandContext& context, const PlateModel& model) {
-    const std::string who =
-        "model " + std::to_string(model.id) + " (" + Printable(model.name) + ")";
+std::vector<std::string> LoadWarnings(const CommandContext& context, const PlateModel& model) {
+    std::vector<std::string> lines;
+    if (std::string note = RecomputedNormalsNote(
+            context.Command(), std::to_string(model.id) + " (" + model.name + ")", model.loadNotes);
+        !note.empty()) {
+        lines.push_back(std::move(note));
+    }
+    const std::string start = context.Command() + ": warning: model " + std::to_string(model.id) +
+                              " (" + Printable(model.name) + ")";
     if (model.repair && !model.repair->Complete()) {
-        std::fprintf(stderr, "%s: warning: %s is still not printable as a solid: %s\n",
-                     context.Command().c_str(), who.c_str(),
-                     health::DescribeUnrepaired(*model.repair).c_str());
-        return;
+        lines.push_back(start + " is still not printable as a solid: " +
+                        health::DescribeUnrepaired(*model.repair));
+        return lines;
     }
     if (!model.health.IsWatertight()) {
-        std::fprintf(stderr, "%s: warning: %s is not watertight: %s\n", context.Command().c_str(),
-                     who.c_str(), health::DescribeLeaks(model.health).c_str());
+        lines.push_back(start + " is not watertight: " + health::DescribeLeaks(model.health));
     }
     if (model.health.IsInsideOut()) {
-        std::fprintf(stderr, "%s: warning: %s is inside out: %s (--repair turns it)\n",
-                     context.Command().c_str(), who.c_str(),
-                     health::DescribeInsideOut(model.health).c_str());
+        lines.push_back(start + " is inside out: " + health::DescribeInsideOut(model.health) +
+                        " (--repair turns it)");
     }
-}
-
-void NoteRecomputedNormals(const CommandContext& context, const PlateModel& model) {
-    const std::string note = RecomputedNormalsNote(
-        context.Command(), std::to_string(model.id) + " (" + model.name + ")", model.loadNotes);
-    if (!note.empty()) {
-        std::fprintf(stderr, "%s\n", note.c_str());
-    }
+    return lines;
 }
 
 std::string LostInPlace(const PlateSession& session) {

@@ -6,16 +6,16 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace zemrcli {
 
 // A warning on standard error for each problem of the session's settings.
 void WarnSettingProblems(const CommandContext& context, const ZEMRPrintSettings& settings);
-// A warning on standard error for a model that is not watertight, one for a model that is
-// inside out, and one for a model the repair could not mend.
-void WarnUnsound(const CommandContext& context, const PlateModel& model);
-// A note on standard error of the normals the load computed again, if any.
-void NoteRecomputedNormals(const CommandContext& context, const PlateModel& model);
+// The lines for standard error after the model loaded: a note of the normals the load
+// computed again, then a warning when it is not watertight, one when it is inside out, or
+// one when the repair could not mend it; none for a sound model.
+std::vector<std::string> LoadWarnings(const CommandContext& context, const PlateModel& model);
 // What writing the models back over their file would drop of what it holds beyond the
 // meshes ("the header text \"COLOR=...\", the colours of 12 facets"); empty when nothing.
 std::string LostInPlace(const PlateSession& session);
