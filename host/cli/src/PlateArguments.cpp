@@ -82,8 +82,21 @@ struct NamedFile {
     std::string role;
 };
 
-// No output may be written over another output or over a model being read;
-// --in-place alone writes its model back over itself.
+// The print-model file of the program directory (PrintModel/PrintModel.stl).
+std::string PrintModelFile() {
+    return Narrow(platform::FixedFilePath(platform::FixedFile::PrintModel));
+}
+
+} // namespace
+
+std::string PlateFileName(const std::string& path, int plate) {
+    const std::filesystem::path file(path);
+    std::filesystem::path name = file.stem();
+    name += "-" + std::to_string(plate);
+    name += file.extension();
+    return (file.parent_path() / name).string();
+}
+
 void CheckOutputsDistinct(const CommandContext& context, const PlateOptions& options) {
     std::vector<NamedFile> outputs;
     if (options.modelPath != kStandardStream) {
@@ -110,21 +123,6 @@ void CheckOutputsDistinct(const CommandContext& context, const PlateOptions& opt
             }
         }
     }
-}
-
-// The print-model file of the program directory (PrintModel/PrintModel.stl).
-std::string PrintModelFile() {
-    return Narrow(platform::FixedFilePath(platform::FixedFile::PrintModel));
-}
-
-} // namespace
-
-std::string PlateFileName(const std::string& path, int plate) {
-    const std::filesystem::path file(path);
-    std::filesystem::path name = file.stem();
-    name += "-" + std::to_string(plate);
-    name += file.extension();
-    return (file.parent_path() / name).string();
 }
 
 LoadOptions ParseLoadOptions(const CommandContext& context, const CLI::Option* weld,

@@ -5,7 +5,6 @@
 #include <cli/PlateRun.h>
 #include <cli/PlateSession.h>
 #include <cli/PlateViews.h>
-#include <cli/SameFile.h>
 #include <cli/Text.h>
 
 #include <CLI/CLI.hpp>
@@ -77,13 +76,10 @@ PlateOptions RepairCommand::Finish(const CommandContext& context) const {
     } else if (m_outputOption->count() > 0) {
         options.output = m_output;
         options.modelPath = m_output;
-        if (file != kStandardStream && m_output != kStandardStream && IsSameFile(m_output, file)) {
-            context.Fail("-o " + Printable(m_output) + " names the model file " + Printable(file) +
-                         " (write the model back with --in-place, or elsewhere with -o)");
-        }
     } else {
         context.Fail("no output: give -o OUT, or --in-place to write the model back");
     }
+    CheckOutputsDistinct(context, options);
     options.load =
         ParseLoadOptions(context, m_weldOption, m_weld, m_smallShellsOption, m_smallShells, true);
     return options;

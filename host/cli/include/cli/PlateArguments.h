@@ -74,6 +74,10 @@ struct PlateOptions {
     bool refuseOffPlatform = false;
 };
 
+// A usage error when an output of the options names another output or a model file being
+// read; --in-place alone writes its model back over itself.
+void CheckOutputsDistinct(const CommandContext& context, const PlateOptions& options);
+
 // The options of plate as the parser gathers them; Finish turns them, in
 // the order given, into the edits.
 class PlateArguments {
