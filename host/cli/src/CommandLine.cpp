@@ -16,6 +16,14 @@ void CommandContext::Fail(const std::string& message) const {
     throw UsageError(m_command + ": " + message);
 }
 
+std::string CommandContext::Reason(const std::exception& error) const {
+    std::string why = error.what();
+    if (why.rfind(m_command + ": ", 0) == 0) {
+        why.erase(0, m_command.size() + 2);
+    }
+    return why;
+}
+
 void Command::DefineOperands(CLI::App& /*app*/, const std::string& /*name*/) {
     // The operands are what the parser leaves over, each as it stands: a parser's option
     // would take "[a,b]" apart as a list.

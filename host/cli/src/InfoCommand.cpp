@@ -193,10 +193,7 @@ int InfoCommand::Run(const CLI::App& /*app*/, const CommandContext& context) {
         } catch (const Failure& error) {
             failed = true;
             progress.Done();
-            std::string why = error.what();
-            if (why.rfind(context.Command() + ": ", 0) == 0) {
-                why.erase(0, context.Command().size() + 2);
-            }
+            const std::string why = context.Reason(error);
             std::fprintf(stderr, "%s: %s\n", context.Command().c_str(), Printable(why).c_str());
             list.push_back({{"path", files[i]}, {"error", why}});
         }

@@ -281,11 +281,7 @@ std::string ChooseSlicer(const CommandContext& context, const SliceOptions& slic
             }
             return name;
         } catch (const Failure& failure) {
-            std::string why = failure.what();
-            if (why.rfind(context.Command() + ": ", 0) == 0) {
-                why.erase(0, context.Command().size() + 2);
-            }
-            reasons.push_back(why);
+            reasons.push_back(context.Reason(failure));
         }
     }
     if (slice.run) {

@@ -41,6 +41,8 @@ public:
     const std::string& Command() const { return m_command; }
     // A usage error naming the command.
     [[noreturn]] void Fail(const std::string& message) const;
+    // A message of this command's without the "zemr plate: " it starts with.
+    std::string Reason(const std::exception& error) const;
 
 private:
     std::string m_command;
