@@ -3,6 +3,7 @@
 // edits that leave no savable model write nothing, and an interrupted save
 // leaves no temporary file.
 #include "CliTestSupport.h"
+#include "StlBytes.h"
 
 #include <fileio/ZEMRPrintMode.h>
 #include <geometry/ZEMRGePrint.h>
@@ -63,17 +64,7 @@ std::string BinaryStl(const std::vector<std::vector<float>>& facets) {
 std::string AsciiStl(const std::vector<std::string>& facets, const std::string& normal = "0 0 1") {
     std::string text = "solid model\n";
     for (const std::string& vertices : facets) {
-        text += "facet normal " + normal + "\nouter loop\n";
-        std::size_t start = 0;
-        for (int v = 0; v < 3; ++v) {
-            std::size_t end = start;
-            for (int word = 0; word < 3; ++word) {
-                end = vertices.find(' ', end + 1);
-            }
-            text += "vertex " + vertices.substr(start, end - start) + "\n";
-            start = end + 1;
-        }
-        text += "endloop\nendfacet\n";
+        text += AsciiFacet(normal, vertices);
     }
     return text + "endsolid model\n";
 }
@@ -477,7 +468,7 @@ TEST(CliPreviewSafety, ReadOnlyPreviewIsRefusedAndKept) {
 #ifndef _WIN32
 
 // A binary STL file of many small facets, so that saving it takes a while.
-std::string LargeModel(std::size_t facets) {
+std::string GridModel(std::size_t facets) {
     std::vector<std::vector<float>> all;
     all.reserve(facets);
     for (std::size_t i = 0; i < facets; ++i) {
@@ -512,7 +503,7 @@ TEST(CliInterrupt, SignalDuringTheSaveLeavesNoTemporaryFile) {
     fs::create_directories(folder);
     const std::string model = (folder / "big.stl").string();
     {
-        const std::string bytes = LargeModel(200000);
+        const std::string bytes = GridModel(200000);
         sandbox.WriteFile("work/big.stl", bytes);
     }
     const std::string out = (folder / "out.stl").string();

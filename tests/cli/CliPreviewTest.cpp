@@ -1,5 +1,6 @@
 // zemr plate --preview: the top view of the platform.
 #include "CliTestSupport.h"
+#include "StrictXml.h"
 
 #include <fileio/ZEMRPrintMode.h>
 #include <geometry/ZEMRGePrint.h>
@@ -117,26 +118,6 @@ TEST(CliPreview, ModelAtTheBackLeftIsDrawnUpperLeft) {
         EXPECT_LE(y, top + height);
     }
     EXPECT_EQ(count, 4) << points;
-}
-
-// The numbers of the geometry attributes; false when one is not a finite number.
-bool GeometryNumbersAreFinite(const std::string& svg, std::string& bad) {
-    const std::regex attribute("\\s(viewBox|points|x|y|x1|y1|x2|y2|width|height)=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), attribute);
-         it != std::sregex_iterator(); ++it) {
-        std::string values = (*it)[2];
-        std::replace(values.begin(), values.end(), ',', ' ');
-        std::istringstream in(values);
-        for (std::string token; in >> token;) {
-            char* end = nullptr;
-            const double value = std::strtod(token.c_str(), &end);
-            if (*end != '\0' || !std::isfinite(value)) {
-                bad = (*it)[0];
-                return false;
-            }
-        }
-    }
-    return true;
 }
 
 struct HostileViewCase {

@@ -3,6 +3,7 @@
 // script(1) gives it a terminal: not on Windows, whose console tells no
 // progress of a file.
 #include "CliTestSupport.h"
+#include "StlBytes.h"
 
 #include <platform/Process.h>
 
@@ -18,22 +19,6 @@ namespace {
 using namespace clitest;
 
 namespace fs = std::filesystem;
-
-// A binary STL file of many small facets, so that reading and saving take a while.
-std::string LargeModel(std::uint32_t facets) {
-    std::string bytes(80, ' ');
-    for (int i = 0; i < 4; ++i) {
-        bytes.push_back(static_cast<char>((facets >> (8 * i)) & 0xFF));
-    }
-    const float values[12] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
-    std::string facet(reinterpret_cast<const char*>(values), sizeof values);
-    facet.append(2, '\0');
-    bytes.reserve(bytes.size() + facet.size() * facets);
-    for (std::uint32_t i = 0; i < facets; ++i) {
-        bytes += facet;
-    }
-    return bytes;
-}
 
 // The pieces the terminal shows one after another: the text between
 // carriage returns, with the erase-line sequence taken out.

@@ -1,5 +1,6 @@
 // zemr's own load of a model file: the checks after the library's load, and what they
 // change and count.
+#include "StlBytes.h"
 #include "TempDirectory.h"
 
 #include <cli/CommandLine.h>
@@ -17,6 +18,7 @@
 namespace {
 
 using namespace zemrcli;
+using clitest::AsciiFacet;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
@@ -39,21 +41,6 @@ std::string BinaryStl(const std::vector<BinaryFacet>& facets) {
         bytes.append(2, '\0');
     }
     return bytes;
-}
-
-// An ASCII facet with the words given for its normal and its nine coordinates.
-std::string AsciiFacet(const std::string& normal, const std::string& vertices) {
-    std::string text = "facet normal " + normal + "\nouter loop\n";
-    std::size_t start = 0;
-    for (int v = 0; v < 3; ++v) {
-        std::size_t end = start;
-        for (int word = 0; word < 3; ++word) {
-            end = vertices.find(' ', end + 1);
-        }
-        text += "vertex " + vertices.substr(start, end - start) + "\n";
-        start = end + 1;
-    }
-    return text + "endloop\nendfacet\n";
 }
 
 class ModelFiles : public testing::Test {

@@ -1,5 +1,6 @@
 // The progress line driven in-process by a real load and save: the figures come from the
 // STL library's sink, on every platform.
+#include "StlBytes.h"
 #include "TempDirectory.h"
 
 #include <cli/Progress.h>
@@ -14,22 +15,8 @@
 
 namespace {
 
+using clitest::LargeModel;
 using zemrcli::Progress;
-
-// A binary STL file of many facets, several chunks long.
-std::string LargeModel(std::uint32_t facets) {
-    std::string bytes(80, ' ');
-    for (int i = 0; i < 4; ++i) {
-        bytes.push_back(static_cast<char>((facets >> (8 * i)) & 0xFF));
-    }
-    const float values[12] = {0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0};
-    std::string facet(reinterpret_cast<const char*>(values), sizeof values);
-    facet.append(2, '\0');
-    for (std::uint32_t i = 0; i < facets; ++i) {
-        bytes += facet;
-    }
-    return bytes;
-}
 
 // The lines the terminal showed one after another, the erase-line sequences taken out.
 std::vector<std::string> Shown(std::FILE* stream) {

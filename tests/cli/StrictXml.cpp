@@ -5,8 +5,11 @@
 #include <platform/Process.h>
 #include <platform/Utf8.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -86,6 +89,26 @@ bool XPathString(const std::string& document, const std::string& expression, std
     // xmllint ends the string it prints with a line break.
     if (!value.empty() && value.back() == '\n') {
         value.pop_back();
+    }
+    return true;
+}
+
+bool GeometryNumbersAreFinite(const std::string& svg, std::string& bad) {
+    const std::regex attribute(
+        "\\s(viewBox|points|x|y|x1|y1|x2|y2|width|height|rx|font-size)=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), attribute);
+         it != std::sregex_iterator(); ++it) {
+        std::string values = (*it)[2];
+        std::replace(values.begin(), values.end(), ',', ' ');
+        std::istringstream in(values);
+        for (std::string token; in >> token;) {
+            char* end = nullptr;
+            const double value = std::strtod(token.c_str(), &end);
+            if (*end != '\0' || !std::isfinite(value)) {
+                bad = (*it)[0];
+                return false;
+            }
+        }
     }
     return true;
 }

@@ -23,4 +23,8 @@ bool IsWellFormedXml(const std::string& text, std::string& why);
 bool XPathString(const std::string& document, const std::string& expression, std::string& value,
                  std::string& why);
 
+// True when every number of the SVG's geometry attributes (viewBox, points, x, y, width,
+// font-size and the like) is a finite number; else false, with the attribute in bad.
+bool GeometryNumbersAreFinite(const std::string& svg, std::string& bad);
+
 } // namespace clitest

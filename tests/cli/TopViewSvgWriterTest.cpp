@@ -283,27 +283,6 @@ TEST(TopViewSvgWriter, TextsOfAnyKindGiveAWellFormedDocumentThatReadsBack) {
     }
 }
 
-// The numbers of the geometry attributes; false when one is not a finite number.
-bool GeometryNumbersAreFinite(const std::string& svg, std::string& bad) {
-    const std::regex attribute(
-        "\\s(viewBox|points|x|y|x1|y1|x2|y2|width|height|rx|font-size)=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), attribute);
-         it != std::sregex_iterator(); ++it) {
-        std::string values = (*it)[2];
-        std::replace(values.begin(), values.end(), ',', ' ');
-        std::istringstream in(values);
-        for (std::string token; in >> token;) {
-            char* end = nullptr;
-            const double value = std::strtod(token.c_str(), &end);
-            if (*end != '\0' || !std::isfinite(value)) {
-                bad = (*it)[0];
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 TEST(TopViewSvgWriter, PositionsThatAreNoNumbersAreWrittenAsFiniteNumbers) {
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -317,7 +296,7 @@ TEST(TopViewSvgWriter, PositionsThatAreNoNumbersAreWrittenAsFiniteNumbers) {
     const std::string svg = WriteTopViewSvg(layout);
 
     std::string bad;
-    EXPECT_TRUE(GeometryNumbersAreFinite(svg, bad)) << bad;
+    EXPECT_TRUE(clitest::GeometryNumbersAreFinite(svg, bad)) << bad;
     EXPECT_NE(svg.find("points=\"0,-1.7976931348623157e+308 -1.7976931348623157e+308,-1e+308\""),
               std::string::npos)
         << svg;
