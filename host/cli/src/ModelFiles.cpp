@@ -195,12 +195,6 @@ ZEMRPrintMode::LoadReport LoadModelFile(const std::string& command, const std::s
     return LoadChecked(command, path, path, mesh, progress, notes);
 }
 
-ZEMRPrintMode::LoadReport LoadModelFile(const std::string& command, const std::string& path,
-                                        ZEMRGePrint& mesh, ZEMRStlProgress& progress) {
-    ModelLoadNotes notes;
-    return LoadModelFile(command, path, mesh, progress, notes);
-}
-
 std::string RecomputedNormalsNote(const std::string& command, const std::string& name,
                                   const ModelLoadNotes& notes) {
     if (notes.normalsRecomputed == 0) {
@@ -211,18 +205,6 @@ std::string RecomputedNormalsNote(const std::string& command, const std::string&
            std::to_string(notes.normalsRecomputed) +
            (one ? " normal that was" : " normals that were") + " not finite " +
            (one ? "was" : "were") + " computed from the winding";
-}
-
-std::string FormatName(ZEMRPrintMode::LoadReport::Format format) {
-    switch (format) {
-    case ZEMRPrintMode::LoadReport::Format::Ascii:
-        return "ascii";
-    case ZEMRPrintMode::LoadReport::Format::Binary:
-        return "binary";
-    case ZEMRPrintMode::LoadReport::Format::Unknown:
-        break;
-    }
-    return "unknown";
 }
 
 FootprintBox SmallestFootprint(const ZEMRGeFootprint& footprint) {

@@ -73,18 +73,12 @@ struct ModelLoadNotes {
 ZEMRPrintMode::LoadReport LoadModelFile(const std::string& command, const std::string& path,
                                         ZEMRGePrint& mesh, ZEMRStlProgress& progress,
                                         ModelLoadNotes& notes);
-// As above, without the notes.
-ZEMRPrintMode::LoadReport LoadModelFile(const std::string& command, const std::string& path,
-                                        ZEMRGePrint& mesh, ZEMRStlProgress& progress);
 
 // The warning line of the recomputed normals of the model file name, or empty when there are
 // none: "zemr plate: note: model NAME: 3 normals that were not finite were computed from the
 // winding".
 std::string RecomputedNormalsNote(const std::string& command, const std::string& name,
                                   const ModelLoadNotes& notes);
-
-// "ascii" or "binary".
-std::string FormatName(ZEMRPrintMode::LoadReport::Format format);
 
 // Width, depth and the angle (degrees, 0 to 180) of the first edge of a
 // model's smallest footprint box.
