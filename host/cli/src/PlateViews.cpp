@@ -15,20 +15,6 @@
 
 namespace zemrcli {
 
-namespace {
-
-// The columns the text takes on a terminal: one a character (UTF-8 continuation bytes take
-// none).
-std::size_t Columns(const std::string& text) {
-    std::size_t columns = 0;
-    for (const char c : text) {
-        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    }
-    return columns;
-}
-
-} // namespace
-
 void WarnSettingProblems(const CommandContext& context, const ZEMRPrintSettings& settings) {
     for (const std::string& warning : SettingWarnings(settings)) {
         std::fprintf(stderr, "%s: %s\n", context.Command().c_str(), Printable(warning).c_str());

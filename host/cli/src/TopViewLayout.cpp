@@ -3,6 +3,7 @@
 
 #include <cli/LabelPlacer.h>
 #include <cli/OffPlatformText.h>
+#include <cli/Text.h>
 
 #include <algorithm>
 #include <cmath>
@@ -93,15 +94,6 @@ std::string PlaceCell(const TopViewModel& m, bool brief) {
 
 const char* ColourOf(const TopViewModel& m) {
     return m.offPlatform.empty() ? kOnColour : kOffColour;
-}
-
-// The characters of UTF-8 text, each taken as one column of the key.
-std::size_t Columns(const std::string& text) {
-    std::size_t columns = 0;
-    for (const char c : text) {
-        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    }
-    return columns;
 }
 
 // The text in at most columns characters: its end, after an ellipsis, when it is longer

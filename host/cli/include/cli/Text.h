@@ -3,6 +3,7 @@
 #include <platform/CString.h>
 #include <platform/Utf8.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ std::string Printable(const std::string& text);
 
 // The last part of a path (after the last / or \).
 std::string BaseName(const std::string& path);
+
+// The columns UTF-8 text takes: one a character (continuation bytes take none).
+std::size_t Columns(const std::string& text);
 
 // The text with ASCII letters in lower case.
 std::string Lower(std::string text);
