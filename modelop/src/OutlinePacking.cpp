@@ -100,7 +100,12 @@ struct Box {
         maxX = std::max(maxX, p.x);
         maxY = std::max(maxY, p.y);
     }
+    void Cover(const Box& b) {
+        Extend({b.minX, b.minY});
+        Extend({b.maxX, b.maxY});
+    }
     bool Empty() const { return !(minX <= maxX); }
+    Point Centre() const { return {(minX + maxX) * 0.5, (minY + maxY) * 0.5}; }
 };
 
 Box BoxOf(const Outline& outline) {
@@ -304,7 +309,7 @@ Shape MakeShape(const Item& item, double turn, double growth) {
     if (box.Empty()) {
         return shape;
     }
-    const Point centre{(box.minX + box.maxX) * 0.5, (box.minY + box.maxY) * 0.5};
+    const Point centre = box.Centre();
     for (Point& p : turned) {
         p = p - centre;
     }
@@ -468,8 +473,7 @@ public:
         double sizes = 0.0;
         for (const NoFit& f : fits) {
             if (!f.box.Empty()) {
-                all.Extend({f.box.minX, f.box.minY});
-                all.Extend({f.box.maxX, f.box.maxY});
+                all.Cover(f.box);
                 sizes += std::max(f.box.maxX - f.box.minX, f.box.maxY - f.box.minY);
             }
         }
@@ -585,8 +589,7 @@ struct Contact {
         box = Box();
         for (const NoFit& f : fits) {
             if (!f.box.Empty()) {
-                box.Extend({f.box.minX, f.box.minY});
-                box.Extend({f.box.maxX, f.box.maxY});
+                box.Cover(f.box);
             }
         }
         if (box.Empty()) {
@@ -1133,9 +1136,7 @@ public:
                 m_occupancy.Take(piece, at);
             }
         }
-        const Box placed = Bounds(shapes[chosen], at);
-        m_pile.Extend({placed.minX, placed.minY});
-        m_pile.Extend({placed.maxX, placed.maxY});
+        m_pile.Cover(Bounds(shapes[chosen], at));
     }
 
     const Box& Pile() const { return m_pile; }
@@ -1350,8 +1351,7 @@ private:
                 r = Box();
                 continue;
             }
-            all.Extend({r.minX, r.minY});
-            all.Extend({r.maxX, r.maxY});
+            all.Cover(r);
         }
         // The placed models filed by the cells of a grid their reaches cover: each cell's
         // models lie between its start and the next cell's.
@@ -1606,7 +1606,7 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
         Item local = items[i];
         const Box box = BoxOf(local.hull);
         if (!box.Empty()) {
-            const Point centre{(box.minX + box.maxX) * 0.5, (box.minY + box.maxY) * 0.5};
+            const Point centre = box.Centre();
             for (Point& p : local.hull) {
                 p = p - centre;
             }
@@ -1679,7 +1679,7 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
             hull.footprintTurn = items[i].footprintTurn;
             const Box box = BoxOf(hull.hull);
             if (!box.Empty()) {
-                const Point centre{(box.minX + box.maxX) * 0.5, (box.minY + box.maxY) * 0.5};
+                const Point centre = box.Centre();
                 for (Point& p : hull.hull) {
                     p = p - centre;
                 }
@@ -1881,9 +1881,7 @@ Attempt PackPlate(const Prepared& prepared, const std::vector<std::size_t>& whic
 void Settle(const Prepared& prepared, const Attempt& attempt, int plate,
             std::vector<Placement>& result) {
     const Box& pile = attempt.pile;
-    const Point centre = pile.Empty()
-                             ? Point{}
-                             : Point{(pile.minX + pile.maxX) * 0.5, (pile.minY + pile.maxY) * 0.5};
+    const Point centre = pile.Empty() ? Point{} : pile.Centre();
     for (std::size_t i = 0; i < result.size(); ++i) {
         if (attempt.placed[i]) {
             const std::vector<Shape>& shapes =
