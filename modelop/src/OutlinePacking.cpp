@@ -1601,6 +1601,7 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
     prepared.shapes.resize(items.size());
     std::vector<double> areas(items.size());
     std::vector<Item> forms;
+    std::vector<Outline> hulls(items.size()); // relative to their box centres
     for (std::size_t i = 0; i < items.size(); ++i) {
         // Outlines relative to their own box centre, so that large coordinates lose nothing.
         Item local = items[i];
@@ -1619,6 +1620,7 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
         if (local.pieces.size() == 1) {
             local.pieces.clear(); // one piece: the hull itself
         }
+        hulls[i] = local.hull;
         // Copies of one model share their shapes' corners.
         const auto same = [&local](const Item& f) {
             const auto samePoints = [](const Outline& a, const Outline& b) {
@@ -1675,15 +1677,8 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
         prepared.hullShapes.resize(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
             Item hull;
-            hull.hull = items[i].hull;
+            hull.hull = std::move(hulls[i]);
             hull.footprintTurn = items[i].footprintTurn;
-            const Box box = BoxOf(hull.hull);
-            if (!box.Empty()) {
-                const Point centre = box.Centre();
-                for (Point& p : hull.hull) {
-                    p = p - centre;
-                }
-            }
             std::array<std::size_t, 8> quarters{};
             prepared.hullShapes[i] = ShapesOf(hull, growth, quarters);
         }
