@@ -239,6 +239,14 @@ Outline MinkowskiSum(const Outline& a, const Outline& b) {
     return sum;
 }
 
+// The point turned by quarter quarter turns (0 to 3) counter-clockwise about the origin.
+Point QuarterTurned(const Point& p, int quarter) {
+    return quarter == 0   ? p
+           : quarter == 1 ? Point{-p.y, p.x}
+           : quarter == 2 ? Point{-p.x, -p.y}
+                          : Point{p.y, -p.x};
+}
+
 // The outline turned by degrees about the origin; multiples of 90 degrees exactly.
 Outline Turned(const Outline& outline, double degrees) {
     double turn = std::fmod(degrees, 360.0);
@@ -248,11 +256,9 @@ Outline Turned(const Outline& outline, double degrees) {
     Outline out;
     out.reserve(outline.size());
     if (turn == 0.0 || turn == 90.0 || turn == 180.0 || turn == 270.0) {
+        const int quarter = static_cast<int>(turn / 90.0);
         for (const Point& p : outline) {
-            out.push_back(turn == 0.0     ? p
-                          : turn == 90.0  ? Point{-p.y, p.x}
-                          : turn == 180.0 ? Point{-p.x, -p.y}
-                                          : Point{p.y, -p.x});
+            out.push_back(QuarterTurned(p, quarter));
         }
         return out;
     }
@@ -662,12 +668,7 @@ struct Contact {
 
     // Turns everything by quarter turns about the origin, the grid with it.
     void Turn(int quarter) {
-        const auto turned = [quarter](const Point& p) {
-            return quarter == 0   ? p
-                   : quarter == 1 ? Point{-p.y, p.x}
-                   : quarter == 2 ? Point{-p.x, -p.y}
-                                  : Point{p.y, -p.x};
-        };
+        const auto turned = [quarter](const Point& p) { return QuarterTurned(p, quarter); };
         for (Point& p : corners) {
             p = turned(p);
         }
