@@ -196,14 +196,7 @@ TEST_F(NestingTest, SameInputGivesTheSamePlacesEveryTime) {
         m_pieces.clear();
         const std::vector<testentity::RecordingPrint*> prints = AddPieces(Brackets());
         CPrintEntityAutoLayout().AutoLayout();
-        std::vector<double> places;
-        for (testentity::RecordingPrint* print : prints) {
-            ZEMRGePoint3d lo;
-            ZEMRGePoint3d hi;
-            print->GetMinMaxPoint(lo, hi);
-            places.insert(places.end(), {lo.x, lo.y, hi.x, hi.y});
-        }
-        runs.push_back(places);
+        runs.push_back(Places(prints));
     }
     EXPECT_EQ(runs[0], runs[1]);
 }
