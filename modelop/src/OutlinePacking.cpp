@@ -734,16 +734,14 @@ private:
     }
 };
 
-// How far p may go along the unit direction before it comes deep inside the polygon:
-// infinity when it never does, 0 when it is deep inside already.
-double Entry(const NoFit& f, const Point& p, const Point& way) {
+// Narrows [from, to] to the t at which p + t way lies deep inside the convex polygon: false
+// when none is left.
+bool ClipDeep(const NoFit& f, const Point& p, const Point& way, double& from, double& to) {
     const std::size_t n = f.points.size();
     if (n < 3) {
-        return std::numeric_limits<double>::infinity();
+        return false;
     }
-    double from = -std::numeric_limits<double>::infinity();
-    double to = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n && from < to; ++i) {
         const Point& a = f.points[i];
         const Point e = f.points[(i + 1) % n] - a;
         // Depth at t: c + d t, which must exceed kInside.
@@ -751,7 +749,7 @@ double Entry(const NoFit& f, const Point& p, const Point& way) {
         const double d = Cross(e, way) * f.inverseLength[i];
         if (d == 0.0) {
             if (c <= 0.0) {
-                return std::numeric_limits<double>::infinity();
+                return false;
             }
         } else if (d > 0.0) {
             from = std::max(from, -c / d);
@@ -759,37 +757,18 @@ double Entry(const NoFit& f, const Point& p, const Point& way) {
             to = std::min(to, -c / d);
         }
     }
-    if (!(from < to) || to <= 0.0) {
+    return from < to;
+}
+
+// How far p may go along the unit direction before it comes deep inside the polygon:
+// infinity when it never does, 0 when it is deep inside already.
+double Entry(const NoFit& f, const Point& p, const Point& way) {
+    double from = -std::numeric_limits<double>::infinity();
+    double to = std::numeric_limits<double>::infinity();
+    if (!ClipDeep(f, p, way, from, to) || to <= 0.0) {
         return std::numeric_limits<double>::infinity();
     }
     return std::max(from, 0.0);
-}
-
-// The part of the segment a -> b (as parameters in [0, 1]) that lies deep inside the convex
-// polygon: empty when from > to.
-void DeepPart(const NoFit& f, const Point& a, const Point& b, double& from, double& to) {
-    from = 0.0;
-    to = 1.0;
-    const std::size_t n = f.points.size();
-    for (std::size_t i = 0; i < n && from <= to; ++i) {
-        const Point& p = f.points[i];
-        const Point e = f.points[(i + 1) % n] - p;
-        // Depth at t: c + d t, which must exceed kInside.
-        const double c = Cross(e, a - p) * f.inverseLength[i] - kInside;
-        const double d = Cross(e, b - a) * f.inverseLength[i];
-        if (d == 0.0) {
-            if (c <= 0.0) {
-                to = -1.0;
-            }
-        } else if (d > 0.0) {
-            from = std::max(from, -c / d);
-        } else {
-            to = std::min(to, -c / d);
-        }
-    }
-    if (n < 3) {
-        to = -1.0;
-    }
 }
 
 class ContactCache {
@@ -910,10 +889,10 @@ private:
                         std::min(a.y, b.y) >= box.maxY) {
                         continue;
                     }
+                    // The part of the edge (as parameters in [0, 1]) deep inside that one.
                     double from = 0.0;
-                    double to = 0.0;
-                    DeepPart(fits[g], a, b, from, to);
-                    if (!(from < to)) {
+                    double to = 1.0;
+                    if (!ClipDeep(fits[g], a, b - a, from, to)) {
                         continue;
                     }
                     std::vector<std::pair<double, double>> rest;
