@@ -44,11 +44,6 @@ struct Pile {
 Pile Measure(const nesting::Set& set) {
     std::vector<ZEMRDBEntity*> entities;
     ZEMDBEntityDatabase::GetInterFace()->FindEntity(ZEMDBEntityDatabase::kPrintEntities, entities);
-    double minX = 1e300;
-    double minY = 1e300;
-    double maxX = -1e300;
-    double maxY = -1e300;
-    double area = 0.0;
     Pile pile;
     std::vector<std::vector<flatpiece::Polygon>> placed;
     for (std::size_t i = 0; i < entities.size(); ++i) {
@@ -56,18 +51,9 @@ Pile Measure(const nesting::Set& set) {
             set.pieces[i], static_cast<ZEMRDBPrint*>(entities[i])->GetPrint()));
         if (entities[i]->IsInPlatform() != 1) {
             ++pile.off;
-            continue;
         }
-        ZEMRGePoint3d lo;
-        ZEMRGePoint3d hi;
-        entities[i]->GetMinMaxPoint(lo, hi);
-        minX = std::min(minX, lo.x);
-        minY = std::min(minY, lo.y);
-        maxX = std::max(maxX, hi.x);
-        maxY = std::max(maxY, hi.y);
-        area += flatpiece::Area(set.pieces[i]);
     }
-    pile.density = area / ((maxX - minX) * (maxY - minY));
+    pile.density = nesting::Density(set.pieces, entities);
     pile.gap = 1e300;
     for (std::size_t i = 0; i < placed.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {

@@ -99,12 +99,10 @@ void CPrintEntityAutoLayout::Arrange(const std::map<int, ZEMRGeFootprint>* known
         MoveToPlatfromCenter(entities.front());
         return;
     }
-    m_known = known;
-    GetEntityInfo(entities);
+    GetEntityInfo(entities, known);
     if (m_rowTable.size() >= 2 || (plates != nullptr && !m_rowTable.empty())) {
         AtuoPermutation(plates);
     }
-    m_known = nullptr;
     m_footprints.clear();
 }
 
@@ -127,7 +125,8 @@ const CPrintEntityAutoLayout::DepthSet& CPrintEntityAutoLayout::GetDepthSet() co
     return m_depthSet;
 }
 
-void CPrintEntityAutoLayout::GetEntityInfo(const std::vector<ZEMRDBEntity*>& entities) {
+void CPrintEntityAutoLayout::GetEntityInfo(const std::vector<ZEMRDBEntity*>& entities,
+                                           const std::map<int, ZEMRGeFootprint>* known) {
     // The records go with the rows; the depth set keeps what it has. The
     // entities are the database's print entities.
     // Each footprint is measured once, here, unless the caller knows it: its box gives the
@@ -138,9 +137,9 @@ void CPrintEntityAutoLayout::GetEntityInfo(const std::vector<ZEMRDBEntity*>& ent
     for (ZEMRDBEntity* entity : entities) {
         const int id = entity->GetEventId();
         const ZEMRGeFootprint* footprint = nullptr;
-        if (m_known != nullptr) {
-            const auto found = m_known->find(id);
-            footprint = found == m_known->end() ? nullptr : &found->second;
+        if (known != nullptr) {
+            const auto found = known->find(id);
+            footprint = found == known->end() ? nullptr : &found->second;
         }
         if (footprint == nullptr) {
             footprint =

@@ -100,7 +100,12 @@ struct Box {
         maxX = std::max(maxX, p.x);
         maxY = std::max(maxY, p.y);
     }
+    void Cover(const Box& b) {
+        Extend({b.minX, b.minY});
+        Extend({b.maxX, b.maxY});
+    }
     bool Empty() const { return !(minX <= maxX); }
+    Point Centre() const { return {(minX + maxX) * 0.5, (minY + maxY) * 0.5}; }
 };
 
 Box BoxOf(const Outline& outline) {
@@ -234,6 +239,14 @@ Outline MinkowskiSum(const Outline& a, const Outline& b) {
     return sum;
 }
 
+// The point turned by quarter quarter turns (0 to 3) counter-clockwise about the origin.
+Point QuarterTurned(const Point& p, int quarter) {
+    return quarter == 0   ? p
+           : quarter == 1 ? Point{-p.y, p.x}
+           : quarter == 2 ? Point{-p.x, -p.y}
+                          : Point{p.y, -p.x};
+}
+
 // The outline turned by degrees about the origin; multiples of 90 degrees exactly.
 Outline Turned(const Outline& outline, double degrees) {
     double turn = std::fmod(degrees, 360.0);
@@ -243,11 +256,9 @@ Outline Turned(const Outline& outline, double degrees) {
     Outline out;
     out.reserve(outline.size());
     if (turn == 0.0 || turn == 90.0 || turn == 180.0 || turn == 270.0) {
+        const int quarter = static_cast<int>(turn / 90.0);
         for (const Point& p : outline) {
-            out.push_back(turn == 0.0     ? p
-                          : turn == 90.0  ? Point{-p.y, p.x}
-                          : turn == 180.0 ? Point{-p.x, -p.y}
-                                          : Point{p.y, -p.x});
+            out.push_back(QuarterTurned(p, quarter));
         }
         return out;
     }
@@ -304,7 +315,7 @@ Shape MakeShape(const Item& item, double turn, double growth) {
     if (box.Empty()) {
         return shape;
     }
-    const Point centre{(box.minX + box.maxX) * 0.5, (box.minY + box.maxY) * 0.5};
+    const Point centre = box.Centre();
     for (Point& p : turned) {
         p = p - centre;
     }
@@ -411,6 +422,14 @@ std::vector<Shape> ShapesOf(const Item& item, double growth, std::array<std::siz
     return shapes;
 }
 
+// The outline turned half round about the origin.
+Outline Mirrored(Outline outline) {
+    for (Point& p : outline) {
+        p = {-p.x, -p.y};
+    }
+    return outline;
+}
+
 // A placed model's no-fit polygon for the model being placed, in platform coordinates.
 struct NoFit {
     Outline points;
@@ -460,8 +479,7 @@ public:
         double sizes = 0.0;
         for (const NoFit& f : fits) {
             if (!f.box.Empty()) {
-                all.Extend({f.box.minX, f.box.minY});
-                all.Extend({f.box.maxX, f.box.maxY});
+                all.Cover(f.box);
                 sizes += std::max(f.box.maxX - f.box.minX, f.box.maxY - f.box.minY);
             }
         }
@@ -577,8 +595,7 @@ struct Contact {
         box = Box();
         for (const NoFit& f : fits) {
             if (!f.box.Empty()) {
-                box.Extend({f.box.minX, f.box.minY});
-                box.Extend({f.box.maxX, f.box.maxY});
+                box.Cover(f.box);
             }
         }
         if (box.Empty()) {
@@ -651,12 +668,7 @@ struct Contact {
 
     // Turns everything by quarter turns about the origin, the grid with it.
     void Turn(int quarter) {
-        const auto turned = [quarter](const Point& p) {
-            return quarter == 0   ? p
-                   : quarter == 1 ? Point{-p.y, p.x}
-                   : quarter == 2 ? Point{-p.x, -p.y}
-                                  : Point{p.y, -p.x};
-        };
+        const auto turned = [quarter](const Point& p) { return QuarterTurned(p, quarter); };
         for (Point& p : corners) {
             p = turned(p);
         }
@@ -722,16 +734,14 @@ private:
     }
 };
 
-// How far p may go along the unit direction before it comes deep inside the polygon:
-// infinity when it never does, 0 when it is deep inside already.
-double Entry(const NoFit& f, const Point& p, const Point& way) {
+// Narrows [from, to] to the t at which p + t way lies deep inside the convex polygon: false
+// when none is left.
+bool ClipDeep(const NoFit& f, const Point& p, const Point& way, double& from, double& to) {
     const std::size_t n = f.points.size();
     if (n < 3) {
-        return std::numeric_limits<double>::infinity();
+        return false;
     }
-    double from = -std::numeric_limits<double>::infinity();
-    double to = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n && from < to; ++i) {
         const Point& a = f.points[i];
         const Point e = f.points[(i + 1) % n] - a;
         // Depth at t: c + d t, which must exceed kInside.
@@ -739,7 +749,7 @@ double Entry(const NoFit& f, const Point& p, const Point& way) {
         const double d = Cross(e, way) * f.inverseLength[i];
         if (d == 0.0) {
             if (c <= 0.0) {
-                return std::numeric_limits<double>::infinity();
+                return false;
             }
         } else if (d > 0.0) {
             from = std::max(from, -c / d);
@@ -747,37 +757,18 @@ double Entry(const NoFit& f, const Point& p, const Point& way) {
             to = std::min(to, -c / d);
         }
     }
-    if (!(from < to) || to <= 0.0) {
+    return from < to;
+}
+
+// How far p may go along the unit direction before it comes deep inside the polygon:
+// infinity when it never does, 0 when it is deep inside already.
+double Entry(const NoFit& f, const Point& p, const Point& way) {
+    double from = -std::numeric_limits<double>::infinity();
+    double to = std::numeric_limits<double>::infinity();
+    if (!ClipDeep(f, p, way, from, to) || to <= 0.0) {
         return std::numeric_limits<double>::infinity();
     }
     return std::max(from, 0.0);
-}
-
-// The part of the segment a -> b (as parameters in [0, 1]) that lies deep inside the convex
-// polygon: empty when from > to.
-void DeepPart(const NoFit& f, const Point& a, const Point& b, double& from, double& to) {
-    from = 0.0;
-    to = 1.0;
-    const std::size_t n = f.points.size();
-    for (std::size_t i = 0; i < n && from <= to; ++i) {
-        const Point& p = f.points[i];
-        const Point e = f.points[(i + 1) % n] - p;
-        // Depth at t: c + d t, which must exceed kInside.
-        const double c = Cross(e, a - p) * f.inverseLength[i] - kInside;
-        const double d = Cross(e, b - a) * f.inverseLength[i];
-        if (d == 0.0) {
-            if (c <= 0.0) {
-                to = -1.0;
-            }
-        } else if (d > 0.0) {
-            from = std::max(from, -c / d);
-        } else {
-            to = std::min(to, -c / d);
-        }
-    }
-    if (n < 3) {
-        to = -1.0;
-    }
 }
 
 class ContactCache {
@@ -844,11 +835,7 @@ private:
         std::vector<NoFit> fits;
         for (const Outline& piece : placed.pieces) {
             for (const Outline& other : moving.pieces) {
-                Outline mirrored = other;
-                for (Point& p : mirrored) {
-                    p = {-p.x, -p.y};
-                }
-                fits.push_back(MakeNoFit(piece, {0.0, 0.0}, mirrored));
+                fits.push_back(MakeNoFit(piece, {0.0, 0.0}, Mirrored(other)));
             }
         }
         // The largest first: a place inside is mostly found inside one of them.
@@ -902,10 +889,10 @@ private:
                         std::min(a.y, b.y) >= box.maxY) {
                         continue;
                     }
+                    // The part of the edge (as parameters in [0, 1]) deep inside that one.
                     double from = 0.0;
-                    double to = 0.0;
-                    DeepPart(fits[g], a, b, from, to);
-                    if (!(from < to)) {
+                    double to = 1.0;
+                    if (!ClipDeep(fits[g], a, b - a, from, to)) {
                         continue;
                     }
                     std::vector<std::pair<double, double>> rest;
@@ -1107,9 +1094,7 @@ public:
         bool found = false;
         for (std::size_t s = 0; s < shapes.size(); ++s) {
             Score score;
-            const bool fits = m_nesting ? NestingBestFor(shapes[s], s, best, score)
-                                        : BestFor(shapes[s], s, best, score);
-            if (fits && (!found || score < best)) {
+            if (BestPlace(shapes[s], s, best, score) && (!found || score < best)) {
                 best = score;
                 found = true;
             }
@@ -1131,9 +1116,7 @@ public:
                 m_occupancy.Take(piece, at);
             }
         }
-        const Box placed = Bounds(shapes[chosen], at);
-        m_pile.Extend({placed.minX, placed.minY});
-        m_pile.Extend({placed.maxX, placed.maxY});
+        m_pile.Cover(Bounds(shapes[chosen], at));
     }
 
     const Box& Pile() const { return m_pile; }
@@ -1204,8 +1187,9 @@ private:
         return bound;
     }
 
-    // The best free position of the shape that scores below `bound`.
-    bool BestFor(const Shape& shape, std::size_t index, const Score& bound, Score& result) {
+    // Where the shape's model may go: false when it does not fit, or when the pile leaves it
+    // no room; otherwise its best free position that scores below `bound`.
+    bool BestPlace(const Shape& shape, std::size_t index, const Score& bound, Score& result) {
         if (shape.highX - shape.lowX > m_limitW || shape.highY - shape.lowY > m_limitD) {
             return false;
         }
@@ -1222,33 +1206,64 @@ private:
         if (allowed.Empty()) {
             return false;
         }
-        std::vector<Outline> mirrored = shape.pieces;
-        for (Outline& piece : mirrored) {
-            for (Point& p : piece) {
-                p = {-p.x, -p.y};
-            }
-        }
-        std::vector<NoFit> fits;
-        fits.reserve(m_placed.size() * mirrored.size());
-        std::vector<const Placed*> owners;
-        // Where each placed model's polygons begin among the fits, and whether they were kept.
-        std::vector<std::size_t> firstFit;
-        firstFit.reserve(m_placed.size() + 1);
-        for (const Placed& placed : m_placed) {
-            firstFit.push_back(fits.size());
-            for (const Outline& piece : placed.shape->pieces) {
-                for (const Outline& other : mirrored) {
-                    NoFit f = MakeNoFit(piece, placed.at, other);
-                    if (f.box.maxX < allowed.minX || f.box.minX > allowed.maxX ||
-                        f.box.maxY < allowed.minY || f.box.minY > allowed.maxY) {
-                        continue;
-                    }
-                    fits.push_back(std::move(f));
-                    owners.push_back(&placed);
+        return m_nesting ? NestingBestFor(shape, index, bound, allowed, result)
+                         : BestFor(shape, index, bound, allowed, result);
+    }
+
+    // The lines where the model lines up with a placed one, with the pile, or meets the
+    // limits: along X, then along Y.
+    struct Lines {
+        std::array<double, 6> xs;
+        std::array<double, 6> ys;
+    };
+    Lines LinesBy(const Placed& owner, const Shape& shape, const Box& allowed) const {
+        return {{owner.at.x + owner.shape->lowX - shape.lowX,
+                 owner.at.x + owner.shape->highX - shape.highX, m_pile.minX - shape.lowX,
+                 m_pile.maxX - shape.highX, allowed.minX, allowed.maxX},
+                {owner.at.y + owner.shape->lowY - shape.lowY,
+                 owner.at.y + owner.shape->highY - shape.highY, m_pile.minY - shape.lowY,
+                 m_pile.maxY - shape.highY, allowed.minY, allowed.maxY}};
+    }
+
+    // Considers where the edge a -> b crosses each line, found on the transposed edge for Y.
+    template <typename Consider>
+    static void CrossLines(const Point& a, const Point& b, const Lines& lines,
+                           const Consider& consider) {
+        for (int axis = 0; axis < 2; ++axis) {
+            const double from = axis == 0 ? a.x : a.y;
+            const double to = axis == 0 ? b.x : b.y;
+            const double fromOther = axis == 0 ? a.y : a.x;
+            const double toOther = axis == 0 ? b.y : b.x;
+            for (double line : axis == 0 ? lines.xs : lines.ys) {
+                if ((from < line && line < to) || (to < line && line < from)) {
+                    const double other =
+                        fromOther + (line - from) / (to - from) * (toOther - fromOther);
+                    consider(axis == 0 ? Point{line, other} : Point{other, line});
                 }
             }
         }
-        firstFit.push_back(fits.size());
+    }
+
+    // The best free position of the shape within allowed that scores below `bound`, where
+    // every model is its grown hull alone (one piece): each placed model gives one no-fit
+    // polygon, whose corners and crossings with the lines are the candidates.
+    bool BestFor(const Shape& shape, std::size_t index, const Score& bound, const Box& allowed,
+                 Score& result) {
+        const Outline mirrored = Mirrored(shape.pieces.front());
+        std::vector<NoFit> fits;
+        fits.reserve(m_placed.size());
+        std::vector<std::size_t> owners; // the placed model of each polygon
+        owners.reserve(m_placed.size());
+        for (std::size_t o = 0; o < m_placed.size(); ++o) {
+            const Placed& placed = m_placed[o];
+            NoFit f = MakeNoFit(placed.shape->pieces.front(), placed.at, mirrored);
+            if (f.box.maxX < allowed.minX || f.box.minX > allowed.maxX ||
+                f.box.maxY < allowed.minY || f.box.minY > allowed.maxY) {
+                continue;
+            }
+            fits.push_back(std::move(f));
+            owners.push_back(o);
+        }
         const NoFitGrid grid(fits);
         bool found = false;
         Score best = bound;
@@ -1267,90 +1282,22 @@ private:
         consider({allowed.maxX, allowed.minY});
         consider({allowed.minX, allowed.maxY});
         consider({allowed.maxX, allowed.maxY});
-        // Each placed model's polygons lie in a box; no place there can score below its
-        // lower bound. The latest models first: they stand at the pile's edge, where the free
-        // places are, and a good place found early spares testing the worse ones. The best
-        // place does not depend on this order: the scores order every candidate, and a model
-        // is passed over only where none of its places could win.
-        std::vector<Box> reach(m_placed.size());
-        for (std::size_t o = 0; o < m_placed.size(); ++o) {
-            for (std::size_t k = firstFit[o]; k < firstFit[o + 1]; ++k) {
-                reach[o].Extend({fits[k].box.minX, fits[k].box.minY});
-                reach[o].Extend({fits[k].box.maxX, fits[k].box.maxY});
-            }
-        }
-        const auto hopeless = [&](std::size_t o) {
-            return reach[o].Empty() || !(LowerBound(shape, index, reach[o], allowed) < best);
-        };
-        std::vector<std::size_t> several;
-        for (std::size_t o = m_placed.size(); o-- > 0;) {
-            const Placed& owner = m_placed[o];
-            if (owner.shape->pieces.size() > 1 || mirrored.size() > 1) {
-                several.push_back(o);
-            }
-            if (hopeless(o)) {
+        // No place in a polygon's box can score below its lower bound. The latest models
+        // first: they stand at the pile's edge, where the free places are, and a good place
+        // found early spares testing the worse ones. The best place does not depend on this
+        // order: the scores order every candidate, and a model is passed over only where none
+        // of its places could win.
+        for (std::size_t k = fits.size(); k-- > 0;) {
+            const NoFit& f = fits[k];
+            if (f.box.Empty() || !(LowerBound(shape, index, f.box, allowed) < best)) {
                 continue;
             }
-            // Lines where the model lines up with its neighbour, with the pile, or meets the
-            // limits.
-            const double xs[] = {owner.at.x + owner.shape->lowX - shape.lowX,
-                                 owner.at.x + owner.shape->highX - shape.highX,
-                                 m_pile.minX - shape.lowX,
-                                 m_pile.maxX - shape.highX,
-                                 allowed.minX,
-                                 allowed.maxX};
-            const double ys[] = {owner.at.y + owner.shape->lowY - shape.lowY,
-                                 owner.at.y + owner.shape->highY - shape.highY,
-                                 m_pile.minY - shape.lowY,
-                                 m_pile.maxY - shape.highY,
-                                 allowed.minY,
-                                 allowed.maxY};
-            const bool single = firstFit[o + 1] - firstFit[o] == 1 && mirrored.size() == 1 &&
-                                owner.shape->pieces.size() == 1;
-            for (std::size_t k = firstFit[o + 1]; k-- > firstFit[o];) {
-                const NoFit& f = fits[k];
-                const std::size_t n = f.points.size();
-                for (std::size_t i = 0; i < n; ++i) {
-                    const Point& a = f.points[i];
-                    const Point& b = f.points[(i + 1) % n];
-                    if (single) {
-                        consider(a);
-                    }
-                    // Where the edge crosses each line, found on the transposed edge for Y.
-                    for (int axis = 0; axis < 2; ++axis) {
-                        const double from = axis == 0 ? a.x : a.y;
-                        const double to = axis == 0 ? b.x : b.y;
-                        const double fromOther = axis == 0 ? a.y : a.x;
-                        const double toOther = axis == 0 ? b.y : b.x;
-                        for (double line : axis == 0 ? xs : ys) {
-                            if ((from < line && line < to) || (to < line && line < from)) {
-                                const double other =
-                                    fromOther + (line - from) / (to - from) * (toOther - fromOther);
-                                consider(axis == 0 ? Point{line, other} : Point{other, line});
-                            }
-                        }
-                    }
-                }
-            }
-        }
-        // Where the model touches a placed one in two places, or at a corner: the dearest
-        // candidates, the most promising models first.
-        std::vector<std::pair<Score, std::size_t>> promising;
-        for (std::size_t o : several) {
-            if (!hopeless(o)) {
-                promising.emplace_back(LowerBound(shape, index, reach[o], allowed), o);
-            }
-        }
-        std::sort(promising.begin(), promising.end(), [](const auto& a, const auto& b) {
-            return a.first < b.first || (!(b.first < a.first) && a.second > b.second);
-        });
-        for (const auto& [bound, o] : promising) {
-            if (!(bound < best)) {
-                break;
-            }
-            const Placed& owner = m_placed[o];
-            for (const Point& p : m_corners.Of(*owner.shape, shape).corners) {
-                consider(p + owner.at);
+            const Lines lines = LinesBy(m_placed[owners[k]], shape, allowed);
+            const std::size_t n = f.points.size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const Point& a = f.points[i];
+                consider(a);
+                CrossLines(a, f.points[(i + 1) % n], lines, consider);
             }
         }
         if (found) {
@@ -1362,23 +1309,10 @@ private:
     // As BestFor, when models may have several pieces: the placed models are taken in the
     // order of their lower bounds, and a placed model's polygons are made only where a
     // candidate that could win needs them; a place whose probe falls in a taken cell is
-    // taken. The result is BestFor's.
-    bool NestingBestFor(const Shape& shape, std::size_t index, const Score& bound, Score& result) {
-        if (shape.highX - shape.lowX > m_limitW || shape.highY - shape.lowY > m_limitD) {
-            return false;
-        }
-        if (m_placed.empty()) {
-            result = Evaluate(shape, index, {0.0, 0.0});
-            return true;
-        }
-        Box allowed;
-        allowed.minX = m_pile.maxX - m_limitW - shape.lowX;
-        allowed.maxX = m_pile.minX + m_limitW - shape.highX;
-        allowed.minY = m_pile.maxY - m_limitD - shape.lowY;
-        allowed.maxY = m_pile.minY + m_limitD - shape.highY;
-        if (allowed.Empty()) {
-            return false;
-        }
+    // taken. The candidates are also the corners of the region a placed model's pieces keep
+    // the model out of, where it touches that one in two places.
+    bool NestingBestFor(const Shape& shape, std::size_t index, const Score& bound,
+                        const Box& allowed, Score& result) {
         // Where each placed model's polygons lie: its grown box and the model's mirrored.
         const std::size_t count = m_placed.size();
         std::vector<Box>& reach = m_reach;
@@ -1397,8 +1331,7 @@ private:
                 r = Box();
                 continue;
             }
-            all.Extend({r.minX, r.minY});
-            all.Extend({r.maxX, r.maxY});
+            all.Cover(r);
         }
         // The placed models filed by the cells of a grid their reaches cover: each cell's
         // models lie between its start and the next cell's.
@@ -1515,41 +1448,14 @@ private:
                 break;
             }
             const Placed& owner = m_placed[o];
-            const double xs[] = {owner.at.x + owner.shape->lowX - shape.lowX,
-                                 owner.at.x + owner.shape->highX - shape.highX,
-                                 m_pile.minX - shape.lowX,
-                                 m_pile.maxX - shape.highX,
-                                 allowed.minX,
-                                 allowed.maxX};
-            const double ys[] = {owner.at.y + owner.shape->lowY - shape.lowY,
-                                 owner.at.y + owner.shape->highY - shape.highY,
-                                 m_pile.minY - shape.lowY,
-                                 m_pile.maxY - shape.highY,
-                                 allowed.minY,
-                                 allowed.maxY};
-            // Where an edge crosses each line, found on the transposed edge for Y.
-            const auto crossLines = [&](const Point& a, const Point& b) {
-                ++m_work;
-                for (int axis = 0; axis < 2; ++axis) {
-                    const double from = axis == 0 ? a.x : a.y;
-                    const double to = axis == 0 ? b.x : b.y;
-                    const double fromOther = axis == 0 ? a.y : a.x;
-                    const double toOther = axis == 0 ? b.y : b.x;
-                    for (double line : axis == 0 ? xs : ys) {
-                        if ((from < line && line < to) || (to < line && line < from)) {
-                            const double other =
-                                fromOther + (line - from) / (to - from) * (toOther - fromOther);
-                            consider(axis == 0 ? Point{line, other} : Point{other, line});
-                        }
-                    }
-                }
-            };
+            const Lines lines = LinesBy(owner, shape, allowed);
             const Contact& contact = contactOf(o);
             for (const Point& p : contact.corners) {
                 consider(p + owner.at);
             }
             for (const std::array<Point, 2>& e : contact.edges) {
-                crossLines(e[0] + owner.at, e[1] + owner.at);
+                ++m_work;
+                CrossLines(e[0] + owner.at, e[1] + owner.at, lines, consider);
             }
         }
         if (!found) {
@@ -1675,12 +1581,13 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
     prepared.shapes.resize(items.size());
     std::vector<double> areas(items.size());
     std::vector<Item> forms;
+    std::vector<Outline> hulls(items.size()); // relative to their box centres
     for (std::size_t i = 0; i < items.size(); ++i) {
         // Outlines relative to their own box centre, so that large coordinates lose nothing.
         Item local = items[i];
         const Box box = BoxOf(local.hull);
         if (!box.Empty()) {
-            const Point centre{(box.minX + box.maxX) * 0.5, (box.minY + box.maxY) * 0.5};
+            const Point centre = box.Centre();
             for (Point& p : local.hull) {
                 p = p - centre;
             }
@@ -1693,6 +1600,7 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
         if (local.pieces.size() == 1) {
             local.pieces.clear(); // one piece: the hull itself
         }
+        hulls[i] = local.hull;
         // Copies of one model share their shapes' corners.
         const auto same = [&local](const Item& f) {
             const auto samePoints = [](const Outline& a, const Outline& b) {
@@ -1749,15 +1657,8 @@ Prepared Prepare(const std::vector<Item>& items, const Platform& platform) {
         prepared.hullShapes.resize(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
             Item hull;
-            hull.hull = items[i].hull;
+            hull.hull = std::move(hulls[i]);
             hull.footprintTurn = items[i].footprintTurn;
-            const Box box = BoxOf(hull.hull);
-            if (!box.Empty()) {
-                const Point centre{(box.minX + box.maxX) * 0.5, (box.minY + box.maxY) * 0.5};
-                for (Point& p : hull.hull) {
-                    p = p - centre;
-                }
-            }
             std::array<std::size_t, 8> quarters{};
             prepared.hullShapes[i] = ShapesOf(hull, growth, quarters);
         }
@@ -1955,9 +1856,7 @@ Attempt PackPlate(const Prepared& prepared, const std::vector<std::size_t>& whic
 void Settle(const Prepared& prepared, const Attempt& attempt, int plate,
             std::vector<Placement>& result) {
     const Box& pile = attempt.pile;
-    const Point centre = pile.Empty()
-                             ? Point{}
-                             : Point{(pile.minX + pile.maxX) * 0.5, (pile.minY + pile.maxY) * 0.5};
+    const Point centre = pile.Empty() ? Point{} : pile.Centre();
     for (std::size_t i = 0; i < result.size(); ++i) {
         if (attempt.placed[i]) {
             const std::vector<Shape>& shapes =

@@ -3,6 +3,8 @@
 // Model sets for the arrangement, shared by its tests and its benchmark: meshes of mixed
 // shapes, the row arrangement the packing replaced (the baseline), and measures of a result.
 
+#include "../geometry/FlatPieces.h"
+
 #include <geometry/ZEMRGeConvexHull.h>
 #include <geometry/ZEMRGePrint.h>
 #include <geometry/ZEMRGeVector3d.h>
@@ -16,35 +18,7 @@ namespace arrangement {
 
 // The polygon (counter-clockwise from above) raised from z = 0 to height, closed by fans.
 inline ZEMRGePrint Prism(const std::vector<ZEMRGePoint2d>& polygon, double height) {
-    std::vector<Triangle> facets;
-    const std::size_t n = polygon.size();
-    const auto at = [&](std::size_t i, double z) {
-        return ZEMRGePoint3d(polygon[i % n].x, polygon[i % n].y, z);
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        Triangle side;
-        side.vertex[0] = at(i, 0);
-        side.vertex[1] = at(i + 1, 0);
-        side.vertex[2] = at(i + 1, height);
-        facets.push_back(side);
-        side.vertex[1] = at(i + 1, height);
-        side.vertex[2] = at(i, height);
-        facets.push_back(side);
-        if (i >= 1 && i + 1 < n) {
-            Triangle cap;
-            cap.vertex[0] = at(0, 0);
-            cap.vertex[1] = at(i + 1, 0);
-            cap.vertex[2] = at(i, 0);
-            facets.push_back(cap);
-            cap.vertex[0] = at(0, height);
-            cap.vertex[1] = at(i, height);
-            cap.vertex[2] = at(i + 1, height);
-            facets.push_back(cap);
-        }
-    }
-    ZEMRGePrint mesh;
-    mesh.SetGePrint(std::move(facets));
-    return mesh;
+    return flatpiece::Prism({{polygon}}, height);
 }
 
 inline ZEMRGePrint Block(double w, double d, double h, double x = 0, double y = 0) {
@@ -52,14 +26,7 @@ inline ZEMRGePrint Block(double w, double d, double h, double x = 0, double y = 
 }
 
 inline ZEMRGePrint Cylinder(double diameter, double h, int segments = 32) {
-    std::vector<ZEMRGePoint2d> circle;
-    circle.reserve(static_cast<std::size_t>(segments));
-    const double pi = 3.14159265358979323846;
-    for (int i = 0; i < segments; ++i) {
-        circle.push_back({diameter / 2 * std::cos(2 * pi * i / segments),
-                          diameter / 2 * std::sin(2 * pi * i / segments)});
-    }
-    return Prism(circle, h);
+    return Prism(flatpiece::Circle(diameter, segments), h);
 }
 
 struct Set {
@@ -191,21 +158,13 @@ inline double Gap(const std::vector<ZEMRGePoint2d>& a, const std::vector<ZEMRGeP
     if (!separated(a, b) && !separated(b, a)) {
         return -1.0;
     }
-    const auto pointToSegment = [](const ZEMRGePoint2d& p, const ZEMRGePoint2d& s,
-                                   const ZEMRGePoint2d& e) {
-        const double dx = e.x - s.x, dy = e.y - s.y;
-        const double length = dx * dx + dy * dy;
-        double t = length > 0 ? ((p.x - s.x) * dx + (p.y - s.y) * dy) / length : 0.0;
-        t = std::clamp(t, 0.0, 1.0);
-        return std::hypot(p.x - (s.x + t * dx), p.y - (s.y + t * dy));
-    };
     double gap = 1e300;
     for (int pass = 0; pass < 2; ++pass) {
         const auto& p = pass == 0 ? a : b;
         const auto& q = pass == 0 ? b : a;
         for (const ZEMRGePoint2d& v : p) {
             for (std::size_t i = 0; i < q.size(); ++i) {
-                gap = std::min(gap, pointToSegment(v, q[i], q[(i + 1) % q.size()]));
+                gap = std::min(gap, flatpiece::SegmentDistance(v, q[i], q[(i + 1) % q.size()]));
             }
         }
     }

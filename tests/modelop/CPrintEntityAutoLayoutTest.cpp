@@ -206,12 +206,7 @@ TEST_F(ArrangeTest, SameInputGivesTheSamePlacesEveryTime) {
         const std::vector<testentity::RecordingPrint*> prints = AddAll(sets[3].models);
         CPrintEntityAutoLayout layout;
         layout.AutoLayout();
-        std::vector<double> places;
-        for (testentity::RecordingPrint* print : prints) {
-            const Bounds b = BoundsOf(print);
-            places.insert(places.end(), {b.min.x, b.min.y, b.max.x, b.max.y});
-        }
-        runs.push_back(places);
+        runs.push_back(Places(prints));
     }
     EXPECT_EQ(runs[0], runs[1]);
 }
@@ -228,12 +223,7 @@ TEST_F(ArrangeTest, KnownFootprintsGiveTheSamePlacesAsMeasuredOnes) {
         }
         CPrintEntityAutoLayout layout;
         known ? layout.AutoLayout(footprints) : layout.AutoLayout();
-        std::vector<double> places;
-        for (testentity::RecordingPrint* print : prints) {
-            const Bounds b = BoundsOf(print);
-            places.insert(places.end(), {b.min.x, b.min.y, b.max.x, b.max.y});
-        }
-        runs.push_back(places);
+        runs.push_back(Places(prints));
     }
     EXPECT_EQ(runs[0], runs[1]);
 }

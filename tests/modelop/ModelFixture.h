@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 // An empty database and reset store for every test, and helpers to fill them.
 class ModelFixture : public ::testing::Test {
@@ -47,6 +48,18 @@ protected:
         ZEMRGePoint3d centre;
         print->GetCenterPointBoundingBox(centre);
         return centre;
+    }
+
+    // The XY boxes of the prints as they stand, one after the other: min x, min y, max x, max y.
+    static std::vector<double> Places(const std::vector<testentity::RecordingPrint*>& prints) {
+        std::vector<double> places;
+        for (testentity::RecordingPrint* print : prints) {
+            ZEMRGePoint3d lo;
+            ZEMRGePoint3d hi;
+            print->GetMinMaxPoint(lo, hi);
+            places.insert(places.end(), {lo.x, lo.y, hi.x, hi.y});
+        }
+        return places;
     }
 
     ZEMDBEntityDatabase* db = ZEMDBEntityDatabase::GetInterFace();

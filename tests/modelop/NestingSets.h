@@ -9,7 +9,9 @@
 
 #include "../geometry/FlatPieces.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -315,6 +317,31 @@ inline Set RealParts() {
 inline std::vector<Set> DensitySets() {
     return {Angles(),          Jigsaws(),       Shirts(),   Trousers(),
             NotchedPolygons(), NotchedPlates(), RealParts()};
+}
+
+// The pieces' own area over the area of the box of those of the entities (one for each piece,
+// in order) that stand on the platform.
+template <typename Entity>
+double Density(const std::vector<Piece>& pieces, const std::vector<Entity*>& entities) {
+    double area = 0.0;
+    double minX = 1e300;
+    double minY = 1e300;
+    double maxX = -1e300;
+    double maxY = -1e300;
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        if (entities[i]->IsInPlatform() != 1) {
+            continue;
+        }
+        ZEMRGePoint3d lo;
+        ZEMRGePoint3d hi;
+        entities[i]->GetMinMaxPoint(lo, hi);
+        minX = std::min(minX, lo.x);
+        minY = std::min(minY, lo.y);
+        maxX = std::max(maxX, hi.x);
+        maxY = std::max(maxY, hi.y);
+        area += flatpiece::Area(pieces[i]);
+    }
+    return area / ((maxX - minX) * (maxY - minY));
 }
 
 } // namespace nesting

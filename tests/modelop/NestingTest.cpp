@@ -77,25 +77,7 @@ protected:
 
     // The pieces' own area over the area of the box of those on the platform.
     double Density(const std::vector<testentity::RecordingPrint*>& prints) const {
-        double area = 0.0;
-        double minX = 1e300;
-        double minY = 1e300;
-        double maxX = -1e300;
-        double maxY = -1e300;
-        for (std::size_t i = 0; i < prints.size(); ++i) {
-            if (prints[i]->IsInPlatform() != 1) {
-                continue;
-            }
-            ZEMRGePoint3d lo;
-            ZEMRGePoint3d hi;
-            prints[i]->GetMinMaxPoint(lo, hi);
-            minX = std::min(minX, lo.x);
-            minY = std::min(minY, lo.y);
-            maxX = std::max(maxX, hi.x);
-            maxY = std::max(maxY, hi.y);
-            area += flatpiece::Area(m_pieces[i]);
-        }
-        return area / ((maxX - minX) * (maxY - minY));
+        return nesting::Density(m_pieces, prints);
     }
 
     // The footprints of the pieces' hulls where they stand: what the packer of hulls packs.
@@ -196,14 +178,7 @@ TEST_F(NestingTest, SameInputGivesTheSamePlacesEveryTime) {
         m_pieces.clear();
         const std::vector<testentity::RecordingPrint*> prints = AddPieces(Brackets());
         CPrintEntityAutoLayout().AutoLayout();
-        std::vector<double> places;
-        for (testentity::RecordingPrint* print : prints) {
-            ZEMRGePoint3d lo;
-            ZEMRGePoint3d hi;
-            print->GetMinMaxPoint(lo, hi);
-            places.insert(places.end(), {lo.x, lo.y, hi.x, hi.y});
-        }
-        runs.push_back(places);
+        runs.push_back(Places(prints));
     }
     EXPECT_EQ(runs[0], runs[1]);
 }

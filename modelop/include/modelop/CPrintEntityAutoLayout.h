@@ -89,7 +89,9 @@ public:
 
 private:
     void Arrange(const std::map<int, ZEMRGeFootprint>* known, std::map<int, int>* plates);
-    void GetEntityInfo(const std::vector<ZEMRDBEntity*>& entities);
+    // known: the caller's footprints by entity id, or null.
+    void GetEntityInfo(const std::vector<ZEMRDBEntity*>& entities,
+                       const std::map<int, ZEMRGeFootprint>* known);
     void CreateEntityMap(EntityInfo* info);
     void EntityAtuoPermutation(std::map<int, int>* plates);
     void AtuoPermutation(std::map<int, int>* plates);
@@ -108,9 +110,9 @@ private:
     double m_rowWidthLimit = 0.0; // the platform's width less margins
     double m_spare = 0.0;         // distance between the outlines of arranged models
     std::vector<Target> m_targets;
-    // The footprint of each measured entity, by id, while an arrangement runs.
+    // The footprint of each entity (measured, or a copy of the caller's), by id, while an
+    // arrangement runs.
     std::map<int, ZEMRGeFootprint> m_footprints;
-    const std::map<int, ZEMRGeFootprint>* m_known = nullptr;
     double m_platformWidth = 0.0;
     double m_platformDepth = 0.0;
     std::uint64_t m_searchSteps = kDefaultSearchSteps;
