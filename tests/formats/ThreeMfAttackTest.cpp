@@ -360,6 +360,24 @@ TEST(Read3mfLimits, APartJustWithinTheRatioAndTheDepthIsRead) {
     EXPECT_EQ(doubled.models[0].facets.size(), 12U << 10);
 }
 
+TEST(Read3mfLimits, ComponentsOfNoFacetsDoubledThirtyTimesAddNothing) {
+    // Object 2 has an empty mesh; objects 3 to 32 each hold the one before twice, 2^30 times
+    // nothing in all, beside the box of object 1.
+    std::string resources = threemf::BoxObject(1, "", 0, 0, 0, 1, 1, 1) +
+                            "  <object id=\"2\" type=\"model\"><mesh><vertices/><triangles/>"
+                            "</mesh></object>\n";
+    for (int id = 3; id <= 32; ++id) {
+        resources +=
+            threemf::ComponentsObject(id, {threemf::Component(id - 1), threemf::Component(id - 1)});
+    }
+    resources += threemf::ComponentsObject(33, {threemf::Component(1), threemf::Component(32)});
+    const formats::ModelFileRead read =
+        formats::ReadModelBytes(threemf::Archive(threemf::Model(resources, threemf::Item(33))),
+                                formats::ModelFormat::ThreeMf, "empty.3mf", formatstest::kBed);
+    ASSERT_TRUE(read.Ok()) << read.why;
+    EXPECT_EQ(read.models[0].facets.size(), 12U);
+}
+
 TEST(Read3mfLimits, MemoryStaysWithinAFewTimesTheMesh) {
     // 100,000 facets in 50,000 vertices: the facets read are 9.6 MB.
     std::string mesh = "<object id=\"1\"><mesh><vertices>\n";

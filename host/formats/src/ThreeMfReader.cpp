@@ -117,6 +117,9 @@ public:
                 if (!Count(component, depth + 1, inner)) {
                     return false;
                 }
+                if (inner > 0) {
+                    state.filled.push_back(&component);
+                }
                 sum = std::min(sum + inner, kMaxFacets + 1);
             }
             state.visiting = false;
@@ -128,6 +131,8 @@ public:
     }
 
     // Appends the object's facets, moved by transform after its own components' transforms.
+    // Components that give no facets are passed over: repeated, they would cost time for
+    // nothing.
     bool Expand(const ObjectReference& reference, const Affine& transform,
                 std::vector<Triangle>& out) {
         const ModelObject* object = Find(reference);
@@ -147,8 +152,8 @@ public:
                               " mm from the platform, or is not finite");
             return false;
         }
-        for (const ObjectReference& component : object->components) {
-            if (!Expand(component, component.transform.Then(transform), out)) {
+        for (const ObjectReference* component : m_states[object].filled) {
+            if (!Expand(*component, component->transform.Then(transform), out)) {
                 return false;
             }
         }
@@ -177,6 +182,7 @@ private:
         bool visiting = false;
         bool counted = false;
         std::uint64_t facets = 0;
+        std::vector<const ObjectReference*> filled; // the components that give facets
     };
 
     bool ReadPart(const std::string& entry) {
