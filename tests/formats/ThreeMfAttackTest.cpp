@@ -378,6 +378,27 @@ TEST(Read3mfLimits, ComponentsOfNoFacetsDoubledThirtyTimesAddNothing) {
     EXPECT_EQ(read.models[0].facets.size(), 12U);
 }
 
+TEST(Read3mfLimits, AnObjectOfManyVerticesRepeatedCostsOnlyItsFacets) {
+    // One triangle among 100,000 vertices, doubled 18 times: 2^18 facets, each of them placed
+    // without going over the vertices again.
+    std::string resources = "  <object id=\"1\" type=\"model\"><mesh><vertices>\n";
+    for (int i = 0; i < 100000; ++i) {
+        resources += "<vertex x=\"" + std::to_string(i % 100) + "\" y=\"" +
+                     std::to_string(i / 100) + "\" z=\"0\"/>\n";
+    }
+    resources += "</vertices><triangles><triangle v1=\"0\" v2=\"1\" v3=\"100\"/></triangles>"
+                 "</mesh></object>\n";
+    for (int id = 2; id <= 19; ++id) {
+        resources +=
+            threemf::ComponentsObject(id, {threemf::Component(id - 1), threemf::Component(id - 1)});
+    }
+    const formats::ModelFileRead read =
+        formats::ReadModelBytes(threemf::Archive(threemf::Model(resources, threemf::Item(19))),
+                                formats::ModelFormat::ThreeMf, "sparse.3mf", formatstest::kBed);
+    ASSERT_TRUE(read.Ok()) << read.why;
+    EXPECT_EQ(read.models[0].facets.size(), 1U << 18);
+}
+
 TEST(Read3mfLimits, MemoryStaysWithinAFewTimesTheMesh) {
     // 100,000 facets in 50,000 vertices: the facets read are 9.6 MB.
     std::string mesh = "<object id=\"1\"><mesh><vertices>\n";
