@@ -2,6 +2,7 @@
 #include <formats/ThreeMfWriter.h>
 
 #include "FormatsTestSupport.h"
+#include "ThreeMfModelXml.h"
 #include "ZipArchive.h"
 
 #include <formats/ReadLimits.h>
@@ -148,6 +149,29 @@ TEST(Write3mf, NamesAreEscapedAndMadeValidText) {
         formats::ReadModelBytes(bytes, formats::ModelFormat::ThreeMf, "plate.3mf", kBed);
     ASSERT_TRUE(read.Ok()) << read.why;
     EXPECT_EQ(read.models[0].name, "a&b <c> \"d\"\t\xEF\xBF\xBD\xEF\xBF\xBD.stl");
+}
+
+TEST(AppendEscaped, KeepsWellFormedCharactersAndReplacesEachBadByte) {
+    const std::string r = "\xEF\xBF\xBD"; // U+FFFD
+    const struct {
+        std::string text;
+        std::string escaped;
+    } cases[] = {
+        {"\xC3\xA9 \xF0\x9F\x98\x80", "\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"\n\r'", "&#10;&#13;'"},
+        {"\xC0\xAF", r + r},                 // an overlong form of two bytes
+        {"\xE0\x80\xAF", r + r + r},         // and of three
+        {"\xED\xA0\x80", r + r + r},         // a surrogate
+        {"\xEF\xBF\xBE", r + r + r},         // U+FFFE, no XML character
+        {"\xF4\x90\x80\x80", r + r + r + r}, // beyond U+10FFFF
+        {"\xE2\x82", r + r},                 // a cut sequence
+        {std::string("\0\x1F", 2), r + r},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        formats::AppendEscaped(c.text, out);
+        EXPECT_EQ(out, c.escaped);
+    }
 }
 
 TEST(Write3mf, WritesTheFileThroughTheSafeReplaceAndTellsItsProgress) {
