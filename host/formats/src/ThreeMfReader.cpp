@@ -230,8 +230,7 @@ void ReadThreeMfArchive(const ZipArchive& archive, const std::string& name, cons
     Failure failure;
     std::string start;
     if (!FindStartPart(archive, start, failure)) {
-        result.problem = failure.problem;
-        result.why = failure.why;
+        failure.Report(result);
         return;
     }
     CountSkippedParts(archive.Names(), result.ignored);
@@ -287,8 +286,7 @@ void ReadThreeMfArchive(const ZipArchive& archive, const std::string& name, cons
         failure.Set(ReadProblem::OutOfMemory, "too little memory for its facets");
     }
     if (failure.Failed()) {
-        result.problem = failure.problem;
-        result.why = failure.why;
+        failure.Report(result);
         return;
     }
     result.models = std::move(models);
