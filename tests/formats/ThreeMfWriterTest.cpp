@@ -62,6 +62,27 @@ void ExpectSameAsStl(const std::vector<Triangle>& written, const std::vector<Tri
     }
 }
 
+// The text of the model part of the 3MF archive in bytes.
+testing::AssertionResult ModelPartOf(const std::string& bytes, std::string& model) {
+    formats::ZipArchive archive;
+    formats::Failure failure;
+    if (!archive.OpenBytes(bytes, failure)) {
+        return testing::AssertionFailure() << failure.why;
+    }
+    const std::int64_t index = archive.Find("3D/3dmodel.model");
+    if (index < 0) {
+        return testing::AssertionFailure() << "the archive holds no 3D/3dmodel.model";
+    }
+    const auto append = [&model](std::string_view chunk) {
+        model.append(chunk);
+        return true;
+    };
+    if (!archive.Read(index, formats::kMaxPartBytes, append, failure)) {
+        return testing::AssertionFailure() << failure.why;
+    }
+    return testing::AssertionSuccess();
+}
+
 TEST(Write3mf, ReadingBackGivesTheVerticesOfTheStlBitForBitAndTheNames) {
     const std::vector<Triangle> first = Tetrahedron(-50.25, 20, 0);
     const std::vector<Triangle> second = Tetrahedron(31.7, 0, 2);
@@ -95,17 +116,8 @@ TEST(Write3mf, ThePlatformCentreGoesToTheBedCornerInTheItemNotInTheVertices) {
     EXPECT_EQ(read.models[0].facets[0].vertex[0].x, static_cast<float>(0.1) + 100.0);
     EXPECT_EQ(read.models[0].facets[0].vertex[0].y, 90.0);
 
-    formats::ZipArchive archive;
-    formats::Failure failure;
-    ASSERT_TRUE(archive.OpenBytes(bytes, failure)) << failure.why;
     std::string model;
-    ASSERT_TRUE(archive.Read(
-        archive.Find("3D/3dmodel.model"), formats::kMaxPartBytes,
-        [&model](std::string_view chunk) {
-            model.append(chunk);
-            return true;
-        },
-        failure));
+    ASSERT_TRUE(ModelPartOf(bytes, model));
     EXPECT_NE(model.find("unit=\"millimeter\""), std::string::npos);
     EXPECT_NE(model.find("transform=\"1 0 0 0 1 0 0 0 1 100 90 0\""), std::string::npos);
     EXPECT_NE(model.find("<vertex x=\"0.1\" y=\"-0\" z=\"1e-07\"/>"), std::string::npos);
@@ -119,17 +131,8 @@ TEST(Write3mf, VerticesSharedByFacetsAreWrittenOnce) {
     std::string bytes;
     std::string why;
     ASSERT_TRUE(formats::Build3mf({{"m", &mesh}}, kBed, bytes, why)) << why;
-    formats::ZipArchive archive;
-    formats::Failure failure;
-    ASSERT_TRUE(archive.OpenBytes(bytes, failure));
     std::string model;
-    ASSERT_TRUE(archive.Read(
-        archive.Find("3D/3dmodel.model"), formats::kMaxPartBytes,
-        [&model](std::string_view chunk) {
-            model.append(chunk);
-            return true;
-        },
-        failure));
+    ASSERT_TRUE(ModelPartOf(bytes, model));
     std::size_t vertices = 0;
     for (std::size_t at = model.find("<vertex "); at != std::string::npos;
          at = model.find("<vertex ", at + 1)) {
