@@ -108,4 +108,14 @@ TEST(AppendTransformed, RefusesAVertexBeyondTheLimitOrNotFinite) {
     EXPECT_EQ(bad, 1U);
 }
 
+TEST(AppendTransformed, PassesOverAVertexNoTriangleUses) {
+    IndexedMesh mesh = OneTriangle();
+    mesh.vertices.insert(mesh.vertices.end(), {std::numeric_limits<float>::quiet_NaN(), 0, 0});
+    std::vector<Triangle> out;
+    std::size_t bad = 0;
+    ASSERT_TRUE(formats::AppendTransformed(mesh, Affine(), 1e6, out, bad));
+    ASSERT_EQ(out.size(), 1U);
+    EXPECT_EQ(out[0].vertex[2].y, 2.0);
+}
+
 } // namespace

@@ -360,6 +360,45 @@ TEST(Read3mfLimits, APartJustWithinTheRatioAndTheDepthIsRead) {
     EXPECT_EQ(doubled.models[0].facets.size(), 12U << 10);
 }
 
+TEST(Read3mfLimits, ComponentsOfNoFacetsDoubledThirtyTimesAddNothing) {
+    // Object 2 has an empty mesh; objects 3 to 32 each hold the one before twice, 2^30 times
+    // nothing in all, beside the box of object 1.
+    std::string resources = threemf::BoxObject(1, "", 0, 0, 0, 1, 1, 1) +
+                            "  <object id=\"2\" type=\"model\"><mesh><vertices/><triangles/>"
+                            "</mesh></object>\n";
+    for (int id = 3; id <= 32; ++id) {
+        resources +=
+            threemf::ComponentsObject(id, {threemf::Component(id - 1), threemf::Component(id - 1)});
+    }
+    resources += threemf::ComponentsObject(33, {threemf::Component(1), threemf::Component(32)});
+    const formats::ModelFileRead read =
+        formats::ReadModelBytes(threemf::Archive(threemf::Model(resources, threemf::Item(33))),
+                                formats::ModelFormat::ThreeMf, "empty.3mf", formatstest::kBed);
+    ASSERT_TRUE(read.Ok()) << read.why;
+    EXPECT_EQ(read.models[0].facets.size(), 12U);
+}
+
+TEST(Read3mfLimits, AnObjectOfManyVerticesRepeatedCostsOnlyItsFacets) {
+    // One triangle among 100,000 vertices, doubled 18 times: 2^18 facets, each of them placed
+    // without going over the vertices again.
+    std::string resources = "  <object id=\"1\" type=\"model\"><mesh><vertices>\n";
+    for (int i = 0; i < 100000; ++i) {
+        resources += "<vertex x=\"" + std::to_string(i % 100) + "\" y=\"" +
+                     std::to_string(i / 100) + "\" z=\"0\"/>\n";
+    }
+    resources += "</vertices><triangles><triangle v1=\"0\" v2=\"1\" v3=\"100\"/></triangles>"
+                 "</mesh></object>\n";
+    for (int id = 2; id <= 19; ++id) {
+        resources +=
+            threemf::ComponentsObject(id, {threemf::Component(id - 1), threemf::Component(id - 1)});
+    }
+    const formats::ModelFileRead read =
+        formats::ReadModelBytes(threemf::Archive(threemf::Model(resources, threemf::Item(19))),
+                                formats::ModelFormat::ThreeMf, "sparse.3mf", formatstest::kBed);
+    ASSERT_TRUE(read.Ok()) << read.why;
+    EXPECT_EQ(read.models[0].facets.size(), 1U << 18);
+}
+
 TEST(Read3mfLimits, MemoryStaysWithinAFewTimesTheMesh) {
     // 100,000 facets in 50,000 vertices: the facets read are 9.6 MB.
     std::string mesh = "<object id=\"1\"><mesh><vertices>\n";

@@ -2,6 +2,7 @@
 #include <formats/ThreeMfWriter.h>
 
 #include "FormatsTestSupport.h"
+#include "ThreeMfModelXml.h"
 #include "ZipArchive.h"
 
 #include <formats/ReadLimits.h>
@@ -61,6 +62,27 @@ void ExpectSameAsStl(const std::vector<Triangle>& written, const std::vector<Tri
     }
 }
 
+// The text of the model part of the 3MF archive in bytes.
+testing::AssertionResult ModelPartOf(const std::string& bytes, std::string& model) {
+    formats::ZipArchive archive;
+    formats::Failure failure;
+    if (!archive.OpenBytes(bytes, failure)) {
+        return testing::AssertionFailure() << failure.why;
+    }
+    const std::int64_t index = archive.Find("3D/3dmodel.model");
+    if (index < 0) {
+        return testing::AssertionFailure() << "the archive holds no 3D/3dmodel.model";
+    }
+    const auto append = [&model](std::string_view chunk) {
+        model.append(chunk);
+        return true;
+    };
+    if (!archive.Read(index, formats::kMaxPartBytes, append, failure)) {
+        return testing::AssertionFailure() << failure.why;
+    }
+    return testing::AssertionSuccess();
+}
+
 TEST(Write3mf, ReadingBackGivesTheVerticesOfTheStlBitForBitAndTheNames) {
     const std::vector<Triangle> first = Tetrahedron(-50.25, 20, 0);
     const std::vector<Triangle> second = Tetrahedron(31.7, 0, 2);
@@ -94,17 +116,8 @@ TEST(Write3mf, ThePlatformCentreGoesToTheBedCornerInTheItemNotInTheVertices) {
     EXPECT_EQ(read.models[0].facets[0].vertex[0].x, static_cast<float>(0.1) + 100.0);
     EXPECT_EQ(read.models[0].facets[0].vertex[0].y, 90.0);
 
-    formats::ZipArchive archive;
-    formats::Failure failure;
-    ASSERT_TRUE(archive.OpenBytes(bytes, failure)) << failure.why;
     std::string model;
-    ASSERT_TRUE(archive.Read(
-        archive.Find("3D/3dmodel.model"), formats::kMaxPartBytes,
-        [&model](std::string_view chunk) {
-            model.append(chunk);
-            return true;
-        },
-        failure));
+    ASSERT_TRUE(ModelPartOf(bytes, model));
     EXPECT_NE(model.find("unit=\"millimeter\""), std::string::npos);
     EXPECT_NE(model.find("transform=\"1 0 0 0 1 0 0 0 1 100 90 0\""), std::string::npos);
     EXPECT_NE(model.find("<vertex x=\"0.1\" y=\"-0\" z=\"1e-07\"/>"), std::string::npos);
@@ -118,17 +131,8 @@ TEST(Write3mf, VerticesSharedByFacetsAreWrittenOnce) {
     std::string bytes;
     std::string why;
     ASSERT_TRUE(formats::Build3mf({{"m", &mesh}}, kBed, bytes, why)) << why;
-    formats::ZipArchive archive;
-    formats::Failure failure;
-    ASSERT_TRUE(archive.OpenBytes(bytes, failure));
     std::string model;
-    ASSERT_TRUE(archive.Read(
-        archive.Find("3D/3dmodel.model"), formats::kMaxPartBytes,
-        [&model](std::string_view chunk) {
-            model.append(chunk);
-            return true;
-        },
-        failure));
+    ASSERT_TRUE(ModelPartOf(bytes, model));
     std::size_t vertices = 0;
     for (std::size_t at = model.find("<vertex "); at != std::string::npos;
          at = model.find("<vertex ", at + 1)) {
@@ -148,6 +152,29 @@ TEST(Write3mf, NamesAreEscapedAndMadeValidText) {
         formats::ReadModelBytes(bytes, formats::ModelFormat::ThreeMf, "plate.3mf", kBed);
     ASSERT_TRUE(read.Ok()) << read.why;
     EXPECT_EQ(read.models[0].name, "a&b <c> \"d\"\t\xEF\xBF\xBD\xEF\xBF\xBD.stl");
+}
+
+TEST(AppendEscaped, KeepsWellFormedCharactersAndReplacesEachBadByte) {
+    const std::string r = "\xEF\xBF\xBD"; // U+FFFD
+    const struct {
+        std::string text;
+        std::string escaped;
+    } cases[] = {
+        {"\xC3\xA9 \xF0\x9F\x98\x80", "\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"\n\r'", "&#10;&#13;'"},
+        {"\xC0\xAF", r + r},                 // an overlong form of two bytes
+        {"\xE0\x80\xAF", r + r + r},         // and of three
+        {"\xED\xA0\x80", r + r + r},         // a surrogate
+        {"\xEF\xBF\xBE", r + r + r},         // U+FFFE, no XML character
+        {"\xF4\x90\x80\x80", r + r + r + r}, // beyond U+10FFFF
+        {"\xE2\x82", r + r},                 // a cut sequence
+        {std::string("\0\x1F", 2), r + r},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        formats::AppendEscaped(c.text, out);
+        EXPECT_EQ(out, c.escaped);
+    }
 }
 
 TEST(Write3mf, WritesTheFileThroughTheSafeReplaceAndTellsItsProgress) {

@@ -1,5 +1,7 @@
 #include <formats/FileKind.h>
 
+#include "Numbers.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -128,15 +130,6 @@ FileKind SniffZip(std::string_view head, std::uint64_t size, std::string_view ta
     return model && (relationships || !whole) ? FileKind::ThreeMf : FileKind::Zip;
 }
 
-std::string_view TrimSpace(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\f\v");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t last = text.find_last_not_of(" \t\r\f\v");
-    return text.substr(first, last - first + 1);
-}
-
 std::string_view FirstWord(std::string_view line) {
     return line.substr(0, line.find_first_of(" \t"));
 }
@@ -146,7 +139,7 @@ bool IsGcodeCommand(std::string_view line) {
     if (word.size() >= 2 && (word[0] == 'N' || word[0] == 'n') &&
         std::isdigit(static_cast<unsigned char>(word[1])) != 0) {
         // A line number comes before the command.
-        line = TrimSpace(line.substr(word.size()));
+        line = TrimBlanks(line.substr(word.size()));
         word = FirstWord(line);
     }
     if (const std::size_t comment = word.find(';'); comment != std::string_view::npos) {
@@ -184,7 +177,7 @@ FileKind SniffLines(std::string_view text, bool cut) {
             }
             end = text.size();
         }
-        const std::string_view line = TrimSpace(text.substr(at, end - at));
+        const std::string_view line = TrimBlanks(text.substr(at, end - at));
         at = end + 1;
         if (line.empty()) {
             continue;

@@ -85,14 +85,13 @@ ZEMRGeVector3d WindingNormal(const ZEMRGePoint3d& a, const ZEMRGePoint3d& b,
 
 bool AppendTransformed(const IndexedMesh& mesh, const Affine& transform, double limit,
                        std::vector<Triangle>& out, std::size_t& badVertex) {
-    const std::size_t count = mesh.VertexCount();
-    std::vector<ZEMRGePoint3d> points(count);
-    const float* v = mesh.vertices.data();
     const bool identity = transform.IsIdentity();
     const auto& m = transform.m;
-    for (std::size_t i = 0; i < count; ++i, v += 3) {
+    // Corners, not vertices, are placed: an object repeated many times costs its facets each
+    // time, however many vertices it holds that no triangle uses.
+    const auto place = [&](std::uint32_t index, ZEMRGePoint3d& p) {
+        const float* v = &mesh.vertices[std::size_t{index} * 3];
         const double x = v[0], y = v[1], z = v[2];
-        ZEMRGePoint3d& p = points[i];
         if (identity) {
             p.x = x;
             p.y = y;
@@ -103,11 +102,8 @@ bool AppendTransformed(const IndexedMesh& mesh, const Affine& transform, double 
             p.z = x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2];
         }
         // The negated test also refuses NaN.
-        if (!(std::abs(p.x) <= limit && std::abs(p.y) <= limit && std::abs(p.z) <= limit)) {
-            badVertex = i;
-            return false;
-        }
-    }
+        return std::abs(p.x) <= limit && std::abs(p.y) <= limit && std::abs(p.z) <= limit;
+    };
     const bool mirrored = transform.Determinant() < 0;
     const std::size_t triangles = mesh.TriangleCount();
     const std::size_t first = out.size();
@@ -121,9 +117,14 @@ bool AppendTransformed(const IndexedMesh& mesh, const Affine& transform, double 
     const std::uint32_t* t = mesh.triangles.data();
     for (std::size_t i = 0; i < triangles; ++i, t += 3) {
         Triangle& facet = out[first + i];
-        facet.vertex[0] = points[t[0]];
-        facet.vertex[1] = points[mirrored ? t[2] : t[1]];
-        facet.vertex[2] = points[mirrored ? t[1] : t[2]];
+        ZEMRGePoint3d* corners[3] = {&facet.vertex[0], &facet.vertex[mirrored ? 2 : 1],
+                                     &facet.vertex[mirrored ? 1 : 2]};
+        for (int k = 0; k < 3; ++k) {
+            if (!place(t[k], *corners[k])) {
+                badVertex = t[k];
+                return false;
+            }
+        }
         facet.normal = WindingNormal(facet.vertex[0], facet.vertex[1], facet.vertex[2]);
     }
     return true;

@@ -45,9 +45,9 @@ ZEMRGeVector3d WindingNormal(const ZEMRGePoint3d& a, const ZEMRGePoint3d& b,
 // Appends the mesh's triangles, transformed, to out, each with the normal of its winding; a
 // transform that mirrors (negative determinant) has each winding turned back so that the
 // facets still face outwards. The identity copies every coordinate bit for bit. The vertex
-// indices must lie in range. Returns false, with badVertex the first vertex concerned, when a
-// transformed coordinate is not finite or lies beyond limit in magnitude; out may then hold
-// part of the mesh.
+// indices must lie in range; vertices no triangle uses are not looked at. Returns false, with
+// badVertex the first vertex concerned, when a transformed coordinate of a triangle's corner is
+// not finite or lies beyond limit in magnitude; out may then hold part of the mesh.
 bool AppendTransformed(const IndexedMesh& mesh, const Affine& transform, double limit,
                        std::vector<Triangle>& out, std::size_t& badVertex);
 

@@ -39,6 +39,23 @@ bool RegularFile(const std::string& path, ModelFileRead& result) {
     return true;
 }
 
+// Reads the 3MF archive that open opens into result.
+template <typename Open>
+void ReadArchive(const Open& open, const std::string& name, const BedSize& bed,
+                 ZEMRStlProgress* progress, ModelFileRead& result) {
+    try {
+        ZipArchive archive;
+        Failure failure;
+        if (!open(archive, failure)) {
+            failure.Report(result);
+            return;
+        }
+        ReadThreeMfArchive(archive, name, bed, progress, result);
+    } catch (const std::bad_alloc&) {
+        Refuse(result, ReadProblem::OutOfMemory, "too little memory to read it");
+    }
+}
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -56,17 +73,9 @@ ModelFileRead Read3mf(const std::string& path, const std::string& name, const Be
     if (!RegularFile(path, result)) {
         return result;
     }
-    try {
-        ZipArchive archive;
-        Failure failure;
-        if (!archive.OpenFile(path, failure)) {
-            Refuse(result, failure.problem, failure.why);
-            return result;
-        }
-        ReadThreeMfArchive(archive, name, bed, progress, result);
-    } catch (const std::bad_alloc&) {
-        Refuse(result, ReadProblem::OutOfMemory, "too little memory to read it");
-    }
+    ReadArchive(
+        [&path](ZipArchive& archive, Failure& failure) { return archive.OpenFile(path, failure); },
+        name, bed, progress, result);
     return result;
 }
 
@@ -104,17 +113,9 @@ ModelFileRead ReadModelBytes(std::string_view bytes, ModelFormat format, const s
         ReadObjStream(read, result.fileSize, name, nullptr, result);
         return result;
     }
-    try {
-        ZipArchive archive;
-        Failure failure;
-        if (!archive.OpenBytes(bytes, failure)) {
-            Refuse(result, failure.problem, failure.why);
-            return result;
-        }
-        ReadThreeMfArchive(archive, name, bed, nullptr, result);
-    } catch (const std::bad_alloc&) {
-        Refuse(result, ReadProblem::OutOfMemory, "too little memory to read it");
-    }
+    ReadArchive([bytes](ZipArchive& archive,
+                        Failure& failure) { return archive.OpenBytes(bytes, failure); },
+                name, bed, nullptr, result);
     return result;
 }
 

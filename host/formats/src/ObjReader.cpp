@@ -2,8 +2,8 @@
 
 #include "MeshAssembly.h"
 #include "Numbers.h"
+#include "ReadFailure.h"
 #include "ReadProgress.h"
-#include "ZipArchive.h"
 
 #include <formats/ReadLimits.h>
 
@@ -248,8 +248,7 @@ void ReadObjStream(const std::function<std::ptrdiff_t(char*, std::size_t)>& read
         failure.Set(ReadProblem::OutOfMemory, "too little memory for its facets");
     }
     if (failure.Failed()) {
-        result.problem = failure.problem;
-        result.why = failure.why;
+        failure.Report(result);
         return;
     }
     result.models.resize(1);

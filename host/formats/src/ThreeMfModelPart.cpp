@@ -37,18 +37,14 @@ std::string_view MaterialName(std::string_view name) {
     return name.substr(space + 1);
 }
 
-std::string_view Trim(std::string_view text) {
-    return TrimBlanks(text);
-}
-
 // A number; a value out of the type's range reads as not finite.
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value) {
-    return ParseDecimal(Trim(text), value) == NumberRead::Ok;
+    return ParseDecimal(TrimBlanks(text), value) == NumberRead::Ok;
 }
 
 bool ParseIndex(std::string_view text, std::uint32_t& value) {
-    text = Trim(text);
+    text = TrimBlanks(text);
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return !text.empty() && error == std::errc() && end == text.data() + text.size();
 }
@@ -195,7 +191,7 @@ private:
 
     void StartModel(const char** attributes) {
         for (const char** a = attributes; *a != nullptr; a += 2) {
-            if (std::strcmp(a[0], "unit") == 0 && !UnitScale(Trim(a[1]), m_part.unitScale)) {
+            if (std::strcmp(a[0], "unit") == 0 && !UnitScale(TrimBlanks(a[1]), m_part.unitScale)) {
                 Fail(ReadProblem::UnknownUnit, std::string("its unit \"") + a[1] +
                                                    "\" is none of micron, millimeter, "
                                                    "centimeter, inch, foot and meter");
@@ -243,7 +239,7 @@ private:
                 continue;
             }
             const int axis = name[0] - 'x';
-            const NumberRead read = ParseDecimal(Trim(a[1]), xyz[axis]);
+            const NumberRead read = ParseDecimal(TrimBlanks(a[1]), xyz[axis]);
             if (read == NumberRead::NotANumber) {
                 BadNumber(a[0], a[1]);
                 return;

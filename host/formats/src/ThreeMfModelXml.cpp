@@ -1,5 +1,7 @@
 #include "ThreeMfModelXml.h"
 
+#include <platform/Utf8.h>
+
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -88,38 +90,11 @@ bool Writable(double value) {
 // The length of the UTF-8 sequence at text (1 to 4), or 0 when it is not valid UTF-8 or is a
 // character XML does not allow.
 std::size_t Utf8Length(std::string_view text) {
-    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    std::uint32_t code = 0;
-    if (lead < 0x80) {
-        return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1FU;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0FU;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07U;
-    } else {
-        return 0;
-    }
-    if (text.size() < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0U) != 0x80U) {
-            return 0;
-        }
-        code = (code << 6) | (byte(i) & 0x3FU);
-    }
-    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-    const bool excluded = code == 0xFFFE || code == 0xFFFF || code > 0x10FFFF;
-    return overlong || surrogate || excluded ? 0 : length;
+    char32_t code = 0;
+    const std::size_t length = platform::DecodeUtf8(text.data(), text.size(), code);
+    const bool allowed = code >= 0x20 ? code != 0xFFFE && code != 0xFFFF
+                                      : code == '\t' || code == '\n' || code == '\r';
+    return allowed ? length : 0;
 }
 
 } // namespace

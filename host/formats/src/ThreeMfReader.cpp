@@ -117,6 +117,9 @@ public:
                 if (!Count(component, depth + 1, inner)) {
                     return false;
                 }
+                if (inner > 0) {
+                    state.filled.push_back(&component);
+                }
                 sum = std::min(sum + inner, kMaxFacets + 1);
             }
             state.visiting = false;
@@ -128,6 +131,8 @@ public:
     }
 
     // Appends the object's facets, moved by transform after its own components' transforms.
+    // Components that give no facets are passed over: repeated, they would cost time for
+    // nothing.
     bool Expand(const ObjectReference& reference, const Affine& transform,
                 std::vector<Triangle>& out) {
         const ModelObject* object = Find(reference);
@@ -147,8 +152,8 @@ public:
                               " mm from the platform, or is not finite");
             return false;
         }
-        for (const ObjectReference& component : object->components) {
-            if (!Expand(component, component.transform.Then(transform), out)) {
+        for (const ObjectReference* component : m_states[object].filled) {
+            if (!Expand(*component, component->transform.Then(transform), out)) {
                 return false;
             }
         }
@@ -177,6 +182,7 @@ private:
         bool visiting = false;
         bool counted = false;
         std::uint64_t facets = 0;
+        std::vector<const ObjectReference*> filled; // the components that give facets
     };
 
     bool ReadPart(const std::string& entry) {
@@ -224,8 +230,7 @@ void ReadThreeMfArchive(const ZipArchive& archive, const std::string& name, cons
     Failure failure;
     std::string start;
     if (!FindStartPart(archive, start, failure)) {
-        result.problem = failure.problem;
-        result.why = failure.why;
+        failure.Report(result);
         return;
     }
     CountSkippedParts(archive.Names(), result.ignored);
@@ -281,8 +286,7 @@ void ReadThreeMfArchive(const ZipArchive& archive, const std::string& name, cons
         failure.Set(ReadProblem::OutOfMemory, "too little memory for its facets");
     }
     if (failure.Failed()) {
-        result.problem = failure.problem;
-        result.why = failure.why;
+        failure.Report(result);
         return;
     }
     result.models = std::move(models);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <formats/ModelRead.h>
+#include "ReadFailure.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,22 +11,6 @@
 struct zip;
 
 namespace formats {
-
-// A failure with its reason, as the readers pass it up.
-struct Failure {
-    ReadProblem problem = ReadProblem::None;
-    std::string why;
-
-    // Records the first failure only; later ones are consequences of it.
-    void Set(ReadProblem what, std::string reason) {
-        if (problem == ReadProblem::None) {
-            problem = what;
-            why = std::move(reason);
-        }
-    }
-    // True once a failure is recorded.
-    bool Failed() const { return problem != ReadProblem::None; }
-};
 
 // A ZIP archive opened for reading through libzip, from a file or from bytes in memory. Each
 // entry is read as a stream of chunks, held to limits on what it may inflate to.
