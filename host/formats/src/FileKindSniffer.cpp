@@ -1,5 +1,6 @@
 #include <formats/FileKind.h>
 
+#include "NoCase.h"
 #include "Numbers.h"
 
 #include <algorithm>
@@ -30,18 +31,6 @@ constexpr double kKindLineShare = 0.9;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() &&
-           EqualNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 std::uint32_t Little32(std::string_view bytes, std::size_t at) {

@@ -65,24 +65,6 @@ Affine Affine::Translation(double x, double y, double z) {
     return result;
 }
 
-ZEMRGeVector3d WindingNormal(const ZEMRGePoint3d& a, const ZEMRGePoint3d& b,
-                             const ZEMRGePoint3d& c) {
-    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
-    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
-    const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-    const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
-    ZEMRGeVector3d normal;
-    normal.x = 0;
-    normal.y = 0;
-    normal.z = 0;
-    if (length > 0 && std::isfinite(length)) {
-        normal.x = nx / length;
-        normal.y = ny / length;
-        normal.z = nz / length;
-    }
-    return normal;
-}
-
 bool AppendTransformed(const IndexedMesh& mesh, const Affine& transform, double limit,
                        std::vector<Triangle>& out, std::size_t& badVertex) {
     const bool identity = transform.IsIdentity();
@@ -125,7 +107,7 @@ bool AppendTransformed(const IndexedMesh& mesh, const Affine& transform, double 
                 return false;
             }
         }
-        facet.normal = WindingNormal(facet.vertex[0], facet.vertex[1], facet.vertex[2]);
+        facet.normal = WindingNormal(facet);
     }
     return true;
 }

@@ -38,10 +38,6 @@ struct IndexedMesh {
     std::size_t TriangleCount() const { return triangles.size() / 3; }
 };
 
-// The unit normal of the winding a, b, c; zero for a facet of no area.
-ZEMRGeVector3d WindingNormal(const ZEMRGePoint3d& a, const ZEMRGePoint3d& b,
-                             const ZEMRGePoint3d& c);
-
 // Appends the mesh's triangles, transformed, to out, each with the normal of its winding; a
 // transform that mirrors (negative determinant) has each winding turned back so that the
 // facets still face outwards. The identity copies every coordinate bit for bit. The vertex

@@ -1,5 +1,6 @@
 #include "ThreeMfModelXml.h"
 
+#include <geometry/ZEMRGeFloat.h>
 #include <platform/Utf8.h>
 
 #include <cfloat>
@@ -83,10 +84,6 @@ private:
     std::vector<float> m_vertices;
 };
 
-bool Writable(double value) {
-    return std::isfinite(value) && std::abs(value) <= FLT_MAX;
-}
-
 // The length of the UTF-8 sequence at text (1 to 4), or 0 when it is not valid UTF-8 or is a
 // character XML does not allow.
 std::size_t Utf8Length(std::string_view text) {
@@ -148,7 +145,8 @@ std::string UnwritableWhy(const std::vector<ModelToWrite>& models) {
         }
         for (const Triangle& facet : *models[m].facets) {
             for (const ZEMRGePoint3d& v : facet.vertex) {
-                if (!Writable(v.x) || !Writable(v.y) || !Writable(v.z)) {
+                if (!ZEMRCAD::FitsFloat(v.x) || !ZEMRCAD::FitsFloat(v.y) ||
+                    !ZEMRCAD::FitsFloat(v.z)) {
                     return model + " has a coordinate that is not finite or lies beyond the " +
                            "range of a 32-bit float";
                 }

@@ -1,5 +1,6 @@
 #include "ThreeMfReader.h"
 
+#include "NoCase.h"
 #include "ReadProgress.h"
 #include "ThreeMfModelPart.h"
 #include "ThreeMfRelationships.h"
@@ -15,18 +16,6 @@ namespace formats {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return lower;
-}
-
-bool EndsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // Counts the parts that are skipped: images and slicer metadata.
 void CountSkippedParts(const std::vector<std::string>& names, IgnoredContent& ignored) {
     for (const std::string& name : names) {
@@ -34,8 +23,8 @@ void CountSkippedParts(const std::vector<std::string>& names, IgnoredContent& ig
         if (lower.empty() || lower.back() == '/') {
             continue;
         }
-        const bool image =
-            EndsWith(lower, ".png") || EndsWith(lower, ".jpg") || EndsWith(lower, ".jpeg");
+        const bool image = EndsWithNoCase(lower, ".png") || EndsWithNoCase(lower, ".jpg") ||
+                           EndsWithNoCase(lower, ".jpeg");
         if (image) {
             ++(lower.find("texture") != std::string::npos ? ignored.textures : ignored.thumbnails);
         } else if (lower.rfind("metadata/", 0) == 0) {
@@ -47,7 +36,7 @@ void CountSkippedParts(const std::vector<std::string>& names, IgnoredContent& ig
 std::uint64_t ModelPartBytes(const ZipArchive& archive) {
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < archive.Names().size(); ++i) {
-        if (EndsWith(Lower(archive.Names()[i]), ".model")) {
+        if (EndsWithNoCase(archive.Names()[i], ".model")) {
             total += std::min(archive.StatedSize(static_cast<std::int64_t>(i)), kMaxPartBytes);
         }
     }

@@ -1,5 +1,7 @@
 #include "ZipArchive.h"
 
+#include "NoCase.h"
+
 #include <formats/ReadLimits.h>
 
 #include <zip.h>
@@ -17,13 +19,6 @@ constexpr std::size_t kChunkBytes = 256 * 1024;
 
 std::string ZipErrorText(zip_error_t* error) {
     return zip_error_strerror(error);
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 struct FileCloser {
