@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <limits>
 
 namespace ZEMRCAD {
@@ -18,6 +20,12 @@ inline float NearestFloat(double value) {
         return -std::numeric_limits<float>::infinity();
     }
     return static_cast<float>(value);
+}
+
+// True when the double is finite and no larger in magnitude than the largest float: a value
+// a 32-bit float (an STL file's) holds without becoming infinite.
+inline bool FitsFloat(double value) {
+    return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
 }
 
 } // namespace ZEMRCAD
