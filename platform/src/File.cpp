@@ -2,6 +2,8 @@
 
 #include <platform/SignalHold.h>
 
+#include "FileNaming.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -52,9 +54,9 @@ std::string TemporaryName(std::random_device& random) {
 
 #ifdef _WIN32
 
-namespace {
+namespace detail {
 
-std::wstring WidePath(const std::string& path) {
+std::wstring WidePath(std::string_view path) {
     const int length = static_cast<int>(path.size());
     const int needed = MultiByteToWideChar(CP_ACP, 0, path.data(), length, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(needed), L'\0');
@@ -63,6 +65,12 @@ std::wstring WidePath(const std::string& path) {
     }
     return wide;
 }
+
+} // namespace detail
+
+namespace {
+
+using detail::WidePath;
 
 // The folder part of a path, with its separator, or "" for a bare name.
 std::wstring FolderOf(const std::wstring& path) {
@@ -391,11 +399,6 @@ FileResult WriteInPlace(const std::string& path, const std::function<bool(std::F
     return error != 0 ? Failure(error) : FileResult{};
 }
 
-// The path that opens a file again through its descriptor.
-std::string DescriptorPath(int descriptor) {
-    return "/proc/self/fd/" + std::to_string(descriptor);
-}
-
 // The new content of a replace, in the target's folder. Where the file system allows it,
 // the file has no name (O_TMPFILE) until it is complete, so that a kill, which no hold
 // keeps waiting, leaves nothing behind; it is given a fresh name only just before the
@@ -423,13 +426,12 @@ public:
             open(m_folder.empty() ? "." : m_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (m_descriptor >= 0) {
             // Only a file that can be given its name later is of use.
-            if (access(DescriptorPath(m_descriptor).c_str(), F_OK) == 0) {
+            if (access(detail::DescriptorPath(m_descriptor).c_str(), F_OK) == 0) {
                 return 0;
             }
             close(m_descriptor);
             m_descriptor = -1;
-        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            // EOPNOTSUPP: the file system makes no such files; EISDIR, EINVAL: the kernel.
+        } else if (!detail::MakesNoUnnamedFiles(errno)) {
             return errno;
         }
         return WithFreshName([this](const std::string& name) {
@@ -453,8 +455,8 @@ public:
             if (errno == EEXIST) {
                 return EEXIST;
             }
-            return linkat(AT_FDCWD, DescriptorPath(m_descriptor).c_str(), AT_FDCWD, name.c_str(),
-                          AT_SYMLINK_FOLLOW) == 0
+            return linkat(AT_FDCWD, detail::DescriptorPath(m_descriptor).c_str(), AT_FDCWD,
+                          name.c_str(), AT_SYMLINK_FOLLOW) == 0
                        ? 0
                        : errno;
         });
@@ -508,6 +510,14 @@ void SyncFolder(const std::string& folder) {
 } // namespace
 
 namespace detail {
+
+std::string DescriptorPath(int descriptor) {
+    return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+bool MakesNoUnnamedFiles(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
 
 FileResult FollowLinks(const std::string& path, std::string& target) {
     target = path;
