@@ -691,90 +691,84 @@ FileResult ReadRegularFile(const std::string& path, std::uint64_t limit, std::st
 
 #endif
 
-std::FILE* CreateNewFile(const std::string& path, FileResult& result) {
-    result = FileResult{};
-#ifdef _WIN32
-    HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        result = Failure(static_cast<int>(LastErrorOr(ERROR_FILE_EXISTS)));
-        return nullptr;
-    }
-    std::FILE* file = StreamOver(handle);
-    if (file == nullptr) {
-        result = Failure(ERROR_NOT_ENOUGH_MEMORY);
-    }
-#else
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
-        result = Failure(errno);
-        return nullptr;
-    }
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (file == nullptr) {
-        result = Failure(errno);
-        close(descriptor);
-    }
-#endif
-    return file;
-}
+namespace {
 
-std::FILE* OpenExistingFile(const std::string& path, FileAccess access, FileResult& result) {
-    result = FileResult{};
-    const bool write = access == FileAccess::Write;
 #ifdef _WIN32
-    HANDLE handle =
-        CreateFileW(WidePath(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    write ? TRUNCATE_EXISTING : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+
+// The stream over the file CreateFileW opened as handle, for writing or reading; null on
+// failure, with result saying why (fallback when the system set no error).
+std::FILE* OpenedStream(HANDLE handle, bool write, DWORD fallback, FileResult& result) {
     if (handle == INVALID_HANDLE_VALUE) {
-        result = Failure(static_cast<int>(LastErrorOr(ERROR_FILE_NOT_FOUND)));
+        result = Failure(static_cast<int>(LastErrorOr(fallback)));
         return nullptr;
     }
     std::FILE* file = StreamOver(handle, write);
     if (file == nullptr) {
         result = Failure(ERROR_NOT_ENOUGH_MEMORY);
     }
+    return file;
+}
+
 #else
-    const int descriptor =
-        open(path.c_str(), (write ? O_WRONLY | O_TRUNC : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
+
+// The stream in mode over the file open gave as descriptor; null on failure, with result
+// saying why.
+std::FILE* OpenedStream(int descriptor, const char* mode, FileResult& result) {
     if (descriptor < 0) {
         result = Failure(errno);
         return nullptr;
     }
-    std::FILE* file = fdopen(descriptor, write ? "wb" : "rb");
+    std::FILE* file = fdopen(descriptor, mode);
     if (file == nullptr) {
         result = Failure(errno);
         close(descriptor);
     }
-#endif
     return file;
+}
+
+#endif
+
+} // namespace
+
+std::FILE* CreateNewFile(const std::string& path, FileResult& result) {
+    result = FileResult{};
+#ifdef _WIN32
+    const HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    return OpenedStream(handle, true, ERROR_FILE_EXISTS, result);
+#else
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return OpenedStream(descriptor, "wb", result);
+#endif
+}
+
+std::FILE* OpenExistingFile(const std::string& path, FileAccess access, FileResult& result) {
+    result = FileResult{};
+    const bool write = access == FileAccess::Write;
+#ifdef _WIN32
+    const HANDLE handle =
+        CreateFileW(WidePath(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    write ? TRUNCATE_EXISTING : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return OpenedStream(handle, write, ERROR_FILE_NOT_FOUND, result);
+#else
+    const int descriptor =
+        open(path.c_str(), (write ? O_WRONLY | O_TRUNC : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
+    return OpenedStream(descriptor, write ? "wb" : "rb", result);
+#endif
 }
 
 std::FILE* OpenAndRemove(const std::string& path, FileResult& result) {
     result = FileResult{};
 #ifdef _WIN32
-    HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ | DELETE,
-                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        result = Failure(static_cast<int>(LastErrorOr(ERROR_FILE_NOT_FOUND)));
-        return nullptr;
-    }
-    std::FILE* file = StreamOver(handle, false);
-    if (file == nullptr) {
-        result = Failure(ERROR_NOT_ENOUGH_MEMORY);
-    }
+    const HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ | DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    return OpenedStream(handle, false, ERROR_FILE_NOT_FOUND, result);
 #else
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
-        result = Failure(errno);
-        return nullptr;
-    }
-    std::FILE* file = fdopen(descriptor, "rb");
+    std::FILE* file =
+        OpenedStream(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY), "rb", result);
     if (file == nullptr) {
-        result = Failure(errno);
-        close(descriptor);
         return nullptr;
     }
     // The open stream keeps the file.
@@ -783,8 +777,8 @@ std::FILE* OpenAndRemove(const std::string& path, FileResult& result) {
         std::fclose(file);
         return nullptr;
     }
-#endif
     return file;
+#endif
 }
 
 FileResult SafeReplace(const std::string& path, std::string_view bytes) {
