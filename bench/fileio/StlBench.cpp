@@ -182,36 +182,45 @@ private:
     }
 };
 
-void LoadWithSinkAgainstPlain(benchmark::State& state, const std::string& path) {
-    ZEMRPrintMode* stl = ZEMRPrintMode::GetLoadModeObject();
+// The times of the same work without and with a progress sink, and the sink's calls.
+struct SinkTimes {
     double plainTotal = 0;
     double sinkTotal = 0;
     std::uint64_t calls = 0;
+
+    void Report(benchmark::State& state) const {
+        const double iterations = static_cast<double>(state.iterations());
+        state.counters["plain_s"] = plainTotal / iterations;
+        state.counters["sink_s"] = sinkTotal / iterations;
+        state.counters["sink_calls"] = static_cast<double>(calls);
+        state.counters["ratio_sink_to_plain"] = sinkTotal / plainTotal;
+    }
+};
+
+void LoadWithSinkAgainstPlain(benchmark::State& state, const std::string& path) {
+    ZEMRPrintMode* stl = ZEMRPrintMode::GetLoadModeObject();
+    SinkTimes times;
     for (auto _ : state) {
         auto start = Clock::now();
         ZEMRGePrint plain;
         ZEMRPrintMode::LoadReport plainReport;
         const int plainLoaded = stl->LoadStl(path, plain, plainReport);
-        plainTotal += ZEMRBench::SecondsSince(start);
+        times.plainTotal += ZEMRBench::SecondsSince(start);
 
         start = Clock::now();
         ZEMRGePrint tracked;
         ZEMRPrintMode::LoadReport report;
         LatestProgress progress;
         const int loaded = stl->LoadStl(path, tracked, report, progress);
-        sinkTotal += ZEMRBench::SecondsSince(start);
+        times.sinkTotal += ZEMRBench::SecondsSince(start);
         if (plainLoaded != 1 || loaded != 1 || progress.done != progress.total ||
             tracked.GetGePrint().size() != plain.GetGePrint().size()) {
             state.SkipWithError("the load with a sink differs");
             return;
         }
-        calls = progress.calls;
+        times.calls = progress.calls;
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["plain_s"] = plainTotal / iterations;
-    state.counters["sink_s"] = sinkTotal / iterations;
-    state.counters["sink_calls"] = static_cast<double>(calls);
-    state.counters["ratio_sink_to_plain"] = sinkTotal / plainTotal;
+    times.Report(state);
 }
 
 void BM_BinaryLoadWithSink(benchmark::State& state) {
@@ -228,30 +237,24 @@ void BM_BinarySaveWithSink(benchmark::State& state) {
     ZEMRPrintMode* stl = ZEMRPrintMode::GetLoadModeObject();
     ZEMRGePrint mesh;
     stl->LoadStl(Files().binary, mesh);
-    double plainTotal = 0;
-    double sinkTotal = 0;
-    std::uint64_t calls = 0;
+    SinkTimes times;
     for (auto _ : state) {
         auto start = Clock::now();
         const int plainSaved = stl->SaveStl(Files().saved, mesh);
-        plainTotal += ZEMRBench::SecondsSince(start);
+        times.plainTotal += ZEMRBench::SecondsSince(start);
 
         start = Clock::now();
         std::string why;
         LatestProgress progress;
         const int saved = stl->SaveStl(Files().saved, mesh, why, progress);
-        sinkTotal += ZEMRBench::SecondsSince(start);
+        times.sinkTotal += ZEMRBench::SecondsSince(start);
         if (plainSaved != 1 || saved != 1 || progress.done != mesh.GetGePrint().size()) {
             state.SkipWithError("the save with a sink differs");
             return;
         }
-        calls = progress.calls;
+        times.calls = progress.calls;
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["plain_s"] = plainTotal / iterations;
-    state.counters["sink_s"] = sinkTotal / iterations;
-    state.counters["sink_calls"] = static_cast<double>(calls);
-    state.counters["ratio_sink_to_plain"] = sinkTotal / plainTotal;
+    times.Report(state);
 }
 
 BENCHMARK(BM_BinarySaveWithSink)->Unit(benchmark::kMillisecond);

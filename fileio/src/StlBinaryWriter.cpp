@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cfloat>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -34,11 +32,6 @@ void PutFloat(unsigned char* out, double value) {
     }
 }
 
-// A value a float holds without becoming infinite.
-bool FitsFloat(double value) {
-    return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
-}
-
 std::string Shown(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
@@ -62,7 +55,7 @@ std::string WhyNotWritable(const std::vector<Triangle>& triangles) {
         for (int part = 0; part < 4; ++part) {
             for (int axis = 0; axis < 3; ++axis) {
                 const double value = *values[part][axis];
-                if (FitsFloat(value)) {
+                if (ZEMRCAD::FitsFloat(value)) {
                     continue;
                 }
                 const std::string where =

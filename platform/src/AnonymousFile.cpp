@@ -1,5 +1,7 @@
 #include <platform/AnonymousFile.h>
 
+#include "FileNaming.h"
+
 #include <cstdio>
 #include <random>
 #include <string>
@@ -34,15 +36,7 @@ std::string RandomPart(std::random_device& random) {
 
 namespace {
 
-std::wstring Wide(std::string_view text) {
-    const int length = static_cast<int>(text.size());
-    const int needed = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-    if (needed > 0) {
-        MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), needed);
-    }
-    return wide;
-}
+using detail::WidePath;
 
 std::string Ansi(const std::wstring& wide) {
     const int length = static_cast<int>(wide.size());
@@ -71,8 +65,8 @@ AnonymousFile::AnonymousFile(std::string_view prefix, std::string_view suffix) {
     }
     std::random_device random;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        const std::wstring name =
-            std::wstring(folder, length) + Wide(prefix) + Wide(RandomPart(random)) + Wide(suffix);
+        const std::wstring name = std::wstring(folder, length) + WidePath(prefix) +
+                                  WidePath(RandomPart(random)) + WidePath(suffix);
         // Deleted by the system when the last handle closes, which the end of the process,
         // however it ends, does too.
         const HANDLE handle =
@@ -99,15 +93,6 @@ AnonymousFile::~AnonymousFile() {
 
 #else
 
-namespace {
-
-// Where the file's descriptor opens it again.
-std::string DescriptorPath(int descriptor) {
-    return "/proc/self/fd/" + std::to_string(descriptor);
-}
-
-} // namespace
-
 AnonymousFile::AnonymousFile(std::string_view prefix, std::string_view suffix) {
     std::error_code error;
     const std::string folder = std::filesystem::temp_directory_path(error).string();
@@ -120,8 +105,7 @@ AnonymousFile::AnonymousFile(std::string_view prefix, std::string_view suffix) {
     int descriptor = -1;
     if (reachable) {
         descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        // EOPNOTSUPP: the file system makes no such files; EISDIR, EINVAL: the kernel.
-        if (descriptor < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        if (descriptor < 0 && !detail::MakesNoUnnamedFiles(errno)) {
             m_result = FileResult{errno, SystemErrorText(errno)};
             return;
         }
@@ -144,7 +128,7 @@ AnonymousFile::AnonymousFile(std::string_view prefix, std::string_view suffix) {
     }
     m_handle = descriptor;
     if (reachable) {
-        m_path = DescriptorPath(descriptor);
+        m_path = detail::DescriptorPath(descriptor);
         if (!name.empty()) {
             unlink(name.c_str()); // the descriptor keeps the file
         }

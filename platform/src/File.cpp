@@ -2,6 +2,8 @@
 
 #include <platform/SignalHold.h>
 
+#include "FileNaming.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -52,9 +54,9 @@ std::string TemporaryName(std::random_device& random) {
 
 #ifdef _WIN32
 
-namespace {
+namespace detail {
 
-std::wstring WidePath(const std::string& path) {
+std::wstring WidePath(std::string_view path) {
     const int length = static_cast<int>(path.size());
     const int needed = MultiByteToWideChar(CP_ACP, 0, path.data(), length, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(needed), L'\0');
@@ -63,6 +65,12 @@ std::wstring WidePath(const std::string& path) {
     }
     return wide;
 }
+
+} // namespace detail
+
+namespace {
+
+using detail::WidePath;
 
 // The folder part of a path, with its separator, or "" for a bare name.
 std::wstring FolderOf(const std::wstring& path) {
@@ -391,11 +399,6 @@ FileResult WriteInPlace(const std::string& path, const std::function<bool(std::F
     return error != 0 ? Failure(error) : FileResult{};
 }
 
-// The path that opens a file again through its descriptor.
-std::string DescriptorPath(int descriptor) {
-    return "/proc/self/fd/" + std::to_string(descriptor);
-}
-
 // The new content of a replace, in the target's folder. Where the file system allows it,
 // the file has no name (O_TMPFILE) until it is complete, so that a kill, which no hold
 // keeps waiting, leaves nothing behind; it is given a fresh name only just before the
@@ -423,13 +426,12 @@ public:
             open(m_folder.empty() ? "." : m_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (m_descriptor >= 0) {
             // Only a file that can be given its name later is of use.
-            if (access(DescriptorPath(m_descriptor).c_str(), F_OK) == 0) {
+            if (access(detail::DescriptorPath(m_descriptor).c_str(), F_OK) == 0) {
                 return 0;
             }
             close(m_descriptor);
             m_descriptor = -1;
-        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            // EOPNOTSUPP: the file system makes no such files; EISDIR, EINVAL: the kernel.
+        } else if (!detail::MakesNoUnnamedFiles(errno)) {
             return errno;
         }
         return WithFreshName([this](const std::string& name) {
@@ -453,8 +455,8 @@ public:
             if (errno == EEXIST) {
                 return EEXIST;
             }
-            return linkat(AT_FDCWD, DescriptorPath(m_descriptor).c_str(), AT_FDCWD, name.c_str(),
-                          AT_SYMLINK_FOLLOW) == 0
+            return linkat(AT_FDCWD, detail::DescriptorPath(m_descriptor).c_str(), AT_FDCWD,
+                          name.c_str(), AT_SYMLINK_FOLLOW) == 0
                        ? 0
                        : errno;
         });
@@ -508,6 +510,14 @@ void SyncFolder(const std::string& folder) {
 } // namespace
 
 namespace detail {
+
+std::string DescriptorPath(int descriptor) {
+    return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
+bool MakesNoUnnamedFiles(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
 
 FileResult FollowLinks(const std::string& path, std::string& target) {
     target = path;
@@ -681,90 +691,84 @@ FileResult ReadRegularFile(const std::string& path, std::uint64_t limit, std::st
 
 #endif
 
-std::FILE* CreateNewFile(const std::string& path, FileResult& result) {
-    result = FileResult{};
-#ifdef _WIN32
-    HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        result = Failure(static_cast<int>(LastErrorOr(ERROR_FILE_EXISTS)));
-        return nullptr;
-    }
-    std::FILE* file = StreamOver(handle);
-    if (file == nullptr) {
-        result = Failure(ERROR_NOT_ENOUGH_MEMORY);
-    }
-#else
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
-        result = Failure(errno);
-        return nullptr;
-    }
-    std::FILE* file = fdopen(descriptor, "wb");
-    if (file == nullptr) {
-        result = Failure(errno);
-        close(descriptor);
-    }
-#endif
-    return file;
-}
+namespace {
 
-std::FILE* OpenExistingFile(const std::string& path, FileAccess access, FileResult& result) {
-    result = FileResult{};
-    const bool write = access == FileAccess::Write;
 #ifdef _WIN32
-    HANDLE handle =
-        CreateFileW(WidePath(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    write ? TRUNCATE_EXISTING : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+
+// The stream over the file CreateFileW opened as handle, for writing or reading; null on
+// failure, with result saying why (fallback when the system set no error).
+std::FILE* OpenedStream(HANDLE handle, bool write, DWORD fallback, FileResult& result) {
     if (handle == INVALID_HANDLE_VALUE) {
-        result = Failure(static_cast<int>(LastErrorOr(ERROR_FILE_NOT_FOUND)));
+        result = Failure(static_cast<int>(LastErrorOr(fallback)));
         return nullptr;
     }
     std::FILE* file = StreamOver(handle, write);
     if (file == nullptr) {
         result = Failure(ERROR_NOT_ENOUGH_MEMORY);
     }
+    return file;
+}
+
 #else
-    const int descriptor =
-        open(path.c_str(), (write ? O_WRONLY | O_TRUNC : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
+
+// The stream in mode over the file open gave as descriptor; null on failure, with result
+// saying why.
+std::FILE* OpenedStream(int descriptor, const char* mode, FileResult& result) {
     if (descriptor < 0) {
         result = Failure(errno);
         return nullptr;
     }
-    std::FILE* file = fdopen(descriptor, write ? "wb" : "rb");
+    std::FILE* file = fdopen(descriptor, mode);
     if (file == nullptr) {
         result = Failure(errno);
         close(descriptor);
     }
-#endif
     return file;
+}
+
+#endif
+
+} // namespace
+
+std::FILE* CreateNewFile(const std::string& path, FileResult& result) {
+    result = FileResult{};
+#ifdef _WIN32
+    const HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    return OpenedStream(handle, true, ERROR_FILE_EXISTS, result);
+#else
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    return OpenedStream(descriptor, "wb", result);
+#endif
+}
+
+std::FILE* OpenExistingFile(const std::string& path, FileAccess access, FileResult& result) {
+    result = FileResult{};
+    const bool write = access == FileAccess::Write;
+#ifdef _WIN32
+    const HANDLE handle =
+        CreateFileW(WidePath(path).c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    write ? TRUNCATE_EXISTING : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return OpenedStream(handle, write, ERROR_FILE_NOT_FOUND, result);
+#else
+    const int descriptor =
+        open(path.c_str(), (write ? O_WRONLY | O_TRUNC : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
+    return OpenedStream(descriptor, write ? "wb" : "rb", result);
+#endif
 }
 
 std::FILE* OpenAndRemove(const std::string& path, FileResult& result) {
     result = FileResult{};
 #ifdef _WIN32
-    HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ | DELETE,
-                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        result = Failure(static_cast<int>(LastErrorOr(ERROR_FILE_NOT_FOUND)));
-        return nullptr;
-    }
-    std::FILE* file = StreamOver(handle, false);
-    if (file == nullptr) {
-        result = Failure(ERROR_NOT_ENOUGH_MEMORY);
-    }
+    const HANDLE handle = CreateFileW(WidePath(path).c_str(), GENERIC_READ | DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    return OpenedStream(handle, false, ERROR_FILE_NOT_FOUND, result);
 #else
-    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
-        result = Failure(errno);
-        return nullptr;
-    }
-    std::FILE* file = fdopen(descriptor, "rb");
+    std::FILE* file =
+        OpenedStream(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY), "rb", result);
     if (file == nullptr) {
-        result = Failure(errno);
-        close(descriptor);
         return nullptr;
     }
     // The open stream keeps the file.
@@ -773,8 +777,8 @@ std::FILE* OpenAndRemove(const std::string& path, FileResult& result) {
         std::fclose(file);
         return nullptr;
     }
-#endif
     return file;
+#endif
 }
 
 FileResult SafeReplace(const std::string& path, std::string_view bytes) {

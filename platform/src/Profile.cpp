@@ -206,6 +206,12 @@ struct Profile {
         return lines.size();
     }
 
+    // FindSection for a section name as the caller gives it; an empty name is no section.
+    std::size_t FindCallerSection(const char* section) const {
+        const std::string name = file.FromCaller(Trim(section));
+        return name.empty() ? lines.size() : FindSection(name);
+    }
+
     // One past the last line belonging to the section whose header is at index header.
     std::size_t SectionEnd(std::size_t header) const {
         std::size_t i = header + 1;
@@ -350,9 +356,7 @@ unsigned CopyList(const std::vector<std::string>& names, char* buffer, unsigned 
 // it; the fallback when the section or the key is missing. The names are the caller's.
 std::string LookUp(const Profile& profile, const char* section, const char* key,
                    std::string_view fallback) {
-    const std::string sectionName = profile.file.FromCaller(Trim(section));
-    const std::size_t header =
-        sectionName.empty() ? profile.lines.size() : profile.FindSection(sectionName);
+    const std::size_t header = profile.FindCallerSection(section);
     if (header == profile.lines.size()) {
         return std::string(fallback);
     }
@@ -390,9 +394,7 @@ unsigned GetPrivateProfileStringA(const char* section, const char* key, const ch
         return CopyList(names, buffer, size);
     }
     if (key == nullptr) {
-        const std::string sectionName = profile.file.FromCaller(Trim(section));
-        const std::size_t header =
-            sectionName.empty() ? profile.lines.size() : profile.FindSection(sectionName);
+        const std::size_t header = profile.FindCallerSection(section);
         std::vector<std::string> names;
         if (header != profile.lines.size()) {
             const std::size_t end = profile.SectionEnd(header);

@@ -1,3 +1,4 @@
+#include "DeathTestFolder.h"
 #include "ScopedEnvironment.h"
 #include "TempDirectory.h"
 
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <string>
 
 #ifdef _WIN32
@@ -148,19 +148,13 @@ std::function<bool(int)> EndedByKill() {
 constexpr const char* kFolderVariable = "ZEMR_TEST_ANONYMOUS_FOLDER";
 
 TEST(AnonymousFileDeath, NothingIsLeftWhenTheProgramIsKilled) {
-    std::optional<TempDirectory> made;
+    const DeathTestFolder folder(kFolderVariable);
     ScopedEnvironment environment;
-    fs::path folder;
-    if (const char* given = std::getenv(kFolderVariable); given != nullptr) {
-        folder = given;
-    } else {
-        folder = made.emplace().Path();
-        environment.Set(kFolderVariable, folder.string());
-    }
 #ifdef _WIN32
-    environment.Set("TMP", folder.string() + "\\").Set("TEMP", folder.string() + "\\");
+    environment.Set("TMP", folder.Path().string() + "\\")
+        .Set("TEMP", folder.Path().string() + "\\");
 #else
-    environment.Set("TMPDIR", folder.string());
+    environment.Set("TMPDIR", folder.Path().string());
 #endif
 
     EXPECT_EXIT(
@@ -172,7 +166,7 @@ TEST(AnonymousFileDeath, NothingIsLeftWhenTheProgramIsKilled) {
             Kill();
         },
         EndedByKill(), "");
-    EXPECT_EQ(EntryCount(folder), 0u);
+    EXPECT_EQ(EntryCount(folder.Path()), 0u);
 }
 
 TEST(OpenExistingFile, MissingFileIsAFailureAndNothingIsMade) {

@@ -1,6 +1,6 @@
 // A save that the program's end or a limit of the system meets half way: what it leaves.
 
-#include "ScopedEnvironment.h"
+#include "DeathTestFolder.h"
 #include "TempDirectory.h"
 
 #include <platform/File.h>
@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -54,17 +53,11 @@ constexpr const char* kSaveFolderVariable = "ZEMR_TEST_KILLED_SAVE_FOLDER";
 
 // TerminateProcess, as a kill from outside: no handler, no destructor runs.
 TEST(SafeReplaceKilledDeath, KillDuringTheWriteLeavesNothingButTheOldFile) {
-    std::optional<TempDirectory> made;
-    ScopedEnvironment environment;
-    fs::path folder;
-    if (const char* given = std::getenv(kSaveFolderVariable); given != nullptr) {
-        folder = given;
-    } else {
-        folder = made.emplace().Path();
-        environment.Set(kSaveFolderVariable, folder.string());
-        TempDirectory::Write((folder / "model.stl").string(), kOldContent);
+    const DeathTestFolder folder(kSaveFolderVariable);
+    const std::string path = (folder.Path() / "model.stl").string();
+    if (folder.Made()) {
+        TempDirectory::Write(path, kOldContent);
     }
-    const std::string path = (folder / "model.stl").string();
 
     EXPECT_EXIT(
         {
@@ -77,7 +70,7 @@ TEST(SafeReplaceKilledDeath, KillDuringTheWriteLeavesNothingButTheOldFile) {
             std::_Exit(0);
         },
         testing::ExitedWithCode(kKilled), "");
-    EXPECT_EQ(Names(folder), std::set<std::string>{"model.stl"});
+    EXPECT_EQ(Names(folder.Path()), std::set<std::string>{"model.stl"});
     EXPECT_EQ(TempDirectory::Read(path), kOldContent);
 }
 

@@ -1,4 +1,4 @@
-#include "ScopedEnvironment.h"
+#include "DeathTestFolder.h"
 #include "TempDirectory.h"
 
 #include <platform/File.h>
@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <iterator>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -153,17 +152,11 @@ TEST(SignalHoldDeath, RequestWaitsForTheOutermostHoldThenEndsTheProgram) {
 constexpr const char* kSaveFolderVariable = "ZEMR_TEST_SAVE_FOLDER";
 
 TEST(SignalHoldDeath, SaveEndedByARequestLeavesTheNewFileWholeAndNoTemporaryFile) {
-    std::optional<TempDirectory> made;
-    ScopedEnvironment environment;
-    fs::path folder;
-    if (const char* given = std::getenv(kSaveFolderVariable); given != nullptr) {
-        folder = given;
-    } else {
-        folder = made.emplace().Path();
-        environment.Set(kSaveFolderVariable, folder.string());
-        TempDirectory::Write((folder / "model.stl").string(), kOldContent);
+    const DeathTestFolder folder(kSaveFolderVariable);
+    const std::string path = (folder.Path() / "model.stl").string();
+    if (folder.Made()) {
+        TempDirectory::Write(path, kOldContent);
     }
-    const std::string path = (folder / "model.stl").string();
 
     EXPECT_EXIT(
         {
@@ -178,7 +171,7 @@ TEST(SignalHoldDeath, SaveEndedByARequestLeavesTheNewFileWholeAndNoTemporaryFile
         },
         EndedByRequest(), "");
     EXPECT_EQ(TempDirectory::Read(path), kNewContent);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
 }
 
 #ifdef _WIN32

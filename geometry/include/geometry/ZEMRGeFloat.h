@@ -22,7 +22,8 @@ inline float NearestFloat(double value) {
     return static_cast<float>(value);
 }
 
-// True for a number a float holds without becoming infinite: what an STL file can store.
+// True when the double is finite and no larger in magnitude than the largest float: a value
+// a 32-bit float (an STL file's) holds without becoming infinite.
 inline bool FitsFloat(double value) {
     return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
 }
