@@ -3,6 +3,8 @@
 // checksums), 2 an OBJ. The sniffer sees every input too. A read either gives models whose
 // vertices are finite, within the limit, with unit or zero normals, and that write and read
 // back the same; or it gives no model and says why.
+#include "ZipBuilder.h"
+
 #include <formats/FileKind.h>
 #include <formats/ModelReaders.h>
 #include <formats/ReadLimits.h>
@@ -27,68 +29,14 @@ void Check(bool condition) {
     }
 }
 
-std::uint32_t Crc32(std::string_view data) {
-    std::uint32_t crc = 0xFFFFFFFFU;
-    for (const char c : data) {
-        crc ^= static_cast<unsigned char>(c);
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc >> 1) ^ (0xEDB88320U & (0U - (crc & 1U)));
-        }
-    }
-    return ~crc;
-}
-
-void Put(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-}
-
 // A stored archive of the relationships and the model part.
 std::string ArchiveAround(std::string_view model) {
     const std::string rels =
         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
         "2006/relationships\"><Relationship Target=\"/3D/3dmodel.model\" Id=\"r\" Type=\"http://"
         "schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel\"/></Relationships>";
-    const std::pair<std::string, std::string_view> entries[] = {{"_rels/.rels", rels},
-                                                                {"3D/3dmodel.model", model}};
-    std::string out;
-    std::string directory;
-    for (const auto& [name, data] : entries) {
-        const auto offset = static_cast<std::uint32_t>(out.size());
-        const std::uint32_t crc = Crc32(data);
-        for (std::string* header : {&out, &directory}) {
-            *header += header == &out ? "PK\x03\x04" : "PK\x01\x02";
-            if (header == &directory) {
-                Put(*header, 20, 2);
-            }
-            Put(*header, 20, 2);
-            Put(*header, 0, 2); // flags
-            Put(*header, 0, 2); // stored
-            Put(*header, 0, 4); // time and date
-            Put(*header, crc, 4);
-            Put(*header, static_cast<std::uint32_t>(data.size()), 4);
-            Put(*header, static_cast<std::uint32_t>(data.size()), 4);
-            Put(*header, static_cast<std::uint32_t>(name.size()), 2);
-            Put(*header, 0, 2); // extra
-            if (header == &directory) {
-                Put(*header, 0, 2 + 2 + 2 + 4);
-                Put(*header, offset, 4);
-            }
-            *header += name;
-        }
-        out += data;
-    }
-    const auto start = static_cast<std::uint32_t>(out.size());
-    out += directory;
-    out += "PK\x05\x06";
-    Put(out, 0, 4);
-    Put(out, 2, 2);
-    Put(out, 2, 2);
-    Put(out, static_cast<std::uint32_t>(directory.size()), 4);
-    Put(out, start, 4);
-    Put(out, 0, 2);
-    return out;
+    return zipfixture::Archive({zipfixture::Stored("_rels/.rels", rels),
+                                zipfixture::Stored("3D/3dmodel.model", std::string(model))});
 }
 
 void CheckModels(const formats::ModelFileRead& read) {
