@@ -327,9 +327,36 @@ void FillSaddles(Raster& raster) {
     }
 }
 
-// The hull pushed in by depth on every side (Sutherland-Hodgman against each moved edge).
+// The part of the polygon where side(p) is not negative, into kept (Sutherland-Hodgman
+// against one line).
+template <typename Side>
+void Clip(const Loop& polygon, const Side& side, Loop& kept) {
+    kept.clear();
+    const std::size_t n = polygon.size();
+    if (n == 0) {
+        return;
+    }
+    const double first = side(polygon[0]);
+    double sp = first;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Point& p = polygon[k];
+        const Point& q = polygon[(k + 1) % n];
+        const double sq = k + 1 < n ? side(q) : first;
+        if (sp >= 0.0) {
+            kept.push_back(p);
+        }
+        if ((sp >= 0.0) != (sq >= 0.0)) {
+            const double t = sp / (sp - sq);
+            kept.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
+        }
+        sp = sq;
+    }
+}
+
+// The hull pushed in by depth on every side (clipped by each moved edge).
 Loop Shrunk(const Loop& hull, double depth) {
     Loop polygon = hull;
+    Loop clipped;
     const std::size_t n = hull.size();
     for (std::size_t i = 0; i < n && !polygon.empty(); ++i) {
         const Point& a = hull[i];
@@ -340,21 +367,8 @@ Loop Shrunk(const Loop& hull, double depth) {
         }
         // Kept: points at least depth to the left of a -> b.
         const auto side = [&](const Point& p) { return Cross(a, b, p) / length - depth; };
-        Loop clipped;
-        for (std::size_t k = 0; k < polygon.size(); ++k) {
-            const Point& p = polygon[k];
-            const Point& q = polygon[(k + 1) % polygon.size()];
-            const double sp = side(p);
-            const double sq = side(q);
-            if (sp >= 0.0) {
-                clipped.push_back(p);
-            }
-            if ((sp >= 0.0) != (sq >= 0.0)) {
-                const double t = sp / (sp - sq);
-                clipped.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
-            }
-        }
-        polygon = std::move(clipped);
+        Clip(polygon, side, clipped);
+        polygon.swap(clipped);
     }
     return polygon.size() >= 3 ? polygon : Loop{};
 }
@@ -980,24 +994,13 @@ double ConvexOverlapArea(const Loop& a, const Loop& b) {
         return 0.0;
     }
     Loop clipped = a;
+    Loop next;
     for (std::size_t i = 0; i < b.size() && !clipped.empty(); ++i) {
         const Point& p = b[i];
         const Point& q = b[(i + 1) % b.size()];
-        Loop next;
-        for (std::size_t k = 0; k < clipped.size(); ++k) {
-            const Point& s = clipped[k];
-            const Point& e = clipped[(k + 1) % clipped.size()];
-            const double ss = Cross(p, q, s);
-            const double se = Cross(p, q, e);
-            if (ss >= 0.0) {
-                next.push_back(s);
-            }
-            if ((ss >= 0.0) != (se >= 0.0)) {
-                const double t = ss / (ss - se);
-                next.push_back({s.x + (e.x - s.x) * t, s.y + (e.y - s.y) * t});
-            }
-        }
-        clipped = std::move(next);
+        const auto side = [&](const Point& s) { return Cross(p, q, s); };
+        Clip(clipped, side, next);
+        clipped.swap(next);
     }
     return clipped.size() >= 3 ? std::max(0.0, Area(clipped)) : 0.0;
 }
