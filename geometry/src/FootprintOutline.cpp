@@ -730,16 +730,6 @@ void FillNotches(std::vector<Loop>& loops, double depth) {
     }
 }
 
-double TwiceArea(const Loop& polygon) {
-    double twice = 0.0;
-    for (std::size_t i = 0; i < polygon.size(); ++i) {
-        const Point& a = polygon[i];
-        const Point& b = polygon[(i + 1) % polygon.size()];
-        twice += a.x * b.y - a.y * b.x;
-    }
-    return twice;
-}
-
 // Loops with their notches filled and their convex pieces.
 struct Filled {
     std::vector<Loop> loops;
