@@ -373,24 +373,17 @@ Loop Shrunk(const Loop& hull, double depth) {
     return polygon.size() >= 3 ? polygon : Loop{};
 }
 
-// True when every cell whose centre lies deeper than kHullDepthCells inside the hull is
-// filled.
-bool FillsHull(const Raster& raster, const Frame& f, const Loop& hull) {
-    Loop inner = Shrunk(hull, kHullDepthCells * f.cell);
-    if (inner.empty()) {
-        return true;
-    }
-    for (Point& p : inner) {
-        p = {(p.x - f.x0) * f.perCell, (p.y - f.y0) * f.perCell};
-    }
+// True when every cell whose centre lies inside the polygon (in cells), at least inset cells
+// from its boundary along the cell's row, is filled.
+bool FillsRows(const Raster& raster, const Loop& polygon, double inset) {
     // Each row's reach along x at its cells' centres.
     const int rows = raster.Rows();
     std::vector<double> lo(static_cast<std::size_t>(rows), std::numeric_limits<double>::infinity());
     std::vector<double> hi(static_cast<std::size_t>(rows),
                            -std::numeric_limits<double>::infinity());
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-        const Point& a = inner[i];
-        const Point& b = inner[(i + 1) % inner.size()];
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const Point& a = polygon[i];
+        const Point& b = polygon[(i + 1) % polygon.size()];
         const double from = std::min(a.y, b.y);
         const double to = std::max(a.y, b.y);
         const int r0 = std::max(0, static_cast<int>(std::ceil(from - 0.5)));
@@ -404,8 +397,8 @@ bool FillsHull(const Raster& raster, const Frame& f, const Loop& hull) {
         }
     }
     for (int r = 0; r < rows; ++r) {
-        const double a = lo[static_cast<std::size_t>(r)];
-        const double b = hi[static_cast<std::size_t>(r)];
+        const double a = lo[static_cast<std::size_t>(r)] + inset;
+        const double b = hi[static_cast<std::size_t>(r)] - inset;
         if (!(a <= b)) {
             continue;
         }
@@ -416,6 +409,25 @@ bool FillsHull(const Raster& raster, const Frame& f, const Loop& hull) {
         }
     }
     return true;
+}
+
+// True when every cell whose centre lies deeper than kHullDepthCells inside the hull is
+// filled.
+bool FillsHull(const Raster& raster, const Frame& f, const Loop& hull) {
+    const auto inCells = [&f](Loop polygon) {
+        for (Point& p : polygon) {
+            p = {(p.x - f.x0) * f.perCell, (p.y - f.y0) * f.perCell};
+        }
+        return polygon;
+    };
+    // A cell that deep inside lies at least as deep along its row: when the cells that deep
+    // along their rows, less half a cell for rounding, are all filled, so are those, and the
+    // hull need not be shrunk (a hull of many corners takes long to shrink).
+    if (FillsRows(raster, inCells(hull), kHullDepthCells - 0.5)) {
+        return true;
+    }
+    const Loop inner = Shrunk(hull, kHullDepthCells * f.cell);
+    return inner.empty() || FillsRows(raster, inCells(inner), 0.0);
 }
 
 // The boundary loops of the filled cells (no two meeting at a corner), filled cells on the
