@@ -774,6 +774,28 @@ Filled Fill(std::vector<Loop> loops, double depth) {
     return filled;
 }
 
+// True when the filled loops are one convex piece.
+bool Convex(const Filled& filled) {
+    return filled.loops.size() == 1 && filled.pieces.size() == 1;
+}
+
+// The pieces of the loops with notches filled ever deeper than fine's, the depth doubled (or
+// set to first from 0) until at most kMostCoarsePieces are left or it reaches limit; depth is
+// left at the last one filled. Empty when more are left, or they make one convex piece: the
+// hull stands for them then.
+std::vector<Loop> FewPieces(const std::vector<Loop>& loops, const Filled& fine, double first,
+                            double limit, double& depth) {
+    Filled few = fine;
+    while (few.pieces.size() > kMostCoarsePieces && depth < limit) {
+        depth = depth == 0.0 ? first : depth * 2.0;
+        few = Fill(loops, depth);
+    }
+    if (few.pieces.size() > kMostCoarsePieces || Convex(few)) {
+        return {};
+    }
+    return std::move(few.pieces);
+}
+
 // The projected edges of the facets facing up that no other such facet shares the other
 // way round, linked into loops: the outline itself, exactly, of a closed mesh whose upward
 // faces do not overlap seen from above (an extrusion, a plate with bosses, most printed
@@ -963,23 +985,18 @@ bool FromExact(std::vector<Loop> loops, double extent, const Loop& hull, Outline
         return false;
     }
     result.tolerance = 0.0;
-    if (fine.loops.size() == 1 && fine.pieces.size() == 1) {
-        return true; // convex: the hull
+    if (Convex(fine)) {
+        return true; // the hull
     }
-    Filled few = fine;
     double notch = 0.0;
-    while (few.pieces.size() > kMostCoarsePieces && notch < extent) {
-        notch = notch == 0.0 ? extent / kCells : notch * 2.0;
-        few = Fill(loops, notch);
-    }
+    std::vector<Loop> few = FewPieces(loops, fine, extent / kCells, extent, notch);
     result.loops = std::move(fine.loops);
     result.pieces = std::move(fine.pieces);
-    if (few.pieces.size() > kMostCoarsePieces ||
-        (few.loops.size() == 1 && few.pieces.size() == 1)) {
+    if (few.empty()) {
         result.coarsePieces = {hull};
         result.coarseTolerance = extent;
     } else {
-        result.coarsePieces = std::move(few.pieces);
+        result.coarsePieces = std::move(few);
         result.coarseTolerance = notch;
     }
     return true;
@@ -1075,18 +1092,14 @@ Outline Measure(const std::vector<Triangle>& facets, const Loop& hull) {
     }
     // The outline with the shallowest notches filled, and its pieces.
     Filled fine = Fill(loops, kNotchCells);
-    if (fine.loops.size() == 1 && fine.pieces.size() == 1) {
-        // Convex, holding the projection: it holds the hull, which is the tighter.
+    if (Convex(fine)) {
+        // Holding the projection, it holds the hull, which is the tighter.
         return result;
     }
     // Deeper notches filled, until few pieces are left.
-    Filled few = fine;
     double notch = kNotchCells;
     const double widest = std::max(grown.Columns(), grown.Rows());
-    while (few.pieces.size() > kMostCoarsePieces && notch < widest) {
-        notch *= 2.0;
-        few = Fill(loops, notch);
-    }
+    std::vector<Loop> few = FewPieces(loops, fine, kNotchCells, widest, notch);
     const auto toMesh = [&f](std::vector<Loop>& loops) {
         for (Loop& loop : loops) {
             for (Point& p : loop) {
@@ -1098,14 +1111,13 @@ Outline Measure(const std::vector<Triangle>& facets, const Loop& hull) {
     toMesh(fine.pieces);
     result.loops = std::move(fine.loops);
     result.pieces = std::move(fine.pieces);
-    if (few.pieces.size() > kMostCoarsePieces ||
-        (few.loops.size() == 1 && few.pieces.size() == 1)) {
+    if (few.empty()) {
         // Too many apart (islands) or convex: the hull, which lies within the box's size.
         result.coarsePieces = {hull};
         result.coarseTolerance = std::max(result.tolerance, extent);
     } else {
-        toMesh(few.pieces);
-        result.coarsePieces = std::move(few.pieces);
+        toMesh(few);
+        result.coarsePieces = std::move(few);
         result.coarseTolerance = result.tolerance + (notch - kNotchCells) * f.cell;
     }
     return result;
