@@ -165,9 +165,8 @@ int LastCell(double u, int first, int count) {
     return std::clamp(last, first, count - 1);
 }
 
-// Which facets Draw draws: those turning counter-clockwise seen from above, the others, or
-// all.
-enum class Facing { Up, Other, All };
+// Which facets Draw draws: those turning counter-clockwise seen from above, or all.
+enum class Facing { Up, All };
 
 // Fills every cell the facet touches, its corners in cells of the raster.
 void DrawFacet(Point p[3], Raster& raster) {
@@ -243,7 +242,7 @@ void Draw(const std::vector<Triangle>& facets, const Frame& f, Facing facing, Ra
         for (int k = 0; k < 3; ++k) {
             p[k] = {(t.vertex[k].x - f.x0) * f.perCell, (t.vertex[k].y - f.y0) * f.perCell};
         }
-        if (facing != Facing::All && (Cross(p[0], p[1], p[2]) > 0.0) != (facing == Facing::Up)) {
+        if (facing == Facing::Up && !(Cross(p[0], p[1], p[2]) > 0.0)) {
             continue;
         }
         DrawFacet(p, raster);
