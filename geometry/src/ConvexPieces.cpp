@@ -31,16 +31,6 @@ bool Before(const Point& a, const Point& b) {
     return a.x < b.x || (a.x == b.x && a.y < b.y);
 }
 
-double TwiceArea(const Loop& loop) {
-    double twice = 0.0;
-    for (std::size_t i = 0; i < loop.size(); ++i) {
-        const Point& a = loop[i];
-        const Point& b = loop[(i + 1) % loop.size()];
-        twice += a.x * b.y - a.y * b.x;
-    }
-    return twice;
-}
-
 // True when p lies inside the loop (p is on none of its edges).
 bool Inside(const Loop& loop, const Point& p) {
     bool inside = false;
@@ -241,6 +231,16 @@ std::vector<std::array<std::size_t, 3>> Triangulate(const Loop& polygon) {
 }
 
 } // namespace
+
+double TwiceArea(const Loop& loop) {
+    double twice = 0.0;
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        const Point& a = loop[i];
+        const Point& b = loop[(i + 1) % loop.size()];
+        twice += a.x * b.y - a.y * b.x;
+    }
+    return twice;
+}
 
 std::vector<Loop> ConvexPieces(const std::vector<Loop>& loops) {
     std::vector<std::size_t> outers;

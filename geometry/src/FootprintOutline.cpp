@@ -165,9 +165,8 @@ int LastCell(double u, int first, int count) {
     return std::clamp(last, first, count - 1);
 }
 
-// Which facets Draw draws: those turning counter-clockwise seen from above, the others, or
-// all.
-enum class Facing { Up, Other, All };
+// Which facets Draw draws: those turning counter-clockwise seen from above, or all.
+enum class Facing { Up, All };
 
 // Fills every cell the facet touches, its corners in cells of the raster.
 void DrawFacet(Point p[3], Raster& raster) {
@@ -243,7 +242,7 @@ void Draw(const std::vector<Triangle>& facets, const Frame& f, Facing facing, Ra
         for (int k = 0; k < 3; ++k) {
             p[k] = {(t.vertex[k].x - f.x0) * f.perCell, (t.vertex[k].y - f.y0) * f.perCell};
         }
-        if (facing != Facing::All && (Cross(p[0], p[1], p[2]) > 0.0) != (facing == Facing::Up)) {
+        if (facing == Facing::Up && !(Cross(p[0], p[1], p[2]) > 0.0)) {
             continue;
         }
         DrawFacet(p, raster);
@@ -327,9 +326,36 @@ void FillSaddles(Raster& raster) {
     }
 }
 
-// The hull pushed in by depth on every side (Sutherland-Hodgman against each moved edge).
+// The part of the polygon where side(p) is not negative, into kept (Sutherland-Hodgman
+// against one line).
+template <typename Side>
+void Clip(const Loop& polygon, const Side& side, Loop& kept) {
+    kept.clear();
+    const std::size_t n = polygon.size();
+    if (n == 0) {
+        return;
+    }
+    const double first = side(polygon[0]);
+    double sp = first;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Point& p = polygon[k];
+        const Point& q = polygon[(k + 1) % n];
+        const double sq = k + 1 < n ? side(q) : first;
+        if (sp >= 0.0) {
+            kept.push_back(p);
+        }
+        if ((sp >= 0.0) != (sq >= 0.0)) {
+            const double t = sp / (sp - sq);
+            kept.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
+        }
+        sp = sq;
+    }
+}
+
+// The hull pushed in by depth on every side (clipped by each moved edge).
 Loop Shrunk(const Loop& hull, double depth) {
     Loop polygon = hull;
+    Loop clipped;
     const std::size_t n = hull.size();
     for (std::size_t i = 0; i < n && !polygon.empty(); ++i) {
         const Point& a = hull[i];
@@ -340,43 +366,23 @@ Loop Shrunk(const Loop& hull, double depth) {
         }
         // Kept: points at least depth to the left of a -> b.
         const auto side = [&](const Point& p) { return Cross(a, b, p) / length - depth; };
-        Loop clipped;
-        for (std::size_t k = 0; k < polygon.size(); ++k) {
-            const Point& p = polygon[k];
-            const Point& q = polygon[(k + 1) % polygon.size()];
-            const double sp = side(p);
-            const double sq = side(q);
-            if (sp >= 0.0) {
-                clipped.push_back(p);
-            }
-            if ((sp >= 0.0) != (sq >= 0.0)) {
-                const double t = sp / (sp - sq);
-                clipped.push_back({p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t});
-            }
-        }
-        polygon = std::move(clipped);
+        Clip(polygon, side, clipped);
+        polygon.swap(clipped);
     }
     return polygon.size() >= 3 ? polygon : Loop{};
 }
 
-// True when every cell whose centre lies deeper than kHullDepthCells inside the hull is
-// filled.
-bool FillsHull(const Raster& raster, const Frame& f, const Loop& hull) {
-    Loop inner = Shrunk(hull, kHullDepthCells * f.cell);
-    if (inner.empty()) {
-        return true;
-    }
-    for (Point& p : inner) {
-        p = {(p.x - f.x0) * f.perCell, (p.y - f.y0) * f.perCell};
-    }
+// True when every cell whose centre lies inside the polygon (in cells), at least inset cells
+// from its boundary along the cell's row, is filled.
+bool FillsRows(const Raster& raster, const Loop& polygon, double inset) {
     // Each row's reach along x at its cells' centres.
     const int rows = raster.Rows();
     std::vector<double> lo(static_cast<std::size_t>(rows), std::numeric_limits<double>::infinity());
     std::vector<double> hi(static_cast<std::size_t>(rows),
                            -std::numeric_limits<double>::infinity());
-    for (std::size_t i = 0; i < inner.size(); ++i) {
-        const Point& a = inner[i];
-        const Point& b = inner[(i + 1) % inner.size()];
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const Point& a = polygon[i];
+        const Point& b = polygon[(i + 1) % polygon.size()];
         const double from = std::min(a.y, b.y);
         const double to = std::max(a.y, b.y);
         const int r0 = std::max(0, static_cast<int>(std::ceil(from - 0.5)));
@@ -390,8 +396,8 @@ bool FillsHull(const Raster& raster, const Frame& f, const Loop& hull) {
         }
     }
     for (int r = 0; r < rows; ++r) {
-        const double a = lo[static_cast<std::size_t>(r)];
-        const double b = hi[static_cast<std::size_t>(r)];
+        const double a = lo[static_cast<std::size_t>(r)] + inset;
+        const double b = hi[static_cast<std::size_t>(r)] - inset;
         if (!(a <= b)) {
             continue;
         }
@@ -402,6 +408,25 @@ bool FillsHull(const Raster& raster, const Frame& f, const Loop& hull) {
         }
     }
     return true;
+}
+
+// True when every cell whose centre lies deeper than kHullDepthCells inside the hull is
+// filled.
+bool FillsHull(const Raster& raster, const Frame& f, const Loop& hull) {
+    const auto inCells = [&f](Loop polygon) {
+        for (Point& p : polygon) {
+            p = {(p.x - f.x0) * f.perCell, (p.y - f.y0) * f.perCell};
+        }
+        return polygon;
+    };
+    // A cell that deep inside lies at least as deep along its row: when the cells that deep
+    // along their rows, less half a cell for rounding, are all filled, so are those, and the
+    // hull need not be shrunk (a hull of many corners takes long to shrink).
+    if (FillsRows(raster, inCells(hull), kHullDepthCells - 0.5)) {
+        return true;
+    }
+    const Loop inner = Shrunk(hull, kHullDepthCells * f.cell);
+    return inner.empty() || FillsRows(raster, inCells(inner), 0.0);
 }
 
 // The boundary loops of the filled cells (no two meeting at a corner), filled cells on the
@@ -716,16 +741,6 @@ void FillNotches(std::vector<Loop>& loops, double depth) {
     }
 }
 
-double TwiceArea(const Loop& polygon) {
-    double twice = 0.0;
-    for (std::size_t i = 0; i < polygon.size(); ++i) {
-        const Point& a = polygon[i];
-        const Point& b = polygon[(i + 1) % polygon.size()];
-        twice += a.x * b.y - a.y * b.x;
-    }
-    return twice;
-}
-
 // Loops with their notches filled and their convex pieces.
 struct Filled {
     std::vector<Loop> loops;
@@ -756,6 +771,28 @@ Filled Fill(std::vector<Loop> loops, double depth) {
     }
     filled.pieces = ConvexPieces(filled.loops);
     return filled;
+}
+
+// True when the filled loops are one convex piece.
+bool Convex(const Filled& filled) {
+    return filled.loops.size() == 1 && filled.pieces.size() == 1;
+}
+
+// The pieces of the loops with notches filled ever deeper than fine's, the depth doubled (or
+// set to first from 0) until at most kMostCoarsePieces are left or it reaches limit; depth is
+// left at the last one filled. Empty when more are left, or they make one convex piece: the
+// hull stands for them then.
+std::vector<Loop> FewPieces(const std::vector<Loop>& loops, const Filled& fine, double first,
+                            double limit, double& depth) {
+    Filled few = fine;
+    while (few.pieces.size() > kMostCoarsePieces && depth < limit) {
+        depth = depth == 0.0 ? first : depth * 2.0;
+        few = Fill(loops, depth);
+    }
+    if (few.pieces.size() > kMostCoarsePieces || Convex(few)) {
+        return {};
+    }
+    return std::move(few.pieces);
 }
 
 // The projected edges of the facets facing up that no other such facet shares the other
@@ -947,23 +984,18 @@ bool FromExact(std::vector<Loop> loops, double extent, const Loop& hull, Outline
         return false;
     }
     result.tolerance = 0.0;
-    if (fine.loops.size() == 1 && fine.pieces.size() == 1) {
-        return true; // convex: the hull
+    if (Convex(fine)) {
+        return true; // the hull
     }
-    Filled few = fine;
     double notch = 0.0;
-    while (few.pieces.size() > kMostCoarsePieces && notch < extent) {
-        notch = notch == 0.0 ? extent / kCells : notch * 2.0;
-        few = Fill(loops, notch);
-    }
+    std::vector<Loop> few = FewPieces(loops, fine, extent / kCells, extent, notch);
     result.loops = std::move(fine.loops);
     result.pieces = std::move(fine.pieces);
-    if (few.pieces.size() > kMostCoarsePieces ||
-        (few.loops.size() == 1 && few.pieces.size() == 1)) {
+    if (few.empty()) {
         result.coarsePieces = {hull};
         result.coarseTolerance = extent;
     } else {
-        result.coarsePieces = std::move(few.pieces);
+        result.coarsePieces = std::move(few);
         result.coarseTolerance = notch;
     }
     return true;
@@ -980,24 +1012,13 @@ double ConvexOverlapArea(const Loop& a, const Loop& b) {
         return 0.0;
     }
     Loop clipped = a;
+    Loop next;
     for (std::size_t i = 0; i < b.size() && !clipped.empty(); ++i) {
         const Point& p = b[i];
         const Point& q = b[(i + 1) % b.size()];
-        Loop next;
-        for (std::size_t k = 0; k < clipped.size(); ++k) {
-            const Point& s = clipped[k];
-            const Point& e = clipped[(k + 1) % clipped.size()];
-            const double ss = Cross(p, q, s);
-            const double se = Cross(p, q, e);
-            if (ss >= 0.0) {
-                next.push_back(s);
-            }
-            if ((ss >= 0.0) != (se >= 0.0)) {
-                const double t = ss / (ss - se);
-                next.push_back({s.x + (e.x - s.x) * t, s.y + (e.y - s.y) * t});
-            }
-        }
-        clipped = std::move(next);
+        const auto side = [&](const Point& s) { return Cross(p, q, s); };
+        Clip(clipped, side, next);
+        clipped.swap(next);
     }
     return clipped.size() >= 3 ? std::max(0.0, Area(clipped)) : 0.0;
 }
@@ -1070,18 +1091,14 @@ Outline Measure(const std::vector<Triangle>& facets, const Loop& hull) {
     }
     // The outline with the shallowest notches filled, and its pieces.
     Filled fine = Fill(loops, kNotchCells);
-    if (fine.loops.size() == 1 && fine.pieces.size() == 1) {
-        // Convex, holding the projection: it holds the hull, which is the tighter.
+    if (Convex(fine)) {
+        // Holding the projection, it holds the hull, which is the tighter.
         return result;
     }
     // Deeper notches filled, until few pieces are left.
-    Filled few = fine;
     double notch = kNotchCells;
     const double widest = std::max(grown.Columns(), grown.Rows());
-    while (few.pieces.size() > kMostCoarsePieces && notch < widest) {
-        notch *= 2.0;
-        few = Fill(loops, notch);
-    }
+    std::vector<Loop> few = FewPieces(loops, fine, kNotchCells, widest, notch);
     const auto toMesh = [&f](std::vector<Loop>& loops) {
         for (Loop& loop : loops) {
             for (Point& p : loop) {
@@ -1093,14 +1110,13 @@ Outline Measure(const std::vector<Triangle>& facets, const Loop& hull) {
     toMesh(fine.pieces);
     result.loops = std::move(fine.loops);
     result.pieces = std::move(fine.pieces);
-    if (few.pieces.size() > kMostCoarsePieces ||
-        (few.loops.size() == 1 && few.pieces.size() == 1)) {
+    if (few.empty()) {
         // Too many apart (islands) or convex: the hull, which lies within the box's size.
         result.coarsePieces = {hull};
         result.coarseTolerance = std::max(result.tolerance, extent);
     } else {
-        toMesh(few.pieces);
-        result.coarsePieces = std::move(few.pieces);
+        toMesh(few);
+        result.coarsePieces = std::move(few);
         result.coarseTolerance = result.tolerance + (notch - kNotchCells) * f.cell;
     }
     return result;

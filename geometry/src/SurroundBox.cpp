@@ -316,7 +316,6 @@ Footprint SmallestFootprint(const std::vector<Triangle>& facets) {
     // The true hull, and the points on or next to it.
     SortUnique(near);
     result.hull = ZEMRCAD::ConvexHull(near);
-    result.hullFound = true;
     const InteriorTest test(result.hull, margin);
     std::vector<ZEMRGePoint3d> points;
     for (const Point2& p : near) {

@@ -50,10 +50,9 @@ struct Footprint {
     ZEMRGePoint3d upper;  // bounds of the mesh turned by angle
     ZEMRGePoint3d centre; // the centre of the unturned bounds, on z = 0
     double angle = 0.0;   // the chosen turn in degrees
-    // The convex hull of the footprint (x, y), when the search found it on its way; the
-    // search over the whole mesh (coordinates that are not finite, or huge) finds none.
+    // The convex hull of the footprint (x, y), when the search found it on its way; empty
+    // from the search over the whole mesh (coordinates that are not finite, or huge).
     std::vector<ZEMRGePoint2d> hull;
-    bool hullFound = false;
 };
 
 // The turn among 0, 5, ..., 355 degrees about the vertical through the bounds' centre that

@@ -38,14 +38,16 @@ ZEMRGeFootprint::ZEMRGeFootprint() = default;
 ZEMRGeFootprint::ZEMRGeFootprint(const ZEMRGePrint& mesh) {
     const std::vector<Triangle>& facets = mesh.GetGePrint();
     surround::Footprint found = surround::SmallestFootprint(facets);
-    m_hull = found.hullFound ? std::move(found.hull) : ZEMRCAD::FootprintHull(facets);
+    // Only a mesh whose points are all finite, and not huge, has its hull found by the search;
+    // only such a mesh is drawn on a raster.
+    const bool drawable = !found.hull.empty();
+    m_hull = drawable ? std::move(found.hull) : ZEMRCAD::FootprintHull(facets);
     m_turn = found.angle;
     if (facets.empty()) {
         return;
     }
-    // Only a mesh whose points are all finite, and not huge, is drawn on a raster.
     outline::Outline measured;
-    if (found.hullFound) {
+    if (drawable) {
         measured = outline::Measure(facets, m_hull);
     }
     m_outlineTolerance = measured.tolerance;

@@ -1,3 +1,4 @@
+#include "FlatPieces.h"
 #include "TestMeshes.h"
 
 #include <geometry/ZEMRGeometry.h>
@@ -9,6 +10,7 @@
 
 namespace {
 
+using flatpiece::Area;
 using testmesh::BoxFacets;
 using testmesh::EllipsoidFacets;
 using testmesh::RandomFacets;
@@ -32,16 +34,6 @@ void ExpectSameOutline(const std::vector<ZEMRGePoint2d>& actual,
         EXPECT_NEAR(actual[i].x, expected[i].x, tolerance) << i;
         EXPECT_NEAR(actual[i].y, expected[i].y, tolerance) << i;
     }
-}
-
-double Area(const std::vector<ZEMRGePoint2d>& polygon) {
-    double twice = 0.0;
-    for (std::size_t i = 0; i < polygon.size(); ++i) {
-        const ZEMRGePoint2d& a = polygon[i];
-        const ZEMRGePoint2d& b = polygon[(i + 1) % polygon.size()];
-        twice += a.x * b.y - a.y * b.x;
-    }
-    return twice / 2.0;
 }
 
 // The same outline within rounding: rounding may keep or drop points on a straight edge,
