@@ -1,6 +1,7 @@
 #include "EdgeMatching.h"
 
 #include "Direction.h"
+#include "Groups.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,56 +16,6 @@ namespace {
 
 // Passes over the edges that file them; each files the edges of a range of lower vertices.
 constexpr std::uint32_t kFilingRounds = 3;
-
-// Facets joined into shells; path halving keeps the trees flat.
-class Shells {
-public:
-    explicit Shells(std::size_t facets)
-        : m_parent(facets) {
-        std::iota(m_parent.begin(), m_parent.end(), std::uint32_t{0});
-    }
-
-    std::uint32_t Root(std::uint32_t facet) {
-        while (m_parent[facet] != facet) {
-            m_parent[facet] = m_parent[m_parent[facet]];
-            facet = m_parent[facet];
-        }
-        return facet;
-    }
-
-    void Join(std::uint32_t a, std::uint32_t b) {
-        a = Root(a);
-        b = Root(b);
-        if (a != b) {
-            m_parent[std::max(a, b)] = std::min(a, b);
-        }
-    }
-
-    std::size_t Count() const {
-        std::size_t roots = 0;
-        for (std::uint32_t facet = 0; facet < m_parent.size(); ++facet) {
-            roots += m_parent[facet] == facet ? 1 : 0;
-        }
-        return roots;
-    }
-
-    // The shell number of every facet, from 0 in order of the shells' lowest facets; the shells
-    // are spent. A facet's parent has a lower number, so in that order each parent already
-    // points at its root, and each root is numbered before the rest of its shell.
-    std::vector<std::uint32_t> TakeNumbers() {
-        for (std::uint32_t facet = 0; facet < m_parent.size(); ++facet) {
-            m_parent[facet] = m_parent[m_parent[facet]];
-        }
-        std::uint32_t count = 0;
-        for (std::uint32_t facet = 0; facet < m_parent.size(); ++facet) {
-            m_parent[facet] = m_parent[facet] == facet ? count++ : m_parent[m_parent[facet]];
-        }
-        return std::move(m_parent);
-    }
-
-private:
-    std::vector<std::uint32_t> m_parent;
-};
 
 // An edge seen from its lower vertex: the other vertex, and the facet edge it came from.
 struct EdgeEnd {
@@ -93,7 +44,7 @@ const ZEMRGePoint3d& Corner(const std::vector<Triangle>& mesh, std::uint32_t cor
 std::size_t JoinSolidWedges(const std::vector<Triangle>& mesh,
                             const std::vector<std::uint32_t>& vertexOf, std::uint32_t lower,
                             const std::vector<EdgeEnd>& edges, std::vector<Wedge>& wedges,
-                            Shells& shells, EdgeLinks* links) {
+                            Groups& shells, EdgeLinks* links) {
     const std::uint32_t reference = edges.front().edge;
     Direction along = Between(Corner(mesh, reference), Corner(mesh, EndCorner(reference)));
     if (vertexOf[reference] != lower) {
@@ -207,7 +158,9 @@ EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::
     const std::uint32_t room = std::max(largest, start.back() / kFilingRounds + 1);
     std::vector<EdgeEnd> filed(room);
 
-    Shells shells(edges / 3);
+    // The facets' shells, numbered at the end in their own array.
+    std::vector<std::uint32_t> shellOf(edges / 3);
+    Groups shells(shellOf);
     // Scratch space, reused: it grows to the largest non-manifold edge.
     std::vector<EdgeEnd> fan;
     std::vector<Wedge> wedges;
@@ -282,9 +235,9 @@ EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::
         }
         first = last;
     }
-    counts.shells = shells.Count();
+    counts.shells = shells.Number();
     if (links != nullptr) {
-        links->shellOf = shells.TakeNumbers();
+        links->shellOf = std::move(shellOf);
     }
     return counts;
 }
