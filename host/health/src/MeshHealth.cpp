@@ -41,7 +41,7 @@ MeshHealth Check(const std::vector<Triangle>& facets, const HealthOptions& optio
     std::vector<std::uint32_t> vertexOf;
     const Weld weld = WeldCorners(facets, distance, vertexOf);
     EdgeLinks links;
-    const EdgeCounts edges = MatchEdges(facets, vertexOf, weld.vertices, &links);
+    const EdgeCounts edges = MatchEdges(facets, vertexOf, weld.vertices, links);
     MeshHealth health = CheckMatched(facets, vertexOf, edges, links);
     health.weldDistance = distance;
     health.weldedVertices = weld.storedCorners - weld.vertices;

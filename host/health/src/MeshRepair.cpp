@@ -115,7 +115,7 @@ private:
     EdgeCounts Match(bool withPartners, bool withOpenVertices = false) {
         m_links.withPartners = withPartners;
         m_links.withOpenVertices = withOpenVertices;
-        return MatchEdges(m_facets, m_vertexOf, m_vertices, &m_links);
+        return MatchEdges(m_facets, m_vertexOf, m_vertices, m_links);
     }
 
     // Step 1: corners within the weld distance become one vertex; while open edges remain, the
