@@ -41,14 +41,6 @@ enum FacetState : std::uint8_t {
     kAdded = 4,    // made by the repair
 };
 
-Direction Winding(const Triangle& t) {
-    return Cross(Between(t.vertex[0], t.vertex[1]), Between(t.vertex[0], t.vertex[2]));
-}
-
-bool IsZero(const Direction& d) {
-    return d.x == 0 && d.y == 0 && d.z == 0;
-}
-
 double SignedVolume(const std::vector<Triangle>& facets) {
     if (facets.empty()) {
         return 0;
@@ -673,24 +665,15 @@ private:
         m_matched = Match(false);
         const EdgeCounts& counts = m_matched;
         m_report.unpairedFacetEdges = counts.unpairedFacetEdges;
-        std::vector<double> volume(counts.shells, 0), area(counts.shells, 0);
-        std::vector<const ZEMRGePoint3d*> apex(counts.shells, nullptr);
-        std::vector<std::uint8_t> closed(counts.shells, 1);
+        ShellSums shells(counts.shells);
         for (std::size_t f = 0; f < m_facets.size(); ++f) {
-            const std::uint32_t s = m_links.shellOf[f];
-            if (apex[s] == nullptr) {
-                apex[s] = &m_facets[f].vertex[0];
-            }
-            const Direction winding = Winding(m_facets[f]);
-            volume[s] += Dot(Between(*apex[s], m_facets[f].vertex[0]), winding);
-            area[s] += std::sqrt(Dot(winding, winding));
-            if ((m_links.flags[f] & (kOnOpenEdge | kOnInconsistentEdge | kOnUnpairedEdge)) != 0) {
-                closed[s] = 0;
-            }
+            shells.Add(m_links.shellOf[f], m_facets[f], Winding(m_facets[f]), m_links.flags[f]);
         }
+        const std::vector<double>& volume = shells.sixfoldVolume;
+        std::vector<std::uint8_t>& closed = shells.closed;
         // A closed shell without volume (a sheet closed on itself) has no side to face.
         for (std::size_t s = 0; s < counts.shells; ++s) {
-            if (closed[s] != 0 && EnclosesNoVolume(volume[s], area[s])) {
+            if (closed[s] != 0 && EnclosesNoVolume(volume[s], shells.twiceArea[s])) {
                 closed[s] = 0;
                 ++m_report.flatShells;
             }
