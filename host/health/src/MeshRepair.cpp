@@ -125,11 +125,11 @@ private:
         while (counts.openEdges > 0 && distance < widest) {
             distance = std::min(distance * kWidenStep, widest);
             // Only the flags of the vertices are needed while the weld widens.
-            const std::vector<std::uint8_t> open = std::move(m_links.openVertices);
+            std::vector<std::uint8_t> open = std::move(m_links.openVertices);
             m_links = EdgeLinks();
             const std::uint32_t joined =
                 JoinNearVertices(m_facets, m_vertexOf, m_vertices, distance, open, false);
-            m_links.openVertices = open;
+            m_links.openVertices = std::move(open);
             if (joined != m_vertices) {
                 m_report.widestWeld = distance;
                 m_vertices = joined;
