@@ -5,6 +5,7 @@
 #include "HealthCheck.h"
 #include "ShellNesting.h"
 #include "VertexWelding.h"
+#include "Wording.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,17 +16,6 @@
 namespace health {
 
 namespace {
-
-// "3 open edges" or "1 open edge".
-void AppendCount(std::string& text, std::size_t count, const char* what) {
-    if (count == 0) {
-        return;
-    }
-    if (!text.empty()) {
-        text += ", ";
-    }
-    text += std::to_string(count) + " " + what + (count == 1 ? "" : "s");
-}
 
 MeshHealth Check(const std::vector<Triangle>& facets, const HealthOptions& options) {
     const double distance = WeldDistance(facets, options);

@@ -6,6 +6,7 @@
 #include "HoleFilling.h"
 #include "ShellNesting.h"
 #include "VertexWelding.h"
+#include "Wording.h"
 
 #include <algorithm>
 #include <cmath>
@@ -732,21 +733,6 @@ private:
     EdgeLinks m_links;
 };
 
-// "3 facets" or "1 facet"; "vertex" counts as "vertices".
-std::string Counted(std::size_t count, const std::string& what) {
-    if (count == 1) {
-        return "1 " + what;
-    }
-    return std::to_string(count) + " " + (what == "vertex" ? "vertices" : what + "s");
-}
-
-void Append(std::string& text, const std::string& part) {
-    if (!text.empty()) {
-        text += ", ";
-    }
-    text += part;
-}
-
 } // namespace
 
 bool RepairReport::Changed() const {
@@ -850,12 +836,8 @@ std::string DescribeUnrepaired(const RepairReport& r) {
     if (r.holesLeftOpen > 0) {
         Append(text, Counted(r.holesLeftOpen, "hole") + " left open");
     }
-    if (r.unpairedFacetEdges > 0) {
-        Append(text, Counted(r.unpairedFacetEdges, "unpaired facet edge"));
-    }
-    if (r.unorientableEdges > 0) {
-        Append(text, Counted(r.unorientableEdges, "unorientable edge"));
-    }
+    AppendCount(text, r.unpairedFacetEdges, "unpaired facet edge");
+    AppendCount(text, r.unorientableEdges, "unorientable edge");
     if (r.flatShells > 0) {
         Append(text, Counted(r.flatShells, "shell") + " without volume");
     }
@@ -867,9 +849,7 @@ std::string DescribeUnrepaired(const RepairReport& r) {
     if (!insideOut.empty()) {
         Append(text, "inside out: " + insideOut);
     }
-    if (r.after.degenerateFacets > 0) {
-        Append(text, Counted(r.after.degenerateFacets, "degenerate facet"));
-    }
+    AppendCount(text, r.after.degenerateFacets, "degenerate facet");
     return text;
 }
 
