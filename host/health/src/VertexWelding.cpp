@@ -11,6 +11,7 @@
 #include <limits>
 #include <span>
 #include <stdexcept>
+#include <tuple>
 
 namespace health {
 
@@ -418,10 +419,26 @@ std::size_t JoinWithin(const Items& items, double distance, Groups& groups, Iden
     return joins;
 }
 
+// Joins the listed items that are stored alike.
+template <typename Items>
+void JoinStoredAlike(const Items& items, std::vector<std::uint32_t> list, Groups& groups) {
+    const auto key = [&items](std::uint32_t i) {
+        const StoredCorner c = Stored(items.Position(i));
+        return std::tuple{c.x, c.y, c.z};
+    };
+    std::sort(list.begin(), list.end(),
+              [&key](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    for (std::size_t k = 1; k < list.size(); ++k) {
+        if (key(list[k - 1]) == key(list[k])) {
+            groups.Join(list[k - 1], list[k]);
+        }
+    }
+}
+
 // Splits the groups that hold two items of one facet that are not one as stored, and joins
-// their items again at a quarter of the distance, a few times; then leaves them apart. itemOf
-// gives the item of a corner; sameAsStored(a, b) whether two of a facet's items are one vertex
-// as stored.
+// their items again at a quarter of the distance, a few times; then leaves them apart but where
+// they are stored alike. itemOf gives the item of a corner; sameAsStored(a, b) whether two of a
+// facet's items are one vertex as stored.
 template <typename Items, typename ItemOf, typename SameAsStored>
 void KeepFacetsWhole(const std::vector<Triangle>& facets, const Items& items, double distance,
                      Groups& groups, ItemOf itemOf, SameAsStored sameAsStored) {
@@ -458,6 +475,8 @@ void KeepFacetsWhole(const std::vector<Triangle>& facets, const Items& items, do
         if (retry < kRefusedRetries) {
             JoinWithin(ListedItems<Items>(items, members), distance, groups,
                        [](std::uint32_t, std::uint32_t) {});
+        } else if (retry == kRefusedRetries) {
+            JoinStoredAlike(items, members, groups);
         }
     }
 }
@@ -541,7 +560,6 @@ Weld WeldCorners(const std::vector<Triangle>& facets, double distance,
     // Corners stored alike that the distance did not join (coordinates not finite) are one
     // vertex as stored, but counted apart here: they are rare enough to leave.
     weld.vertices = groups.Number(joins == 0 && identicalJoins == 0);
-    weld.storedCorners = std::max(weld.storedCorners, weld.vertices);
     return weld;
 }
 
