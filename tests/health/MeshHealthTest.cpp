@@ -492,4 +492,18 @@ TEST(MeshHealth, WeldedReportFollowsNotTheOrderOfTheFacets) {
     EXPECT_EQ(b.shells, a.shells);
 }
 
+TEST(MeshHealth, CornersStoredAlikeStayOneVertexBesideAFacetTooThinToWeld) {
+    // A sliver on the cube's edge up from the origin, two of its corners far nearer than the
+    // weld: those two stay apart, and every corner of the cube stored at the origin stays one
+    // vertex.
+    std::vector<Triangle> facets = Cube();
+    facets.push_back(
+        Facet(ZEMRGePoint3d(0, 0, 0), ZEMRGePoint3d(1e-10, 0, 0), ZEMRGePoint3d(0, 0, 10)));
+    const health::MeshHealth h = health::CheckMeshHealth(facets);
+    EXPECT_EQ(h.openEdges, 2u) << health::DescribeLeaks(h);
+    EXPECT_EQ(h.nonmanifoldEdges, 1u);
+    EXPECT_EQ(h.weldedVertices, 0u);
+    EXPECT_EQ(h.degenerateFacets, 0u);
+}
+
 } // namespace

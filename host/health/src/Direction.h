@@ -1,6 +1,6 @@
 #pragma once
 
-#include <geometry/ZEMRGePoint3d.h>
+#include <geometry/ZEMRGePrint.h>
 
 namespace health {
 
@@ -19,6 +19,15 @@ inline Direction Cross(const Direction& u, const Direction& v) {
 
 inline double Dot(const Direction& u, const Direction& v) {
     return u.x * v.x + u.y * v.y + u.z * v.z;
+}
+
+inline bool IsZero(const Direction& v) {
+    return v.x == 0 && v.y == 0 && v.z == 0;
+}
+
+// The normal of a facet's winding, as long as twice its area.
+inline Direction Winding(const Triangle& t) {
+    return Cross(Between(t.vertex[0], t.vertex[1]), Between(t.vertex[0], t.vertex[2]));
 }
 
 } // namespace health

@@ -1,6 +1,7 @@
 #include "EdgeMatching.h"
 
 #include "Direction.h"
+#include "Groups.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,56 +16,6 @@ namespace {
 
 // Passes over the edges that file them; each files the edges of a range of lower vertices.
 constexpr std::uint32_t kFilingRounds = 3;
-
-// Facets joined into shells; path halving keeps the trees flat.
-class Shells {
-public:
-    explicit Shells(std::size_t facets)
-        : m_parent(facets) {
-        std::iota(m_parent.begin(), m_parent.end(), std::uint32_t{0});
-    }
-
-    std::uint32_t Root(std::uint32_t facet) {
-        while (m_parent[facet] != facet) {
-            m_parent[facet] = m_parent[m_parent[facet]];
-            facet = m_parent[facet];
-        }
-        return facet;
-    }
-
-    void Join(std::uint32_t a, std::uint32_t b) {
-        a = Root(a);
-        b = Root(b);
-        if (a != b) {
-            m_parent[std::max(a, b)] = std::min(a, b);
-        }
-    }
-
-    std::size_t Count() const {
-        std::size_t roots = 0;
-        for (std::uint32_t facet = 0; facet < m_parent.size(); ++facet) {
-            roots += m_parent[facet] == facet ? 1 : 0;
-        }
-        return roots;
-    }
-
-    // The shell number of every facet, from 0 in order of the shells' lowest facets; the shells
-    // are spent. A facet's parent has a lower number, so in that order each parent already
-    // points at its root, and each root is numbered before the rest of its shell.
-    std::vector<std::uint32_t> TakeNumbers() {
-        for (std::uint32_t facet = 0; facet < m_parent.size(); ++facet) {
-            m_parent[facet] = m_parent[m_parent[facet]];
-        }
-        std::uint32_t count = 0;
-        for (std::uint32_t facet = 0; facet < m_parent.size(); ++facet) {
-            m_parent[facet] = m_parent[facet] == facet ? count++ : m_parent[m_parent[facet]];
-        }
-        return std::move(m_parent);
-    }
-
-private:
-    std::vector<std::uint32_t> m_parent;
-};
 
 // An edge seen from its lower vertex: the other vertex, and the facet edge it came from.
 struct EdgeEnd {
@@ -89,11 +40,11 @@ const ZEMRGePoint3d& Corner(const std::vector<Triangle>& mesh, std::uint32_t cor
 // edge has its solid side behind it, one that runs down ahead of it; a solid lies between two
 // facets next to each other that both face it. So two cubes that share only an edge stay two
 // shells, whatever the order of their facets. Returns how many facets found no such neighbour;
-// with links, the pairs become partners and the others are marked.
+// the pairs become partners (when links has them) and the others are marked.
 std::size_t JoinSolidWedges(const std::vector<Triangle>& mesh,
                             const std::vector<std::uint32_t>& vertexOf, std::uint32_t lower,
-                            const std::vector<EdgeEnd>& edges, std::vector<Wedge>& wedges,
-                            Shells& shells, EdgeLinks* links) {
+                            std::span<const EdgeEnd> edges, std::vector<Wedge>& wedges,
+                            Groups& shells, EdgeLinks& links) {
     const std::uint32_t reference = edges.front().edge;
     Direction along = Between(Corner(mesh, reference), Corner(mesh, EndCorner(reference)));
     if (vertexOf[reference] != lower) {
@@ -127,21 +78,21 @@ std::size_t JoinSolidWedges(const std::vector<Triangle>& mesh,
         if (!wedges[i].runsUp && next.runsUp) {
             shells.Join(wedges[i].edge / 3, next.edge / 3);
             paired += 2;
-            if (links != nullptr && links->withPartners) {
-                links->partner[wedges[i].edge] = next.edge;
-                links->partner[next.edge] = wedges[i].edge;
+            if (links.withPartners) {
+                links.partner[wedges[i].edge] = next.edge;
+                links.partner[next.edge] = wedges[i].edge;
             }
         }
     }
-    if (links != nullptr && paired < wedges.size()) {
+    if (paired < wedges.size()) {
         for (std::size_t i = 0; i < wedges.size(); ++i) {
             const Wedge& next = wedges[(i + 1) % wedges.size()];
             const Wedge& before = wedges[(i + wedges.size() - 1) % wedges.size()];
             const bool hasPartner = wedges[i].runsUp ? !before.runsUp : next.runsUp;
             if (!hasPartner) {
-                links->flags[wedges[i].edge / 3] |= kOnUnpairedEdge;
-                if (links->withPartners) {
-                    links->partner[wedges[i].edge] = kUnpaired;
+                links.flags[wedges[i].edge / 3] |= kOnUnpairedEdge;
+                if (links.withPartners) {
+                    links.partner[wedges[i].edge] = kUnpaired;
                 }
             }
         }
@@ -168,20 +119,18 @@ void MarkRepeatedFacets(const std::vector<std::uint32_t>& vertexOf, std::span<co
 } // namespace
 
 EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::uint32_t>& vertexOf,
-                      std::uint32_t vertexCount, EdgeLinks* links) {
+                      std::uint32_t vertexCount, EdgeLinks& links) {
     EdgeCounts counts;
     const auto edges = static_cast<std::uint32_t>(vertexOf.size());
-    if (links != nullptr) {
-        std::vector<std::uint32_t>().swap(links->shellOf); // made again at the end
-        links->flags.assign(edges / 3, 0);
-        links->partner.clear();
-        if (links->withPartners) {
-            links->partner.assign(edges, kNoPartner);
-        }
-        links->openVertices.clear();
-        if (links->withOpenVertices) {
-            links->openVertices.assign(vertexCount, 0);
-        }
+    std::vector<std::uint32_t>().swap(links.shellOf); // made again at the end
+    links.flags.assign(edges / 3, 0);
+    links.partner.clear();
+    if (links.withPartners) {
+        links.partner.assign(edges, kNoPartner);
+    }
+    links.openVertices.clear();
+    if (links.withOpenVertices) {
+        links.openVertices.assign(vertexCount, 0);
     }
 
     // Every edge is filed under its lower vertex: a counting sort, a range of lower vertices at a
@@ -192,9 +141,7 @@ EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::
         const std::uint32_t b = vertexOf[EndCorner(edge)];
         if (a == b) {
             ++counts.openEdges; // zero length: no other facet can have it
-            if (links != nullptr) {
-                links->flags[edge / 3] |= kOnOpenEdge;
-            }
+            links.flags[edge / 3] |= kOnOpenEdge;
         } else {
             ++start[std::min(a, b) + 1];
         }
@@ -207,9 +154,10 @@ EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::
     const std::uint32_t room = std::max(largest, start.back() / kFilingRounds + 1);
     std::vector<EdgeEnd> filed(room);
 
-    Shells shells(edges / 3);
+    // The facets' shells, numbered at the end in their own array.
+    std::vector<std::uint32_t> shellOf(edges / 3);
+    Groups shells(shellOf);
     // Scratch space, reused: it grows to the largest non-manifold edge.
-    std::vector<EdgeEnd> fan;
     std::vector<Wedge> wedges;
     for (std::uint32_t first = 0; first < vertexCount;) {
         const std::uint32_t base = start[first];
@@ -240,17 +188,15 @@ EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::
                     ++end;
                 }
                 const std::size_t facets = end - one;
-                if (links != nullptr && links->withPartners && facets > 1) {
-                    MarkRepeatedFacets(vertexOf, around.subspan(one, facets), *links);
+                if (links.withPartners && facets > 1) {
+                    MarkRepeatedFacets(vertexOf, around.subspan(one, facets), links);
                 }
                 if (facets == 1) {
                     ++counts.openEdges;
-                    if (links != nullptr) {
-                        links->flags[around[one].edge / 3] |= kOnOpenEdge;
-                        if (links->withOpenVertices) {
-                            links->openVertices[lower] = 1;
-                            links->openVertices[around[one].upper] = 1;
-                        }
+                    links.flags[around[one].edge / 3] |= kOnOpenEdge;
+                    if (links.withOpenVertices) {
+                        links.openVertices[lower] = 1;
+                        links.openVertices[around[one].upper] = 1;
                     }
                 } else if (facets == 2) {
                     const std::uint32_t edge = around[one].edge;
@@ -260,32 +206,26 @@ EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::
                     const bool inconsistent =
                         (vertexOf[edge] == lower) == (vertexOf[other] == lower);
                     counts.inconsistentEdges += inconsistent ? 1 : 0;
-                    if (links != nullptr) {
-                        if (inconsistent) {
-                            links->flags[edge / 3] |= kOnInconsistentEdge;
-                            links->flags[other / 3] |= kOnInconsistentEdge;
-                        }
-                        if (links->withPartners) {
-                            links->partner[edge] = other;
-                            links->partner[other] = edge;
-                        }
+                    if (inconsistent) {
+                        links.flags[edge / 3] |= kOnInconsistentEdge;
+                        links.flags[other / 3] |= kOnInconsistentEdge;
+                    }
+                    if (links.withPartners) {
+                        links.partner[edge] = other;
+                        links.partner[other] = edge;
                     }
                 } else {
                     ++counts.nonmanifoldEdges;
-                    fan.assign(around.begin() + static_cast<std::ptrdiff_t>(one),
-                               around.begin() + static_cast<std::ptrdiff_t>(end));
-                    counts.unpairedFacetEdges +=
-                        JoinSolidWedges(mesh, vertexOf, lower, fan, wedges, shells, links);
+                    counts.unpairedFacetEdges += JoinSolidWedges(
+                        mesh, vertexOf, lower, around.subspan(one, facets), wedges, shells, links);
                 }
                 one = end;
             }
         }
         first = last;
     }
-    counts.shells = shells.Count();
-    if (links != nullptr) {
-        links->shellOf = shells.TakeNumbers();
-    }
+    counts.shells = shells.Number();
+    links.shellOf = std::move(shellOf);
     return counts;
 }
 

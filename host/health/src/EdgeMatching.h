@@ -55,9 +55,9 @@ inline std::uint32_t EndCorner(std::uint32_t edge) {
 }
 
 // Matches the facets' edges by their two vertices. vertexOf holds the vertex number of every
-// corner of the mesh, three per facet in winding order, each below vertexCount. With links, also
-// fills them.
+// corner of the mesh, three per facet in winding order, each below vertexCount. Also fills the
+// links, with what they ask for.
 EdgeCounts MatchEdges(const std::vector<Triangle>& mesh, const std::vector<std::uint32_t>& vertexOf,
-                      std::uint32_t vertexCount, EdgeLinks* links = nullptr);
+                      std::uint32_t vertexCount, EdgeLinks& links);
 
 } // namespace health

@@ -5,6 +5,7 @@
 #include "HealthCheck.h"
 #include "ShellNesting.h"
 #include "VertexWelding.h"
+#include "Wording.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,21 +17,6 @@ namespace health {
 
 namespace {
 
-bool IsZero(const Direction& v) {
-    return v.x == 0 && v.y == 0 && v.z == 0;
-}
-
-// "3 open edges" or "1 open edge".
-void AppendCount(std::string& text, std::size_t count, const char* what) {
-    if (count == 0) {
-        return;
-    }
-    if (!text.empty()) {
-        text += ", ";
-    }
-    text += std::to_string(count) + " " + what + (count == 1 ? "" : "s");
-}
-
 MeshHealth Check(const std::vector<Triangle>& facets, const HealthOptions& options) {
     const double distance = WeldDistance(facets, options);
     if (facets.empty()) {
@@ -41,7 +27,7 @@ MeshHealth Check(const std::vector<Triangle>& facets, const HealthOptions& optio
     std::vector<std::uint32_t> vertexOf;
     const Weld weld = WeldCorners(facets, distance, vertexOf);
     EdgeLinks links;
-    const EdgeCounts edges = MatchEdges(facets, vertexOf, weld.vertices, &links);
+    const EdgeCounts edges = MatchEdges(facets, vertexOf, weld.vertices, links);
     MeshHealth health = CheckMatched(facets, vertexOf, edges, links);
     health.weldDistance = distance;
     health.weldedVertices = weld.storedCorners - weld.vertices;
@@ -62,32 +48,17 @@ MeshHealth CheckMatched(const std::vector<Triangle>& facets,
     health.nonmanifoldEdges = edges.nonmanifoldEdges;
     health.inconsistentEdges = edges.inconsistentEdges;
 
-    // Volumes as sums of tetrahedra from a point on the mesh, or on the shell, which keeps the
-    // terms small.
+    // The volume as a sum of tetrahedra from a point on the mesh, which keeps the terms small.
     const ZEMRGePoint3d& apex = facets.front().vertex[0];
     double sixfoldVolume = 0;
     double twiceArea = 0;
-    std::vector<double> shellVolume(edges.shells, 0), shellArea(edges.shells, 0);
-    std::vector<const ZEMRGePoint3d*> shellApex(edges.shells, nullptr);
-    std::vector<std::size_t> shellFacets(edges.shells, 0);
-    std::vector<std::uint8_t> closed(edges.shells, 1);
+    ShellSums shells(edges.shells);
     for (std::size_t f = 0; f < facets.size(); ++f) {
         const Triangle& t = facets[f];
-        const Direction winding =
-            Cross(Between(t.vertex[0], t.vertex[1]), Between(t.vertex[0], t.vertex[2]));
+        const Direction winding = Winding(t);
         sixfoldVolume += Dot(Between(apex, t.vertex[0]), winding);
         twiceArea += std::sqrt(Dot(winding, winding));
-
-        const std::uint32_t shell = links.shellOf[f];
-        if (shellApex[shell] == nullptr) {
-            shellApex[shell] = &t.vertex[0];
-        }
-        shellVolume[shell] += Dot(Between(*shellApex[shell], t.vertex[0]), winding);
-        shellArea[shell] += std::sqrt(Dot(winding, winding));
-        ++shellFacets[shell];
-        if ((links.flags[f] & (kOnOpenEdge | kOnInconsistentEdge | kOnUnpairedEdge)) != 0) {
-            closed[shell] = 0;
-        }
+        shells.Add(links.shellOf[f], t, winding, links.flags[f]);
 
         const std::uint32_t* corner = &vertexOf[3 * f];
         const bool zeroArea = IsZero(winding);
@@ -103,16 +74,17 @@ MeshHealth CheckMatched(const std::vector<Triangle>& facets,
     health.volume = sixfoldVolume / 6;
     health.area = twiceArea / 2;
 
-    const std::vector<std::uint32_t> depth = NestingDepths(facets, links.shellOf, closed);
+    const std::vector<std::uint32_t> depth = NestingDepths(facets, links.shellOf, shells.closed);
     for (std::size_t s = 0; s < edges.shells; ++s) {
-        if (closed[s] == 0) {
+        if (shells.closed[s] == 0) {
             continue;
         }
         ++health.closedShells;
         const bool isVoid = depth[s] % 2 == 1;
-        if (!EnclosesNoVolume(shellVolume[s], shellArea[s]) && (shellVolume[s] < 0) != isVoid) {
+        const double volume = shells.sixfoldVolume[s];
+        if (!EnclosesNoVolume(volume, shells.twiceArea[s]) && (volume < 0) != isVoid) {
             ++health.insideOutShells;
-            health.reversedFacets += shellFacets[s];
+            health.reversedFacets += shells.facets[s];
         }
     }
     return health;

@@ -6,6 +6,7 @@
 #include "HoleFilling.h"
 #include "ShellNesting.h"
 #include "VertexWelding.h"
+#include "Wording.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,14 +41,6 @@ enum FacetState : std::uint8_t {
     kMoved = 2,    // a corner moved, or the facet is new
     kAdded = 4,    // made by the repair
 };
-
-Direction Winding(const Triangle& t) {
-    return Cross(Between(t.vertex[0], t.vertex[1]), Between(t.vertex[0], t.vertex[2]));
-}
-
-bool IsZero(const Direction& d) {
-    return d.x == 0 && d.y == 0 && d.z == 0;
-}
 
 double SignedVolume(const std::vector<Triangle>& facets) {
     if (facets.empty()) {
@@ -115,7 +108,7 @@ private:
     EdgeCounts Match(bool withPartners, bool withOpenVertices = false) {
         m_links.withPartners = withPartners;
         m_links.withOpenVertices = withOpenVertices;
-        return MatchEdges(m_facets, m_vertexOf, m_vertices, &m_links);
+        return MatchEdges(m_facets, m_vertexOf, m_vertices, m_links);
     }
 
     // Step 1: corners within the weld distance become one vertex; while open edges remain, the
@@ -133,11 +126,11 @@ private:
         while (counts.openEdges > 0 && distance < widest) {
             distance = std::min(distance * kWidenStep, widest);
             // Only the flags of the vertices are needed while the weld widens.
-            const std::vector<std::uint8_t> open = std::move(m_links.openVertices);
+            std::vector<std::uint8_t> open = std::move(m_links.openVertices);
             m_links = EdgeLinks();
             const std::uint32_t joined =
                 JoinNearVertices(m_facets, m_vertexOf, m_vertices, distance, open, false);
-            m_links.openVertices = open;
+            m_links.openVertices = std::move(open);
             if (joined != m_vertices) {
                 m_report.widestWeld = distance;
                 m_vertices = joined;
@@ -673,24 +666,15 @@ private:
         m_matched = Match(false);
         const EdgeCounts& counts = m_matched;
         m_report.unpairedFacetEdges = counts.unpairedFacetEdges;
-        std::vector<double> volume(counts.shells, 0), area(counts.shells, 0);
-        std::vector<const ZEMRGePoint3d*> apex(counts.shells, nullptr);
-        std::vector<std::uint8_t> closed(counts.shells, 1);
+        ShellSums shells(counts.shells);
         for (std::size_t f = 0; f < m_facets.size(); ++f) {
-            const std::uint32_t s = m_links.shellOf[f];
-            if (apex[s] == nullptr) {
-                apex[s] = &m_facets[f].vertex[0];
-            }
-            const Direction winding = Winding(m_facets[f]);
-            volume[s] += Dot(Between(*apex[s], m_facets[f].vertex[0]), winding);
-            area[s] += std::sqrt(Dot(winding, winding));
-            if ((m_links.flags[f] & (kOnOpenEdge | kOnInconsistentEdge | kOnUnpairedEdge)) != 0) {
-                closed[s] = 0;
-            }
+            shells.Add(m_links.shellOf[f], m_facets[f], Winding(m_facets[f]), m_links.flags[f]);
         }
+        const std::vector<double>& volume = shells.sixfoldVolume;
+        std::vector<std::uint8_t>& closed = shells.closed;
         // A closed shell without volume (a sheet closed on itself) has no side to face.
         for (std::size_t s = 0; s < counts.shells; ++s) {
-            if (closed[s] != 0 && EnclosesNoVolume(volume[s], area[s])) {
+            if (closed[s] != 0 && EnclosesNoVolume(volume[s], shells.twiceArea[s])) {
                 closed[s] = 0;
                 ++m_report.flatShells;
             }
@@ -748,21 +732,6 @@ private:
     std::vector<std::uint8_t> m_state;
     EdgeLinks m_links;
 };
-
-// "3 facets" or "1 facet"; "vertex" counts as "vertices".
-std::string Counted(std::size_t count, const std::string& what) {
-    if (count == 1) {
-        return "1 " + what;
-    }
-    return std::to_string(count) + " " + (what == "vertex" ? "vertices" : what + "s");
-}
-
-void Append(std::string& text, const std::string& part) {
-    if (!text.empty()) {
-        text += ", ";
-    }
-    text += part;
-}
 
 } // namespace
 
@@ -867,12 +836,8 @@ std::string DescribeUnrepaired(const RepairReport& r) {
     if (r.holesLeftOpen > 0) {
         Append(text, Counted(r.holesLeftOpen, "hole") + " left open");
     }
-    if (r.unpairedFacetEdges > 0) {
-        Append(text, Counted(r.unpairedFacetEdges, "unpaired facet edge"));
-    }
-    if (r.unorientableEdges > 0) {
-        Append(text, Counted(r.unorientableEdges, "unorientable edge"));
-    }
+    AppendCount(text, r.unpairedFacetEdges, "unpaired facet edge");
+    AppendCount(text, r.unorientableEdges, "unorientable edge");
     if (r.flatShells > 0) {
         Append(text, Counted(r.flatShells, "shell") + " without volume");
     }
@@ -884,9 +849,7 @@ std::string DescribeUnrepaired(const RepairReport& r) {
     if (!insideOut.empty()) {
         Append(text, "inside out: " + insideOut);
     }
-    if (r.after.degenerateFacets > 0) {
-        Append(text, Counted(r.after.degenerateFacets, "degenerate facet"));
-    }
+    AppendCount(text, r.after.degenerateFacets, "degenerate facet");
     return text;
 }
 

@@ -1,5 +1,7 @@
 #include "VertexWelding.h"
 
+#include "Groups.h"
+
 #include <geometry/ZEMRGeFloat.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <limits>
 #include <span>
 #include <stdexcept>
+#include <tuple>
 
 namespace health {
 
@@ -145,58 +148,6 @@ private:
     std::size_t m_limit;
     std::vector<StoredCorner> m_corners; // of each vertex, by number
     std::vector<Recent> m_recent = std::vector<Recent>(kRecentVertices, Recent{{}, kNoVertex});
-};
-
-// Items (corners or vertices) joined into groups over a parent array of their own or lent; the
-// root of a group is its lowest item, so every parent is below its child.
-class Groups {
-public:
-    explicit Groups(std::vector<std::uint32_t>& parent)
-        : m_parent(parent) {
-        for (std::uint32_t i = 0; i < m_parent.size(); ++i) {
-            m_parent[i] = i;
-        }
-    }
-
-    std::uint32_t Root(std::uint32_t i) {
-        while (m_parent[i] != i) {
-            m_parent[i] = m_parent[m_parent[i]];
-            i = m_parent[i];
-        }
-        return i;
-    }
-
-    // Joins the groups of a and b; true when they were two.
-    bool Join(std::uint32_t a, std::uint32_t b) {
-        a = Root(a);
-        b = Root(b);
-        if (a == b) {
-            return false;
-        }
-        m_parent[std::max(a, b)] = std::min(a, b);
-        return true;
-    }
-
-    // Makes the item a group of its own; only for every item of a group at once.
-    void Separate(std::uint32_t i) { m_parent[i] = i; }
-
-    // Numbers the groups from 0 in order of their roots, writing each item's group number over
-    // its parent; the groups are spent. Returns their number. flat: every parent is a root
-    // already.
-    std::uint32_t Number(bool flat = false) {
-        // In order, each parent already points at its root.
-        for (std::uint32_t i = 0; !flat && i < m_parent.size(); ++i) {
-            m_parent[i] = m_parent[m_parent[i]];
-        }
-        std::uint32_t count = 0;
-        for (std::uint32_t i = 0; i < m_parent.size(); ++i) {
-            m_parent[i] = m_parent[i] == i ? count++ : m_parent[m_parent[i]];
-        }
-        return count;
-    }
-
-private:
-    std::vector<std::uint32_t>& m_parent;
 };
 
 std::uint64_t CellHash(std::int64_t x, std::int64_t y, std::int64_t z) {
@@ -468,10 +419,26 @@ std::size_t JoinWithin(const Items& items, double distance, Groups& groups, Iden
     return joins;
 }
 
+// Joins the listed items that are stored alike.
+template <typename Items>
+void JoinStoredAlike(const Items& items, std::vector<std::uint32_t> list, Groups& groups) {
+    const auto key = [&items](std::uint32_t i) {
+        const StoredCorner c = Stored(items.Position(i));
+        return std::tuple{c.x, c.y, c.z};
+    };
+    std::sort(list.begin(), list.end(),
+              [&key](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    for (std::size_t k = 1; k < list.size(); ++k) {
+        if (key(list[k - 1]) == key(list[k])) {
+            groups.Join(list[k - 1], list[k]);
+        }
+    }
+}
+
 // Splits the groups that hold two items of one facet that are not one as stored, and joins
-// their items again at a quarter of the distance, a few times; then leaves them apart. itemOf
-// gives the item of a corner; sameAsStored(a, b) whether two of a facet's items are one vertex
-// as stored.
+// their items again at a quarter of the distance, a few times; then leaves them apart but where
+// they are stored alike. itemOf gives the item of a corner; sameAsStored(a, b) whether two of a
+// facet's items are one vertex as stored.
 template <typename Items, typename ItemOf, typename SameAsStored>
 void KeepFacetsWhole(const std::vector<Triangle>& facets, const Items& items, double distance,
                      Groups& groups, ItemOf itemOf, SameAsStored sameAsStored) {
@@ -508,6 +475,8 @@ void KeepFacetsWhole(const std::vector<Triangle>& facets, const Items& items, do
         if (retry < kRefusedRetries) {
             JoinWithin(ListedItems<Items>(items, members), distance, groups,
                        [](std::uint32_t, std::uint32_t) {});
+        } else if (retry == kRefusedRetries) {
+            JoinStoredAlike(items, members, groups);
         }
     }
 }
@@ -591,7 +560,6 @@ Weld WeldCorners(const std::vector<Triangle>& facets, double distance,
     // Corners stored alike that the distance did not join (coordinates not finite) are one
     // vertex as stored, but counted apart here: they are rare enough to leave.
     weld.vertices = groups.Number(joins == 0 && identicalJoins == 0);
-    weld.storedCorners = std::max(weld.storedCorners, weld.vertices);
     return weld;
 }
 

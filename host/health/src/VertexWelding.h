@@ -26,9 +26,9 @@ struct Weld {
 // corners stored equal, or no farther apart than distance, are one vertex, transitively: a
 // chain of near corners is one vertex, whatever the order of the facets. With keepFacetsWhole,
 // a chain that would join two corners of one facet (not stored equal) is tried again at a
-// quarter of the distance, a few times, and is otherwise left apart; without, it is joined and
-// the facet loses its area. A distance of 0 is WeldVertices. Extra memory is about one 32-bit
-// integer per facet beyond vertexOf.
+// quarter of the distance, a few times, and is otherwise left apart (its corners stored equal
+// still one vertex); without, it is joined and the facet loses its area. A distance of 0 is
+// WeldVertices. Extra memory is about one 32-bit integer per facet beyond vertexOf.
 Weld WeldCorners(const std::vector<Triangle>& facets, double distance,
                  std::vector<std::uint32_t>& vertexOf, bool keepFacetsWhole = true);
 
